@@ -159,5 +159,27 @@ TEST(CandidateGate, TakesASwellInsideAStrokeThatStillSoundsForNoStroke)
         EXPECT_EQ(gateAfterOneHit(true).judge(evidence).reason, expected) << what;
 }
 
+TEST(CandidateGate, TakesWhatAddsToARingOnlyLowDownForNoStroke)
+{
+    // A candidate at level 0.2, as sharp as the hit of level 0.5 that rang 100 ms ago, on a ring that comes near it.
+    // `upperShare` is what it adds from 400 Hz up, as a share of what the lane's strokes add there.
+    const auto onRing = [](float ringBefore, float upperShare) {
+        return CandidateGate::Evidence{.peak = 0.2f,
+                                       .strength = 40000,
+                                       .position = 100,
+                                       .second = 40000,
+                                       .ringBefore = ringBefore,
+                                       .upperShare = upperShare};
+    };
+    const Case cases[]{
+        {"a kick's bleed on the ring", onRing(0.18f, 0.1f), Retrigger},
+        {"the same 2.5 dB over the ring", onRing(0.15f, 0.1f), Accepted},
+        {"a stroke on the ring", onRing(0.18f, 0.6f), Accepted},
+        {"before the lane's bands are known", onRing(0.18f, CandidateGate::notKept), Accepted},
+    };
+    for (const auto& [what, evidence, expected] : cases)
+        EXPECT_EQ(gateAfterOneHit(true).judge(evidence).reason, expected) << what;
+}
+
 } // namespace
 } // namespace bt6::dsp

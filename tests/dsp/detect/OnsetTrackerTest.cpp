@@ -625,6 +625,44 @@ TEST(OnsetTracker, TwoTomsRingingTogetherSwellIntoNoStroke)
     }
 }
 
+TEST(OnsetTracker, AKicksBleedOnATomsRingIsNoStrokeOfIt)
+{
+    // A kick struck with the hi-hat or the snare bleeds into the tom's microphone while the tom still rings. The other
+    // drum's attack makes a peak of the onset strength, and the kick lifts the tom's ring a little, but only in the
+    // lowest bands, where no stick's stroke of the tom stays.
+    struct Case {
+        const char* tom;
+        const char* with;
+        double afterMs;
+        float bleedDb;
+    };
+    const Case cases[]{{"Tom1-Hard", "HatClosed-Hard", 200, -26},    {"Tom2-Hard", "HatClosed-Hard", 100, -16},
+                       {"TomFloor-Hard", "HatClosed-Hard", 60, -16}, {"TomFloor-Hard", "Snare-Hard", 60, -16},
+                       {"TomFloor-Med", "HatClosed-Hard", 100, -16}, {"TomFloor-Med", "Snare-Hard", 100, -20},
+                       {"Tom2-Med", "Snare-Hard", 250, -26}};
+    for (const auto& [tom, with, afterMs, bleedDb] : cases) {
+        auto track = test::noise(44100, 1, 1e-4f);
+        const auto addAt = [&](const std::vector<float>& sound, double atSeconds, float gain) {
+            const auto at = static_cast<std::size_t>(std::llround(atSeconds * 44100));
+            for (std::size_t j = 0; j < sound.size() && at + j < track.size(); ++j)
+                track[at + j] += gain * sound[j];
+        };
+        const auto stroke = recordedTom(tom);
+        addAt(stroke, 0.25, 1.0f);
+        const float bleedGain = std::pow(10.0f, bleedDb / 20.0f);
+        addAt(recordedTom("Kick-Hard"), 0.25 + afterMs / 1000.0, bleedGain);
+        addAt(recordedTom(with), 0.25 + afterMs / 1000.0, bleedGain);
+
+        const auto played = static_cast<std::int64_t>(std::llround(0.25 * 44100)) + detect::findOnsetStart(stroke);
+        const auto what = std::string(tom) + " with the kick and " + with + " " + std::to_string(afterMs) + " ms on";
+        for (const float floor : {defaultThreshold, 0.005f}) {
+            const auto onsets = onsetsOf(runTracker(fullTracker(44100.0, floor), track).accepted);
+            ASSERT_EQ(onsets.size(), 1u) << what << ", floor " << floor;
+            EXPECT_NEAR(onsets.front(), played, 0.0015 * 44100) << what << ", floor " << floor;
+        }
+    }
+}
+
 TEST(OnsetTracker, ABrushedStrokeThatSwellsIsJudgedAgainstWhatSoundedBeforeItsRise)
 {
     // A brushed snare stroke swells for tens of milliseconds and is picked at its peak, where the 40 ms before its

@@ -12,7 +12,8 @@ namespace bt6::dsp {
 namespace {
 
 /// Each band on its own: a band-pass of Q 1 that settles over the `span` before the measured samples, then sums the
-/// squares of its output sample by sample, as the candidates' thresholds were set on.
+/// squares of its output sample by sample, as the candidates' thresholds were set on; over the half of either span
+/// nearest the onset as well.
 StrokeBands::Measure measuredBandByBand(float rate, std::span<const float> window, int onset, int span)
 {
     constexpr std::array centresHz{60.0, 150.0, 400.0, 1000.0, 2500.0, 6300.0};
@@ -24,6 +25,8 @@ StrokeBands::Measure measuredBandByBand(float rate, std::span<const float> windo
             const float y = filter.tick(window[i]);
             if (i >= onset - span)
                 (i < onset ? measure.before : measure.after)[band] += y * y;
+            if (i >= onset - span / 2 && i < onset + span / 2)
+                (i < onset ? measure.beforeNear : measure.afterNear)[band] += y * y;
         }
     }
     return measure;
@@ -67,6 +70,12 @@ TEST(StrokeBands, MeasuresEachBandAsItsFilterAloneWould)
                 << what << ", band " << band;
             EXPECT_EQ(std::bit_cast<std::uint32_t>(measured.after[band]),
                       std::bit_cast<std::uint32_t>(expected.after[band]))
+                << what << ", band " << band;
+            EXPECT_EQ(std::bit_cast<std::uint32_t>(measured.beforeNear[band]),
+                      std::bit_cast<std::uint32_t>(expected.beforeNear[band]))
+                << what << ", band " << band;
+            EXPECT_EQ(std::bit_cast<std::uint32_t>(measured.afterNear[band]),
+                      std::bit_cast<std::uint32_t>(expected.afterNear[band]))
                 << what << ", band " << band;
         }
     }

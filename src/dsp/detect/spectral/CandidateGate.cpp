@@ -41,6 +41,11 @@ constexpr float louderThanStroke = 1.5f;
 /// The lane's strokes sound on at this share of their level or more where a swell of their own may come.
 constexpr float soundsOnShareOfStroke = 0.55f;
 
+/// 2 dB: a candidate whose peak stands less over the ring before it has the ring's peak.
+constexpr float barelyOverRing = 1.25f;
+/// A stroke of the drum adds at least this share of what the lane's strokes add from 400 Hz up.
+constexpr float leastUpperShareOfStroke = 0.4f;
+
 bool ringsAsNoise(const CandidateGate::Evidence& candidate) noexcept
 {
     return candidate.ringCrest > crestOfNoise && candidate.ringCrossingsPerSecond > crossingsOfNoise;
@@ -57,6 +62,14 @@ bool ringForetells(const CandidateGate::Evidence& candidate) noexcept
     return candidate.ringBefore >= 0.0f && candidate.peak < swellOfRing * candidate.ringBefore &&
            !ringsAsNoise(candidate) && candidate.ringForetold >= leastForetoldRing && candidate.unforetold >= 0.0f &&
            candidate.unforetold < leastUnforetoldOfStroke;
+}
+
+/// Another drum's bleed from low down, a kick's, or the ring's lowest modes swelling, hardly lifts the ring's peak, and
+/// what it adds lies in the lowest bands; a stroke of the lane adds as much higher up, where its attack and body lie.
+bool addsOnlyLow(const CandidateGate::Evidence& candidate) noexcept
+{
+    return candidate.ringBefore >= 0.0f && candidate.peak < barelyOverRing * candidate.ringBefore &&
+           candidate.upperShare >= 0.0f && candidate.upperShare < leastUpperShareOfStroke;
 }
 
 /// A stroke on a ring of noise may not raise the ring's peaks, but it raises its energy.
@@ -158,6 +171,8 @@ CandidateGate::Verdict CandidateGate::judge(const Evidence& candidate) const noe
     const bool fadesAsRing =
         candidate.riseOverRingDb > RelativeRise::unknown && candidate.riseOverRingDb < riseOverRingOfStrokeDb;
     if (onRing && !strokeInNoise && fadesAsRing)
+        return {peak, Retrigger};
+    if (!strokeInNoise && addsOnlyLow(candidate))
         return {peak, Retrigger};
     if (knowsRing && !standsOut && swellsInsideStroke(candidate, levelInMemory(memory.last, candidate.position)))
         return {peak, Retrigger};

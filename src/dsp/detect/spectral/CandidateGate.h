@@ -16,12 +16,14 @@ namespace bt6::dsp {
 /// that hit's tail, or for another drum's bleed on it. A ring of noise, a cymbal's or a snare's, is the exception: its
 /// peaks stand far above its energy and hide a stroke that the energy shows. A ring of tone swells as its modes beat:
 /// what rises less than 1 dB over it and is far sharper for its level than the drum's own strokes is such a swell.
-/// Another drum's bleed on the ring may rise a little over it, but it adds nothing in this drum's own band. And what
-/// follows a stroke of the lane but does not rise over what that stroke's ring would have decayed to, in the lane's
-/// own bands, is the ring fading, or another drum on it: no new onset. Nor is what barely rises over a ring of tone
-/// and brings next to nothing that the ring's own past does not foretell. Some takes hold near their level and swell
-/// again (a brushed snare's): what comes on a ring that still holds the last stroke's level, hardly louder than it,
-/// where the lane's strokes are known to sound on (`StrokeEnvelope`), is that stroke still sounding.
+/// Another drum's bleed on the ring may rise a little over it, but it adds nothing in this drum's own band; a kick's
+/// bleed, or the ring's lowest modes swelling, that hardly lifts the ring's peak adds only low down, below where the
+/// lane's strokes add their share (`StrokeBands::upperShare`). And what follows a stroke of the lane but does not rise
+/// over what that stroke's ring would have decayed to, in the lane's own bands, is the ring fading, or another drum on
+/// it: no new onset. Nor is what barely rises over a ring of tone and brings next to nothing that the ring's own past
+/// does not foretell. Some takes hold near their level and swell again (a brushed snare's): what comes on a ring that
+/// still holds the last stroke's level, hardly louder than it, where the lane's strokes are known to sound on
+/// (`StrokeEnvelope`), is that stroke still sounding.
 ///
 /// Levels are heard against the lane's own (`LaneLevel`), that of its loudest candidates. The default threshold puts the
 /// floor 18 dB under it, and every fixed level and strength limit below scales with it, so that a take recorded with
@@ -49,6 +51,8 @@ public:
         float ownBandRise = notKept; ///< the same in the band where the lane's strokes rise, once that is known
         float riseOverRingDb = RelativeRise::unknown; ///< the spectrum's rise over the decay of the last stroke's ring
         bool risesAsStroke = false;   ///< rises in its bands as a stick's stroke does, not as a ring or a kick's bleed
+        /// What it adds from 400 Hz up, as a share of what the lane's strokes add there (see `StrokeBands`), when known
+        float upperShare = notKept;
         float ringForetold = notKept; ///< the ring's RMS over that of its linear prediction's error, when known
         /// The prediction error about the onset over that of the ring before it (see `CandidateJudge`), when known
         float unforetold = notKept;

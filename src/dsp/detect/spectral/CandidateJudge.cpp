@@ -121,6 +121,7 @@ CandidateJudge::Ruling CandidateJudge::judge(const OnsetCandidate& candidate, st
     ruling.bands = strokeBands.measure(window, ruling.onset, ringSpan);
     evidence.ownBandRise = strokeBands.ownBandRise(ruling.bands);
     evidence.risesAsStroke = strokeBands.risesAsStroke(ruling.bands);
+    evidence.upperShare = strokeBands.upperShare(ruling.bands);
     evidence.strokeGoesOnTo = envelope.expectedLevel(ruling.onsetSample, silence.samplesSeen() - 1);
     // A stick's attack is what a ring cannot foretell; a beater's soft one it may.
     if (before > 0.0f && strokeBands.struckWithStick())
@@ -195,6 +196,7 @@ CandidateGate::Verdict CandidateJudge::judgeFromRise(std::span<const float> reac
     const StrokeBands::Measure bands = strokeBands.measure(reached, riseStart, ringSpan);
     fromRise.ownBandRise = strokeBands.ownBandRise(bands);
     fromRise.risesAsStroke = strokeBands.risesAsStroke(bands);
+    fromRise.upperShare = strokeBands.upperShare(bands);
     return gate.judge(fromRise);
 }
 

@@ -18,6 +18,8 @@ constexpr float adaptation = 0.15f;
 constexpr float ownShareOfMost = 0.1f;
 /// Where a stick's attack lies, at 2.5 kHz.
 constexpr int attackBand = 4;
+/// The lowest band above a kick's and a low tom's fundamentals, at 400 Hz.
+constexpr int firstUpperBand = 2;
 
 /// The six bands side by side, two lanes spare.
 using BandLanes = float __attribute__((vector_size(32)));
@@ -28,6 +30,20 @@ struct LaneCoeffs {
     BandLanes b0{}, b1{}, b2{}, a1{}, a2{};
 };
 
+/// Where each part of a measure begins and ends, in the window.
+struct SpanBounds {
+    int settleFrom = 0;
+    int beforeFrom = 0;
+    int nearFrom = 0;
+    int onset = 0;
+    int nearTo = 0;
+    int afterTo = 0;
+};
+
+struct BandSums {
+    BandLanes before{}, after{}, beforeNear{}, afterNear{};
+};
+
 /// Each lane runs its band's filter with the steps of `Tdf2Biquad::tick` and sums its squares in the same order, so it
 /// rounds as that band filtered alone would. One band after another, every sample of a band waited on the one
 /// before; side by side, the six wait together. A candidate's bands take 2,646 samples at 44.1 kHz, in the block that
@@ -35,15 +51,14 @@ struct LaneCoeffs {
 #if defined(__x86_64__) && !defined(BT6_SANITIZED)
 __attribute__((target_clones("avx2", "default")))
 #endif
-void filterSideBySide(const LaneCoeffs& coeffs, const float* samples, int settleFrom, int beforeFrom, int onset,
-                      int afterTo, BandLanes& before, BandLanes& after) noexcept
+void filterSideBySide(const LaneCoeffs& coeffs, const float* samples, const SpanBounds& at, BandSums& sums) noexcept
 {
     constexpr std::uint32_t exponent = 0x7f800000;
     constexpr BandBits exponentBits{exponent, exponent, exponent, exponent, exponent, exponent, exponent, exponent};
     BandLanes z1{}, z2{};
-    // The settling samples, then those before the onset and those after it, each run with its own sum of squares or
-    // none, so that no sample asks where it lies.
-    const auto filter = [&]<bool sums>(int from, int to, BandLanes& squares) {
+    // The settling samples, then those before the onset and those after it, each run with its own sums of squares or
+    // none, so that no sample asks where it lies. The half of either span nearest the onset adds to a second sum.
+    const auto filter = [&]<int sumCount>(int from, int to, BandLanes& squares, BandLanes& nearSquares) {
         for (int i = from; i < to; ++i) {
             const float x = samples[i];
             const BandLanes y = coeffs.b0 * x + z1;
@@ -52,13 +67,32 @@ void filterSideBySide(const LaneCoeffs& coeffs, const float* samples, int settle
             const auto second = (BandBits)(coeffs.b2 * x - coeffs.a2 * y);
             z1 = (BandLanes)(first & ~(BandBits)((first & exponentBits) == 0));
             z2 = (BandLanes)(second & ~(BandBits)((second & exponentBits) == 0));
-            if constexpr (sums)
+            if constexpr (sumCount >= 1)
                 squares += y * y;
+            if constexpr (sumCount == 2)
+                nearSquares += y * y;
         }
     };
-    filter.template operator()<false>(settleFrom, beforeFrom, before);
-    filter.template operator()<true>(beforeFrom, onset, before);
-    filter.template operator()<true>(onset, afterTo, after);
+    filter.template operator()<0>(at.settleFrom, at.beforeFrom, sums.before, sums.beforeNear);
+    filter.template operator()<1>(at.beforeFrom, at.nearFrom, sums.before, sums.beforeNear);
+    filter.template operator()<2>(at.nearFrom, at.onset, sums.before, sums.beforeNear);
+    filter.template operator()<2>(at.onset, at.nearTo, sums.after, sums.afterNear);
+    filter.template operator()<1>(at.nearTo, at.afterTo, sums.after, sums.afterNear);
+}
+
+/// What the candidate adds from 400 Hz up, as a share of all that it adds; negative where it adds nothing.
+float addedUpperShare(const std::array<float, StrokeBands::bandCount>& before,
+                      const std::array<float, StrokeBands::bandCount>& after) noexcept
+{
+    float upper = 0.0f;
+    float total = 0.0f;
+    for (int band = 0; band < StrokeBands::bandCount; ++band) {
+        const float added = std::max(after[band] - before[band], 0.0f);
+        total += added;
+        if (band >= firstUpperBand)
+            upper += added;
+    }
+    return total > 0.0f ? upper / total : -1.0f;
 }
 
 } // namespace
@@ -79,9 +113,13 @@ void StrokeBands::reset() noexcept
 StrokeBands::Measure StrokeBands::measure(std::span<const float> window, int onset, int span) const noexcept
 {
     const int size = static_cast<int>(std::ssize(window));
-    const int settleFrom = std::clamp(onset - 2 * span, 0, size);
-    const int beforeFrom = std::clamp(onset - span, 0, size);
-    const int afterTo = std::clamp(onset + span, 0, size);
+    SpanBounds at;
+    at.settleFrom = std::clamp(onset - 2 * span, 0, size);
+    at.beforeFrom = std::clamp(onset - span, 0, size);
+    at.afterTo = std::clamp(onset + span, 0, size);
+    at.onset = std::clamp(onset, at.beforeFrom, at.afterTo);
+    at.nearFrom = std::clamp(onset - span / 2, at.beforeFrom, at.onset);
+    at.nearTo = std::clamp(onset + span / 2, at.onset, at.afterTo);
 
     LaneCoeffs coeffs;
     for (int band = 0; band < bandCount; ++band) {
@@ -91,14 +129,15 @@ StrokeBands::Measure StrokeBands::measure(std::span<const float> window, int ons
         coeffs.a1[band] = bands[band].a1;
         coeffs.a2[band] = bands[band].a2;
     }
-    BandLanes before{}, after{};
-    filterSideBySide(coeffs, window.data(), settleFrom, beforeFrom, std::clamp(onset, beforeFrom, afterTo), afterTo,
-                     before, after);
+    BandSums sums;
+    filterSideBySide(coeffs, window.data(), at, sums);
 
     Measure result;
     for (int band = 0; band < bandCount; ++band) {
-        result.before[band] = before[band];
-        result.after[band] = after[band];
+        result.before[band] = sums.before[band];
+        result.after[band] = sums.after[band];
+        result.beforeNear[band] = sums.beforeNear[band];
+        result.afterNear[band] = sums.afterNear[band];
     }
     return result;
 }
@@ -133,6 +172,16 @@ float StrokeBands::ownBandRise(const Measure& candidate) const noexcept
                                              : 1.0f);
     }
     return rise;
+}
+
+float StrokeBands::upperShare(const Measure& candidate) const noexcept
+{
+    const float laneShare = std::accumulate(meanShare.begin() + firstUpperBand, meanShare.end(), 0.0f);
+    const float share = std::max(addedUpperShare(candidate.before, candidate.after),
+                                 addedUpperShare(candidate.beforeNear, candidate.afterNear));
+    if (strokes == 0 || !(laneShare > 0.0f) || share < 0.0f)
+        return -1.0f;
+    return share / laneShare;
 }
 
 bool StrokeBands::struckWithStick() const noexcept

@@ -21,6 +21,9 @@ public:
     struct Measure {
         std::array<float, bandCount> before{};
         std::array<float, bandCount> after{};
+        /// The same over the half of either span nearest the onset, where a stick's attack lies.
+        std::array<float, bandCount> beforeNear{};
+        std::array<float, bandCount> afterNear{};
     };
 
     void prepare(float sampleRate) noexcept;
@@ -45,6 +48,13 @@ public:
     /// doubles the energy there, and raises the body's bands (400 Hz and 1 kHz) no less than the lowest two, where a
     /// kick's bleed rises most. False while no stroke has been learned.
     bool risesAsStroke(const Measure& candidate) const noexcept;
+
+    /// What the candidate adds from 400 Hz up, as a share of all that it adds, over the share that the lane's strokes
+    /// add there: near 1 or more for a stroke of the lane, near 0 for what rises in the lowest bands alone, a kick's
+    /// bleed or the ring's own low modes swelling. A stroke brings its share either with its attack or over its body,
+    /// so this is the larger of the share over the whole span and over the half of it nearest the onset. Negative while
+    /// no stroke has been learned, or where the candidate adds nothing, or the lane's strokes add nothing there.
+    float upperShare(const Measure& candidate) const noexcept;
 
 private:
     std::array<BiquadCoeffs, bandCount> bands{};
