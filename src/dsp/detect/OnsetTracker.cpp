@@ -28,6 +28,12 @@ constexpr double ringSeconds = 0.5;
 constexpr float strokeOnRingRiseDb = 5.0f;
 constexpr float strokeOnRingThresholdShare = 0.7f;
 constexpr float strokeOnRingAfterShare = 0.6f;
+/// A stick's stroke that rises this far over the ring's decay may peak further under the threshold that the louder
+/// one's tail holds up. The ring's wobble and another drum's bleed on it may rise as far, so the gate asks such a peak
+/// for a stick's attack.
+constexpr float strokeFarOnRingRiseDb = 8.0f;
+constexpr float strokeFarOnRingThresholdShare = 0.5f;
+constexpr float strokeFarOnRingAfterShare = 0.4f;
 
 int wholeSamples(float ms, float rate) noexcept
 {
@@ -250,11 +256,20 @@ bool OnsetTracker::risesOnRing(const SlidingMedian::Result& pick) const noexcept
            std::ranges::max(progress.risesDb) >= strokeOnRingRiseDb;
 }
 
+bool OnsetTracker::risesFarOnRing(const SlidingMedian::Result& pick) const noexcept
+{
+    return config.dualCandidates && config.peakRatio <= strictPeakRatio && pick.risesMost &&
+           progress.peakPick.smoothed >= strokeFarOnRingThresholdShare * progress.peakPick.threshold &&
+           pick.smoothed >= strokeFarOnRingAfterShare * pick.threshold &&
+           std::ranges::max(progress.risesDb) >= strokeFarOnRingRiseDb;
+}
+
 /// Returns whether the peak became a candidate that will be reported.
 bool OnsetTracker::offerCandidate(const SlidingMedian::Result& pick) noexcept
 {
     const bool strokeOnRing = risesOnRing(pick);
-    if (!pick.isPeak && !strokeOnRing)
+    const bool onlyFarOnRing = !qualifies(pick) && !strokeOnRing && risesFarOnRing(pick);
+    if (!pick.isPeak && !strokeOnRing && !onlyFarOnRing)
         return false;
 
     const float strength = progress.strengths.back();
@@ -267,7 +282,8 @@ bool OnsetTracker::offerCandidate(const SlidingMedian::Result& pick) noexcept
         // The picker finds a peak two hops late.
         .peakStrength = config.dualCandidates ? progress.strengths.front() : CandidateGate::notKept,
         .riseOverRingDb = std::ranges::max(progress.risesDb),
-        .normal = (qualifies(pick) || strokeOnRing) && !inDeadTime,
+        .mustRiseAsStroke = onlyFarOnRing,
+        .normal = (qualifies(pick) || strokeOnRing || onlyFarOnRing) && !inDeadTime,
         .strict = hasStrictPath() && now() >= progress.strict.nextAllowed};
 
     if (hasQueue() && qualifies(pick) && inDeadTime && now() >= progress.queued.nextAllowed)

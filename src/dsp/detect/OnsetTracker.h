@@ -101,6 +101,8 @@ private:
     bool qualifies(const SlidingMedian::Result& pick) const noexcept;
     /// Whether a hop on the last stroke's ring that the picker passes over holds a softer stroke.
     bool risesOnRing(const SlidingMedian::Result& pick) const noexcept;
+    /// Whether such a hop rises so far over the ring that a peak further under the threshold may be a stick's stroke.
+    bool risesFarOnRing(const SlidingMedian::Result& pick) const noexcept;
     bool offerCandidate(const SlidingMedian::Result& pick) noexcept;
 
     /// A ruling, and where the stroke that it accepts began: in the window, or as far as `strokeReach` before it.

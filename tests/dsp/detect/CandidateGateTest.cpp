@@ -181,5 +181,54 @@ TEST(CandidateGate, TakesWhatAddsToARingOnlyLowDownForNoStroke)
         EXPECT_EQ(gateAfterOneHit(true).judge(evidence).reason, expected) << what;
 }
 
+TEST(CandidateGate, AStrokeHeardOnlyForItsFarRiseOverARingMustRiseAsAStickStrokeDoes)
+{
+    // As sharp as the drum's own strokes, 100 ms after the hit and well up in its own band: accepted unless only its
+    // rise over the ring made it a candidate and it brings no stick's attack.
+    const auto candidate = [](bool mustRiseAsStroke, bool risesAsStroke) {
+        return CandidateGate::Evidence{.peak = 0.2f,
+                                       .strength = 6100,
+                                       .position = 100,
+                                       .second = 6100,
+                                       .ownBandRise = 3.0f,
+                                       .risesAsStroke = risesAsStroke,
+                                       .mustRiseAsStroke = mustRiseAsStroke};
+    };
+    const Case cases[]{
+        {"a peak that the picker took", candidate(false, false), Accepted},
+        {"a far rise with a stick's attack", candidate(true, true), Accepted},
+        {"a far rise without one", candidate(true, false), Retrigger},
+    };
+    for (const auto& [what, evidence, expected] : cases)
+        EXPECT_EQ(gateAfterOneHit(true).judge(evidence).reason, expected) << what;
+}
+
+TEST(CandidateGate, AStickStrokeUnderTheRingOfALouderOneIsAStrokeWhereTheLanesRingsAreNoise)
+{
+    // 100 ms after the hit, peaking under the ring before it but as sharp as the drum's own strokes; it rises 8 dB over
+    // the ring's decay, 9.5 dB in its own band, 1.6 times in energy, and its attack steps 9 dB over the ring.
+    const auto candidate = [](float ownBandRise, float attackStepDb, float laneRingCrossings) {
+        return CandidateGate::Evidence{.peak = 0.2f,
+                                       .strength = 6100,
+                                       .position = 100,
+                                       .second = 6100,
+                                       .ringBefore = 0.25f,
+                                       .energyRise = 1.6f,
+                                       .ownBandRise = ownBandRise,
+                                       .riseOverRingDb = 8.0f,
+                                       .attackStepDb = attackStepDb,
+                                       .laneRingCrossings = laneRingCrossings};
+    };
+    const Case cases[]{
+        {"a stick's stroke on a snare's wires", candidate(3.0f, 9.0f, 3000.0f), Accepted},
+        {"the same rise on a ring of tone", candidate(3.0f, 9.0f, 500.0f), Retrigger},
+        {"a rise without an attack", candidate(3.0f, 3.0f, 3000.0f), Retrigger},
+        {"an attack that the lane's own band hardly shows", candidate(1.5f, 9.0f, 3000.0f), Retrigger},
+        {"nothing known of the attack", candidate(3.0f, CandidateGate::notKept, 3000.0f), Retrigger},
+    };
+    for (const auto& [what, evidence, expected] : cases)
+        EXPECT_EQ(gateAfterOneHit(true).judge(evidence).reason, expected) << what;
+}
+
 } // namespace
 } // namespace bt6::dsp

@@ -51,6 +51,25 @@ bool ringsAsNoise(const CandidateGate::Evidence& candidate) noexcept
     return candidate.ringCrest > crestOfNoise && candidate.ringCrossingsPerSecond > crossingsOfNoise;
 }
 
+/// A stick's stroke on the ring of a louder one may peak under it, but where the lane's rings are noise (a snare's
+/// wires) it stands out of the ring otherwise: 6 dB up in the lane's own band, an RMS 1.4 times the ring's, 5 dB over
+/// what the ring would have decayed to, and an attack whose loudest millisecond steps 6 dB over the ring just before
+/// it. A ring of tone swells as far in its own band as its modes beat, and another drum's stick on it attacks as
+/// sharply, so the lane's own rings must be noise: more than 1500 zero crossings a second, where a tom's make a few
+/// hundred.
+bool strikesThroughRing(const CandidateGate::Evidence& candidate) noexcept
+{
+    constexpr float ownBandRiseOfStroke = 2.0f;
+    constexpr float energyRiseOfStick = 1.4f;
+    constexpr float riseOverRingOfStickDb = 5.0f;
+    constexpr float attackStepOfStickDb = 6.0f;
+    constexpr float crossingsOfNoisyRings = 1500.0f;
+    return candidate.ringBefore > 0.0f && candidate.peak < CandidateGate::standsOutOfRing * candidate.ringBefore &&
+           candidate.ownBandRise >= ownBandRiseOfStroke && candidate.energyRise >= energyRiseOfStick &&
+           candidate.riseOverRingDb >= riseOverRingOfStickDb && candidate.attackStepDb >= attackStepOfStickDb &&
+           candidate.laneRingCrossings > crossingsOfNoisyRings;
+}
+
 /// A candidate whose peak is the ring's, within 1 dB, is a stroke only where it brings what a ring of tone does not
 /// foretell: a stroke's attack, at least 4 dB over what the ring's own prediction misses. Another drum's bleed on the
 /// ring, or the ring's beat, brings less. A ring that its own past foretells by less than 20 dB, a snare's with its
@@ -141,6 +160,10 @@ CandidateGate::Verdict CandidateGate::judge(const Evidence& candidate) const noe
     if (!learning)
         return {peak, fixedLimitsTest(candidate, scale)};
 
+    // The ring's wobble and another drum's bleed on it may rise as far over the ring's decay; a stick's attack does not
+    // come with them.
+    if (candidate.mustRiseAsStroke && !candidate.risesAsStroke && !strikesThroughRing(candidate))
+        return {peak, Retrigger};
     const float referenceLevel = levelInMemory(memory.reference, candidate.position);
     const float recentLevel = std::max(referenceLevel, levelInMemory(memory.last, candidate.position));
     const bool loud = candidate.second >= 0.0f && peak >= asLoudShare * recentLevel;
@@ -154,7 +177,8 @@ CandidateGate::Verdict CandidateGate::judge(const Evidence& candidate) const noe
     // The ring may be that of a softer stroke after the loudest of the recent past, or outlast that loudest one. A
     // soft stroke on it need not outdo the ring's loudest, but its stick's attack rises over the ring.
     const bool underRing = !loud && !standsOut && peak < recentLevel;
-    if (knowsRing && underRing && peak <= candidate.ringBefore && !strokeInNoise && !candidate.risesAsStroke)
+    if (knowsRing && underRing && peak <= candidate.ringBefore && !strokeInNoise && !candidate.risesAsStroke &&
+        !strikesThroughRing(candidate))
         return {peak, Retrigger};
     // A tone's ring swells as its modes beat; a swell that barely rises over the ring and is far sharper for its level
     // than the drum's own strokes is no stroke of it.

@@ -23,7 +23,10 @@ namespace bt6::dsp {
 /// it: no new onset. Nor is what barely rises over a ring of tone and brings next to nothing that the ring's own past
 /// does not foretell. Some takes hold near their level and swell again (a brushed snare's): what comes on a ring that
 /// still holds the last stroke's level, hardly louder than it, where the lane's strokes are known to sound on
-/// (`StrokeEnvelope`), is that stroke still sounding.
+/// (`StrokeEnvelope`), is that stroke still sounding. A candidate that the tracker heard only for its far rise over a
+/// ring is a stroke only where it rises as a stick's stroke does. A stick's stroke on a ring of noise, a snare's wires,
+/// may peak under that ring and still be a stroke: it rises far in the lane's own band and over the ring's decay, and
+/// its attack steps the energy up within a millisecond or two.
 ///
 /// Levels are heard against the lane's own (`LaneLevel`), that of its loudest candidates. The default threshold puts the
 /// floor 18 dB under it, and every fixed level and strength limit below scales with it, so that a take recorded with
@@ -53,6 +56,13 @@ public:
         bool risesAsStroke = false;   ///< rises in its bands as a stick's stroke does, not as a ring or a kick's bleed
         /// What it adds from 400 Hz up, as a share of what the lane's strokes add there (see `StrokeBands`), when known
         float upperShare = notKept;
+        /// It peaked too far under the onset strength's threshold to be heard but for its rise over the ring: a stroke
+        /// only where it rises as a stick's does.
+        bool mustRiseAsStroke = false;
+        /// The step of the energy at its attack, in dB (see `StrokeAttack`), when known
+        float attackStepDb = notKept;
+        /// The zero crossings a second typical of the rings before the lane's strokes, when known
+        float laneRingCrossings = notKept;
         float ringForetold = notKept; ///< the ring's RMS over that of its linear prediction's error, when known
         /// The prediction error about the onset over that of the ring before it (see `CandidateJudge`), when known
         float unforetold = notKept;

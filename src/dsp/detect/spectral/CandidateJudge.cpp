@@ -43,6 +43,7 @@ void CandidateJudge::prepare(const OnsetTrackerSettings& settings, int filterLea
     gate.learning = settings.dualCandidates;
     silence.prepare(rate, filterLead);
     strokeBands.prepare(rate);
+    strokeAttack.prepare(rate);
     envelope.prepare(hopLength);
     searchRate = settings.analysisRateOn ? rate : referenceRate;
     lookback = roundHalfUp(lookbackSeconds * rate);
@@ -63,6 +64,7 @@ void CandidateJudge::reset() noexcept
 {
     gate.forget();
     strokeBands.reset();
+    strokeAttack.reset();
     envelope.reset();
     silence.reset();
     hopPeaks = {};
@@ -117,16 +119,20 @@ CandidateJudge::Ruling CandidateJudge::judge(const OnsetCandidate& candidate, st
                                      before,
                                      candidate.peakStrength};
     evidence.riseOverRingDb = candidate.riseOverRingDb;
+    evidence.mustRiseAsStroke = candidate.mustRiseAsStroke;
     describeRing(window, ruling.onset, evidence);
     ruling.bands = strokeBands.measure(window, ruling.onset, ringSpan);
     evidence.ownBandRise = strokeBands.ownBandRise(ruling.bands);
     evidence.risesAsStroke = strokeBands.risesAsStroke(ruling.bands);
     evidence.upperShare = strokeBands.upperShare(ruling.bands);
     evidence.strokeGoesOnTo = envelope.expectedLevel(ruling.onsetSample, silence.samplesSeen() - 1);
+    const int onsetInReached = ruling.onset + static_cast<int>(std::ssize(reached) - std::ssize(window));
+    evidence.attackStepDb = strokeAttack.stepDb(reached, onsetInReached);
+    evidence.laneRingCrossings = strokeAttack.typicalRingCrossings();
+    ruling.ringCrossingsPerSecond = evidence.ringCrossingsPerSecond;
     // A stick's attack is what a ring cannot foretell; a beater's soft one it may.
     if (before > 0.0f && strokeBands.struckWithStick())
-        foretellRing(reached, ruling.onset + static_cast<int>(std::ssize(reached) - std::ssize(window)),
-                     evidence);
+        foretellRing(reached, onsetInReached, evidence);
     ruling.verdict = gate.judge(evidence);
     if (ruling.verdict.reason == CandidateClass::Retrigger)
         ruling.verdict = judgeFromRise(reached, ruling, searchStart, evidence);
@@ -232,6 +238,7 @@ void CandidateJudge::learn(const OnsetCandidate& candidate, const Ruling& ruling
     }
     if (ruling.onset >= 0 && ruling.verdict.level >= typicalShareOfLane * gate.laneLevel(candidate.due))
         strokeBands.learn(ruling.bands);
+    strokeAttack.learnRing(ruling.ringCrossingsPerSecond);
 
     // The hops from the onset on passed before the stroke was accepted; they are the first of its envelope.
     if (ruling.onset >= 0) {

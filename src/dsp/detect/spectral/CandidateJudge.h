@@ -5,6 +5,7 @@
 #include "dsp/detect/spectral/CandidateGate.h"
 #include "dsp/detect/spectral/OnsetTrackerSettings.h"
 #include "dsp/detect/spectral/SilenceTracker.h"
+#include "dsp/detect/spectral/StrokeAttack.h"
 #include "dsp/detect/spectral/StrokeBands.h"
 #include "dsp/detect/spectral/StrokeEnvelope.h"
 
@@ -18,6 +19,7 @@ struct OnsetCandidate {
     float recent = CandidateGate::notKept;
     float peakStrength = CandidateGate::notKept;  ///< the strength of the hop that peaked, two hops before `strength`
     float riseOverRingDb = RelativeRise::unknown; ///< the largest of the three hops up to it (see `RelativeRise`)
+    bool mustRiseAsStroke = false;                ///< only its far rise over a ring made it a candidate
     bool normal = true;                           ///< it passed the lane's own ratio and dead time
     bool strict = true;                           ///< it passed the default ratio and the strict dead time
 };
@@ -38,6 +40,7 @@ public:
         SilenceTracker::Start start = SilenceTracker::Start::InSound;
         bool forced = false; ///< the silence before it overruled the gate
         StrokeBands::Measure bands;
+        float ringCrossingsPerSecond = CandidateGate::notKept; ///< of the ring before the onset, when known
     };
 
     /// Which of the level tests to make.
@@ -116,6 +119,7 @@ private:
     /// From the ring's last 5 ms to 10 ms after the onset, at up to 50 kHz.
     std::array<float, 2048> predictionError{};
     StrokeBands strokeBands;
+    StrokeAttack strokeAttack;
     StrokeEnvelope envelope;
     SilenceTracker silence;
     std::array<HopPeak, 24> hopPeaks{};

@@ -1,0 +1,44 @@
+#pragma once
+
+#include "dsp/filter/Biquad.h"
+
+#include <array>
+#include <span>
+
+namespace bt6::dsp {
+
+/// What tells a stick's stroke on the ring of a louder one, where its peak may stay under the ring's: its attack steps
+/// the energy up within a millisecond or two, where the ring only fades or swells over many, and the lane's rings are
+/// noise (a snare's wires), so a rise that its own band shows is no beat of tones.
+///
+/// One thread at a time; nothing allocates.
+class StrokeAttack {
+public:
+    /// Not known: too little lies before the onset, or it is silent.
+    static constexpr float unknown = -1.0f;
+
+    void prepare(float sampleRate) noexcept;
+    void reset() noexcept;
+
+    /// In dB, the loudest millisecond from half a millisecond before the onset to 3 ms after it over the mean energy
+    /// of the 7 ms that end a millisecond before the onset; the filter settles on up to 45 ms before those. `unknown`
+    /// where less than 8 ms lie before the onset.
+    float stepDb(std::span<const float> samples, int onset) noexcept;
+
+    /// Adds the zero crossings a second of the ring before an accepted stroke, where known.
+    void learnRing(float crossingsPerSecond) noexcept;
+    /// The typical zero crossings a second of the rings before the lane's strokes (a geometric mean); `unknown` while
+    /// none was learned.
+    float typicalRingCrossings() const noexcept;
+
+private:
+    BiquadCoeffs dcBlock{};
+    /// The energy of each sample from the ring's span before the onset to the attack's end, at up to 50 kHz.
+    std::array<float, 1024> energy{};
+    int millisecond = 0;
+    int settle = 0;
+    float logCrossings = 0.0f;
+    int rings = 0;
+};
+
+} // namespace bt6::dsp
