@@ -344,6 +344,8 @@ constexpr double holdRatio = 3.0;
 constexpr int holdLength = 32;
 /// An onset this near the level search's is the level search's, so that what does not move stays to the bit.
 constexpr int sameOnset = 11;
+/// A cycle of the lowest drums.
+constexpr int lowestCycle = 400;
 /// A stroke's attack has passed this long after the step, and the sound after it is judged over the next span.
 constexpr double attackSeconds = 0.005;
 constexpr double soundAfterAttackSeconds = 0.01;
@@ -394,6 +396,7 @@ struct RingedOnset::Spans {
     int lookAhead = 0;
     int hold = 0;
     int tolerance = 0;
+    int cycle = 0; ///< a cycle of the lowest drums
 };
 
 int RingedOnset::place(std::span<const float> samples, int onset, int earliest, float rate) noexcept
@@ -407,12 +410,14 @@ int RingedOnset::place(std::span<const float> samples, int onset, int earliest, 
     spans.end = std::min(onset + spans.lookAhead, count);
     spans.hold = scaledLength(holdLength, rate);
     spans.tolerance = scaledLength(sameOnset, rate);
+    spans.cycle = scaledLength(lowestCycle, rate);
     if (!fitted.holdsEnoughRing(rate) || spans.end - onset <= spans.hold + spans.tolerance ||
         spans.end - spans.fitBegin > capacity || spans.lookAhead > capacity)
         return onset;
 
     const int step = fitAndStep(samples, spans, onset);
-    if (step < 0 || std::abs(step - onset) <= spans.tolerance || (step > onset && !ringExplains(samples, onset, step)))
+    if (step < 0 || std::abs(step - onset) <= spans.tolerance ||
+        (step > onset && !ringExplains(samples, onset, step, spans)))
         return onset;
     const int found = footOfStroke(samples, onset, step, spans);
     return std::abs(found - onset) <= spans.tolerance ? onset : found;
@@ -520,10 +525,17 @@ void RingedOnset::carryRing(std::span<const float> samples, int from, std::span<
     }
 }
 
-/// Whether what sounds from the level onset up to the step is the ring carried on, under a quarter of the peak
-/// apart: a rise there that the ring does not explain, as a kick's smooth first ramp, begins the stroke itself.
-bool RingedOnset::ringExplains(std::span<const float> samples, int onset, int step) noexcept
+/// Whether what sounds from the level onset up to the step is the ring going on: it stays within 6 dB of the ring's
+/// loudest over the cycle before the onset, or it follows the ring carried on to within a quarter of the peak. A rise
+/// there that the ring does not explain, as a kick's smooth first ramp, begins the stroke itself. The level bound is
+/// needed because the carried ring of a tom, whose modes beat under other drums' bleed, falls to a third of the sound
+/// within a few dozen samples, so that the carry alone would keep the ring's own crossing, milliseconds before the
+/// stroke, as its onset.
+bool RingedOnset::ringExplains(std::span<const float> samples, int onset, int step, const Spans& spans) noexcept
 {
+    constexpr float swellOfRing = 2.0f;
+    if (peakAbsIn(samples, onset, step) <= swellOfRing * peakAbsIn(samples, onset - spans.cycle, onset))
+        return true;
     const auto ring = std::span(carried).first(static_cast<std::size_t>(step - onset));
     carryRing(samples, onset, ring);
     const float limit = crossingLevel * peakAbsFrom(samples, onset);

@@ -73,7 +73,7 @@ private:
     int stepOutOfRing(std::span<const float> samples, const Spans& spans) noexcept;
     /// The ring carried on from the samples before `from`, with nothing new added, for `out.size()` samples.
     void carryRing(std::span<const float> samples, int from, std::span<float> out) noexcept;
-    bool ringExplains(std::span<const float> samples, int onset, int step) noexcept;
+    bool ringExplains(std::span<const float> samples, int onset, int step, const Spans& spans) noexcept;
     int footOfStroke(std::span<const float> samples, int onset, int step, const Spans& spans) noexcept;
 
     static constexpr int capacity = 4096;

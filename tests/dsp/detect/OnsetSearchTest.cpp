@@ -3,12 +3,15 @@
 #include "drums/Stroke.h"
 #include "dsp/detect/SlidingMedian.h"
 #include "dsp/math/Levels.h"
+#include "import/AudioFileReader.h"
+#include "support/Results.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cmath>
 #include <numbers>
+#include <string>
 #include <vector>
 
 namespace bt6::dsp {
@@ -210,6 +213,56 @@ TEST(OnsetSearch, AStrokeOnNothingThatRingsKeepsItsOnsetToTheSample)
     for (const auto& window : {strokeOnRing(0.0f, strokeAt, 2304), noisy}) {
         const int level = findOnsetPeak(window, 0, true, rate);
         EXPECT_EQ(ringed.place(window, level, 0, rate), level);
+    }
+}
+
+/// A tom's take from GMRockKit, at a peak of 1.
+std::vector<float> tomTake(const std::string& name)
+{
+    auto take =
+        test::valueOf(core::readAudioFile("/usr/share/hydrogen/data/drumkits/GMRockKit/" + name + ".wav")).toFloat();
+    const float peak = peakAbs(take);
+    for (float& sample : take)
+        sample /= peak;
+    return take;
+}
+
+TEST(OnsetSearch, ASofterTomOnALouderTomsRingIsPlacedOnItsOwnAttack)
+{
+    // The level search takes a crossing of the ring 5 to 7 ms before the stroke. The ring that the predictor carries
+    // on from there falls away from the sound within a few dozen samples, though what sounds up to the stroke is that
+    // ring, no louder than over the cycle before.
+    struct Case {
+        const char* ring;
+        const char* stroke;
+        double afterMs;
+    };
+    const Case cases[]{{"Tom2-Hardest", "Tom1-Hard", 110.0},
+                       {"Tom2-Hardest", "Tom1-Hard", 120.0},
+                       {"TomFloor-Hardest", "TomFloor-Hard", 120.0},
+                       {"TomFloor-Hardest", "TomFloor-Hard", 140.0}};
+    constexpr float rate = 44100.0f;
+    constexpr int strokeAt = 1600;
+    constexpr int halfMs = 22;
+    constexpr float strokeGain = 0.355f; // 9 dB under the ringing stroke
+    RingedOnset ringed;
+    for (const auto& [ringName, strokeName, afterMs] : cases) {
+        const auto ring = tomTake(ringName);
+        const auto stroke = tomTake(strokeName);
+        const int strokeStart = strokeAt - detect::findOnsetStart(stroke);
+        const int ringStart = strokeAt - static_cast<int>(std::lround(afterMs * rate / 1000.0));
+        std::vector<float> window(2304);
+        for (int n = 0; n < std::ssize(window); ++n) {
+            if (n >= ringStart && n - ringStart < std::ssize(ring))
+                window[static_cast<std::size_t>(n)] += ring[static_cast<std::size_t>(n - ringStart)];
+            if (n >= strokeStart && n - strokeStart < std::ssize(stroke))
+                window[static_cast<std::size_t>(n)] += strokeGain * stroke[static_cast<std::size_t>(n - strokeStart)];
+        }
+        const int level = findOnsetPeak(window, 0, true, rate);
+        EXPECT_LT(level, strokeAt - halfMs)
+            << "the level search takes the ring's crossing, " << strokeName << " " << afterMs << " ms after";
+        EXPECT_NEAR(ringed.place(window, level, 0, rate), strokeAt, halfMs)
+            << strokeName << " " << afterMs << " ms after";
     }
 }
 
