@@ -24,8 +24,6 @@ constexpr float leastShare = 0.15f;
 
 /// A tone's peak is sqrt(2) times its RMS; a ring whose peak stands twice as high again is noise.
 constexpr float crestOfNoise = 2.0f * std::numbers::sqrt2_v<float>;
-/// The tones of drums lie below 2.5 kHz; a ring that crosses zero more often than they would is noise.
-constexpr float crossingsOfNoise = 5000.0f;
 /// A stroke on a ring of noise adds half the ring's energy or more.
 constexpr float energyRiseOfStroke = 1.2247449f;
 /// 12 dB: what stands less out of the ring of a louder hit must be heard in the drum's own band.
@@ -48,7 +46,7 @@ constexpr float leastUpperShareOfStroke = 0.4f;
 
 bool ringsAsNoise(const CandidateGate::Evidence& candidate) noexcept
 {
-    return candidate.ringCrest > crestOfNoise && candidate.ringCrossingsPerSecond > crossingsOfNoise;
+    return candidate.ringCrest > crestOfNoise && candidate.ringCrossingsPerSecond > CandidateGate::crossingsOfNoise;
 }
 
 /// A stick's stroke on the ring of a louder one may peak under it, but where the lane's rings are noise (a snare's

@@ -37,6 +37,8 @@ public:
     static constexpr float notKept = -1.0f;
     /// 6 dB: a candidate that rises so far over the ring before it is a hit of its own.
     static constexpr float standsOutOfRing = 2.0f;
+    /// The tones of drums lie below 2.5 kHz; a ring that crosses zero more often than they would is noise.
+    static constexpr float crossingsOfNoise = 5000.0f;
 
     struct Evidence {
         float peak = 0.0f;

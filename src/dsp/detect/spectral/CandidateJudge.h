@@ -110,6 +110,11 @@ private:
                                          std::optional<std::int64_t> searchStart,
                                          const CandidateGate::Evidence& atOnset) noexcept;
 
+    /// Accepts a candidate taken for the ring that is a brushed stroke swelling out of it, where its rise began.
+    void acceptSwellingStroke(std::span<const float> reached, float peak, Ruling& ruling) const noexcept;
+    /// Where such a stroke began to rise, in `reached`, within 35 ms before `onset`; -1 where none did.
+    int swellingStrokeStart(std::span<const float> reached, int onset) const noexcept;
+
     /// Where the stroke that the level search placed began, on the ring of the lane's last one.
     int onsetOnRing(std::span<const float> reached, int onset, int searchFrom, std::int64_t ringFrom) noexcept;
 
@@ -135,6 +140,8 @@ private:
     int strokeErrorStep = 0;
     int strokeErrorReach = 0; ///< how far after the onset the stroke's error is looked for
     int swellLead = 0;
+    int brushReach = 0;
+    int brushStep = 0;
     bool searchesOnset = false;
     bool checksSilence = false;
 };
