@@ -554,6 +554,34 @@ TEST(OnsetTracker, ASofterStrokeSoonAfterALouderOneIsFound)
     }
 }
 
+TEST(OnsetTracker, AKicksBleedOnAFloorTomsRingWhoseStrengthFallsAtOnceIsNoStroke)
+{
+    // The kick's bleed lands 80 ms into the ring, 10 to 13 dB under the tom's stroke, and rises over what the ring
+    // would have decayed to as a softer stroke does; but by the next hop its onset strength has fallen under 0.6 of
+    // the threshold, as a stroke's does not.
+    struct Case {
+        const char* kick;
+        double afterMs;
+        float gainDb;
+    };
+    const Case cases[]{{"Kick-Hard", 80.0, -12.0f}, {"Kick-Med", 81.0, -10.5f}, {"Kick-Hardest", 80.0, -13.0f}};
+    const auto tom = recordedTom("TomFloor-Med");
+    for (const auto& [kick, afterMs, gainDb] : cases) {
+        auto track = test::noise(44100, 1, 1e-4f);
+        const std::size_t first = 11025;
+        for (std::size_t i = 0; i < tom.size() && first + i < track.size(); ++i)
+            track[first + i] += tom[i];
+        const auto bleed = recordedTom(kick);
+        const auto at = first + static_cast<std::size_t>(afterMs * 44.1);
+        for (std::size_t i = 0; i < bleed.size() && at + i < track.size(); ++i)
+            track[at + i] += std::pow(10.0f, gainDb / 20.0f) * bleed[i];
+
+        const auto onsets = onsetsOf(runTracker(fullTracker(44100.0, defaultThreshold), track).accepted);
+        ASSERT_EQ(onsets.size(), 1u) << kick << " " << afterMs << " ms after, at " << gainDb << " dB";
+        EXPECT_NEAR(onsets.front(), static_cast<std::int64_t>(first) + detect::findOnsetStart(tom), 0.0015 * 44100);
+    }
+}
+
 TEST(OnsetTracker, ASoftStrokeSoonAfterALoudOneIsFound)
 {
     // Two hard strokes, the second followed by a medium one on the same tom or another whose peak stays under the
