@@ -50,7 +50,7 @@ public:
         float riseOverRingDb = RelativeRise::unknown; ///< the spectrum's rise over the decay of the last stroke's ring
         bool risesAsStroke = false;   ///< rises in its bands as a stick's stroke does, not as a ring or a kick's bleed
         float ringForetold = notKept; ///< the ring's RMS over that of its linear prediction's error, when known
-        /// The prediction error about the onset over that of the ring before it (see `CandidateJudge`), when known
+        /// The prediction error about the onset over that of the ring before it (see `RingForecast`), when known
         float unforetold = notKept;
         /// The loudest that the lane's last stroke would itself sound from the onset to the window's end, when known
         float strokeGoesOnTo = notKept;

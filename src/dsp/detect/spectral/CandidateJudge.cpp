@@ -12,14 +12,6 @@ namespace {
 
 constexpr double lookbackSeconds = 0.04;
 constexpr double ringSpanSeconds = 0.02;
-constexpr double ringFitSeconds = 0.02;
-constexpr double ringFitLeadSeconds = 0.008;
-constexpr double ringErrorSeconds = 0.005;
-constexpr double strokeErrorSeconds = 0.002;
-constexpr double strokeErrorStepSeconds = 0.0005;
-constexpr double strokeErrorReachSeconds = 0.01;
-/// Enough for the modes of a drum's ring.
-constexpr int ringOrder = 16;
 constexpr float riseFactor = 2.0f;
 constexpr int searchEnd = captureLength - onsetSearchTail;
 /// A rise that began this long before the onset was found is a swell, picked late.
@@ -47,12 +39,7 @@ void CandidateJudge::prepare(const OnsetTrackerSettings& settings, int filterLea
     searchRate = settings.analysisRateOn ? rate : referenceRate;
     lookback = roundHalfUp(lookbackSeconds * rate);
     ringSpan = roundHalfUp(ringSpanSeconds * rate);
-    ringFitSpan = roundHalfUp(ringFitSeconds * rate);
-    ringFitLead = roundHalfUp(ringFitLeadSeconds * rate);
-    ringErrorSpan = roundHalfUp(ringErrorSeconds * rate);
-    strokeErrorSpan = roundHalfUp(strokeErrorSeconds * rate);
-    strokeErrorStep = roundHalfUp(strokeErrorStepSeconds * rate);
-    strokeErrorReach = roundHalfUp(strokeErrorReachSeconds * rate);
+    ringForecast.prepare(rate);
     swellLead = roundHalfUp(swellLeadSeconds * rate);
     searchesOnset = settings.dualCandidates;
     checksSilence = settings.silenceCheck;
@@ -123,9 +110,12 @@ CandidateJudge::Ruling CandidateJudge::judge(const OnsetCandidate& candidate, st
     evidence.risesAsStroke = strokeBands.risesAsStroke(ruling.bands);
     evidence.strokeGoesOnTo = envelope.expectedLevel(ruling.onsetSample, silence.samplesSeen() - 1);
     // A stick's attack is what a ring cannot foretell; a beater's soft one it may.
-    if (before > 0.0f && strokeBands.struckWithStick())
-        foretellRing(reached, ruling.onset + static_cast<int>(std::ssize(reached) - std::ssize(window)),
-                     evidence);
+    if (before > 0.0f && strokeBands.struckWithStick()) {
+        const auto forecast =
+            ringForecast.measure(reached, ruling.onset + static_cast<int>(std::ssize(reached) - std::ssize(window)));
+        evidence.ringForetold = forecast.ringForetold;
+        evidence.unforetold = forecast.unforetold;
+    }
     ruling.verdict = gate.judge(evidence);
     if (ruling.verdict.reason == CandidateClass::Retrigger)
         ruling.verdict = judgeFromRise(reached, ruling, searchStart, evidence);
@@ -138,34 +128,6 @@ CandidateJudge::Ruling CandidateJudge::judge(const OnsetCandidate& candidate, st
     if (ruling.forced)
         ruling.verdict = {peak, CandidateClass::Accepted};
     return ruling;
-}
-
-void CandidateJudge::foretellRing(std::span<const float> reached, int onset,
-                                  CandidateGate::Evidence& evidence) noexcept
-{
-    const int fitEnd = onset - ringFitLead;
-    const int fitStart = fitEnd - ringFitSpan;
-    if (fitStart < ringOrder)
-        return;
-    const auto ring = reached.subspan(static_cast<std::size_t>(fitStart), static_cast<std::size_t>(ringFitSpan));
-    if (!ringPredictor.fit(ring, ringOrder))
-        return;
-
-    const int errorStart = fitEnd - ringErrorSpan;
-    const int errorEnd = std::min(onset + strokeErrorReach, static_cast<int>(std::ssize(reached)));
-    const auto error = std::span(predictionError)
-                           .first(static_cast<std::size_t>(
-                               std::clamp<int>(errorEnd - errorStart, 0, std::ssize(predictionError))));
-    ringPredictor.residual(reached, static_cast<std::size_t>(errorStart), error);
-    const float ringError = rmsOfSpan(error, 0, ringErrorSpan);
-    if (!(ringError > 0.0f))
-        return;
-    float strokeError = 0.0f;
-    for (int from = ringErrorSpan; from + strokeErrorSpan <= static_cast<int>(std::ssize(error));
-         from += strokeErrorStep)
-        strokeError = std::max(strokeError, rmsOfSpan(error, from, strokeErrorSpan));
-    evidence.ringForetold = rmsOfSpan(ring, 0, ringFitSpan) / ringError;
-    evidence.unforetold = strokeError / ringError;
 }
 
 /// A stroke that swells is picked at its peak, long after its rise began, so the ring before its onset is its own

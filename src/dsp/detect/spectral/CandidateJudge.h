@@ -1,9 +1,9 @@
 #pragma once
 
 #include "dsp/detect/OnsetSearch.h"
-#include "dsp/detect/RingPredictor.h"
 #include "dsp/detect/spectral/CandidateGate.h"
 #include "dsp/detect/spectral/OnsetTrackerSettings.h"
+#include "dsp/detect/spectral/RingForecast.h"
 #include "dsp/detect/spectral/SilenceTracker.h"
 #include "dsp/detect/spectral/StrokeBands.h"
 #include "dsp/detect/spectral/StrokeEnvelope.h"
@@ -95,13 +95,6 @@ private:
     /// How noisy the ring before the onset is, and how much energy the onset adds to it.
     void describeRing(std::span<const float> window, int onset, CandidateGate::Evidence& evidence) const noexcept;
 
-    /// How well the ring before the onset foretells itself, and how far the sound about the onset departs from what
-    /// it foretells: the RMS of the ring's prediction error over its loudest 2 ms, from 8 ms before the onset to 10 ms
-    /// after it, over that of the ring's last 5 ms. The ring is fitted over the 20 ms that end 8 ms before the onset,
-    /// which may lie a little after the stroke's first rise. Left unknown where too little lies before the onset, or
-    /// the ring is silent.
-    void foretellRing(std::span<const float> reached, int onset, CandidateGate::Evidence& evidence) noexcept;
-
     /// The gate's verdict on a candidate taken for the ring, judged again where its rise began.
     CandidateGate::Verdict judgeFromRise(std::span<const float> reached, const Ruling& ruling,
                                          std::optional<std::int64_t> searchStart,
@@ -112,9 +105,7 @@ private:
 
     CandidateGate gate;
     RingedOnset ringedOnset;
-    RingPredictor ringPredictor;
-    /// From the ring's last 5 ms to 10 ms after the onset, at up to 50 kHz.
-    std::array<float, 2048> predictionError{};
+    RingForecast ringForecast;
     StrokeBands strokeBands;
     StrokeEnvelope envelope;
     SilenceTracker silence;
@@ -124,12 +115,6 @@ private:
     float searchRate = 0.0f;
     int lookback = 0;
     int ringSpan = 0;
-    int ringFitSpan = 0;
-    int ringFitLead = 0; ///< how far before the onset the fitted ring ends
-    int ringErrorSpan = 0;
-    int strokeErrorSpan = 0;
-    int strokeErrorStep = 0;
-    int strokeErrorReach = 0; ///< how far after the onset the stroke's error is looked for
     int swellLead = 0;
     bool searchesOnset = false;
     bool checksSilence = false;
