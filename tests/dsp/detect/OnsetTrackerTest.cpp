@@ -674,11 +674,18 @@ TEST(OnsetTracker, ABrushedStrokeThatSwellsIsJudgedAgainstWhatSoundedBeforeItsRi
         for (std::size_t i = 0; played && i < second.size() && later + i < track.size(); ++i)
             track[later + i] += 0.5f * second[i];
 
-        const auto onsets = onsetsOf(runTracker(fullTracker(44100.0, defaultThreshold), track).accepted);
+        const auto run = runTracker(fullTracker(44100.0, defaultThreshold), track);
+        const auto onsets = onsetsOf(run.accepted);
         ASSERT_EQ(onsets.size(), played ? 2u : 1u) << afterMs << " ms after";
         if (played) {
             const auto start = static_cast<std::int64_t>(later) + detect::findOnsetStart(second);
             EXPECT_NEAR(onsets.back(), start, 0.01 * 44100) << afterMs << " ms after";
+            // The hop that it was judged in says that it doubles what sounded before its rise, as the gate heard it;
+            // the track map's analysis keeps that for judging the stroke again.
+            constexpr std::uint8_t rises = HopRecord::RisesOverRecent | HopRecord::RisesOverHistory;
+            EXPECT_TRUE(std::ranges::any_of(run.hops, [&](const HopRecord& hop) {
+                return hop.position > start && hop.position < start + 44100 / 10 && (hop.flags & rises) == rises;
+            })) << afterMs << " ms after";
         }
     }
 }

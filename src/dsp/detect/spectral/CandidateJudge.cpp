@@ -89,10 +89,9 @@ CandidateJudge::Ruling CandidateJudge::judge(const OnsetCandidate& candidate, st
     ruling.onsetSample = windowStart + ruling.onset;
 
     const float before = levelBefore(window, ruling.onset);
-    const bool rises = peak >= riseFactor * before;
-    const bool lookbackIsInStream = silence.samplesSeen() - captureLength + ruling.onset >= lookback;
-    ruling.risesOverRecent = tests.overRecent && rises;
-    ruling.risesOverHistory = tests.overHistory && rises && lookbackIsInStream && before > 0.0f;
+    const LevelTests rises = levelRises(peak, before, ruling.onsetSample, tests);
+    ruling.risesOverRecent = rises.overRecent;
+    ruling.risesOverHistory = rises.overHistory;
 
     CandidateGate::Evidence evidence{peak,
                                      candidate.strength,
@@ -118,7 +117,7 @@ CandidateJudge::Ruling CandidateJudge::judge(const OnsetCandidate& candidate, st
     }
     ruling.verdict = gate.judge(evidence);
     if (ruling.verdict.reason == CandidateClass::Retrigger)
-        ruling.verdict = judgeFromRise(reached, ruling, searchStart, evidence);
+        judgeFromRise(reached, searchStart, tests, evidence, ruling);
     if (checksSilence)
         ruling.start = silence.startOf(window, ruling.onset, peak);
 
@@ -131,11 +130,11 @@ CandidateJudge::Ruling CandidateJudge::judge(const OnsetCandidate& candidate, st
 }
 
 /// A stroke that swells is picked at its peak, long after its rise began, so the ring before its onset is its own
-/// rise. Where the rise stands out of what sounded before it, that is the ring it is judged against. A swell inside
-/// a stroke that still sounds rises out of that stroke, which it does not outdo.
-CandidateGate::Verdict CandidateJudge::judgeFromRise(std::span<const float> reached, const Ruling& ruling,
-                                                     std::optional<std::int64_t> searchStart,
-                                                     const CandidateGate::Evidence& atOnset) noexcept
+/// rise. Where the rise stands out of what sounded before it, that is the ring it is judged against, and the level
+/// tests are made against it too. A swell inside a stroke that still sounds rises out of that stroke, which it does
+/// not outdo.
+void CandidateJudge::judgeFromRise(std::span<const float> reached, std::optional<std::int64_t> searchStart,
+                                   LevelTests tests, const CandidateGate::Evidence& atOnset, Ruling& ruling) noexcept
 {
     const int lead = static_cast<int>(std::ssize(reached)) - captureLength;
     const auto earliest = static_cast<int>(std::max<std::int64_t>(searchStart.value_or(-lead) + lead, 0));
@@ -143,12 +142,16 @@ CandidateGate::Verdict CandidateJudge::judgeFromRise(std::span<const float> reac
     const int onset = ruling.onset + lead;
     const int riseStart = findStrokeStart(reached, onset, earliest, searched + lead, true, searchRate);
     if (onset - riseStart < swellLead)
-        return ruling.verdict;
+        return;
 
     const float before = levelBefore(reached, riseStart);
     if (atOnset.peak < CandidateGate::standsOutOfRing * before)
-        return ruling.verdict;
+        return;
+    const LevelTests rises =
+        levelRises(atOnset.peak, before, silence.samplesSeen() - std::ssize(reached) + riseStart, tests);
     CandidateGate::Evidence fromRise = atOnset;
+    fromRise.risesOverRecent = rises.overRecent;
+    fromRise.risesOverHistory = rises.overHistory;
     fromRise.ringBefore = before;
     fromRise.ringCrest = CandidateGate::notKept;
     fromRise.ringCrossingsPerSecond = CandidateGate::notKept;
@@ -157,7 +160,9 @@ CandidateGate::Verdict CandidateJudge::judgeFromRise(std::span<const float> reac
     const StrokeBands::Measure bands = strokeBands.measure(reached, riseStart, ringSpan);
     fromRise.ownBandRise = strokeBands.ownBandRise(bands);
     fromRise.risesAsStroke = strokeBands.risesAsStroke(bands);
-    return gate.judge(fromRise);
+    ruling.verdict = gate.judge(fromRise);
+    ruling.risesOverRecent = rises.overRecent;
+    ruling.risesOverHistory = rises.overHistory;
 }
 
 /// The candidate is judged where its stroke begins. Judged at a later swell of its own, the stroke's own attack would
@@ -222,6 +227,15 @@ void CandidateJudge::describeRing(std::span<const float> window, int onset,
     evidence.ringCrest = peakAbs(ring) / ringRms;
     evidence.ringCrossingsPerSecond = static_cast<float>(zeroCrossings(ring)) * gate.rate / static_cast<float>(span);
     evidence.energyRise = rmsOfSpan(window, onset, span) / ringRms;
+}
+
+CandidateJudge::LevelTests CandidateJudge::levelRises(float peak, float before, std::int64_t onsetSample,
+                                                      LevelTests tests) const noexcept
+{
+    const bool rises = peak >= riseFactor * before;
+    const bool lookbackIsInStream = onsetSample >= lookback;
+    return {.overRecent = tests.overRecent && rises,
+            .overHistory = tests.overHistory && rises && lookbackIsInStream && before > 0.0f};
 }
 
 float CandidateJudge::levelBefore(std::span<const float> samples, int onset) const noexcept

@@ -90,15 +90,19 @@ private:
     /// another drum's and are forgotten.
     bool startsLane(std::int64_t position, float level) const noexcept;
 
+    /// Which of the level tests that are to be made a peak passes: it doubles the loudest of the lookback before its
+    /// onset, `before`; the test against the lane's history asks for that lookback to lie in the stream.
+    LevelTests levelRises(float peak, float before, std::int64_t onsetSample, LevelTests tests) const noexcept;
+
     /// The loudest the lane rang in the lookback before `onset` in `samples`, which end with the newest sample.
     float levelBefore(std::span<const float> samples, int onset) const noexcept;
     /// How noisy the ring before the onset is, and how much energy the onset adds to it.
     void describeRing(std::span<const float> window, int onset, CandidateGate::Evidence& evidence) const noexcept;
 
-    /// The gate's verdict on a candidate taken for the ring, judged again where its rise began.
-    CandidateGate::Verdict judgeFromRise(std::span<const float> reached, const Ruling& ruling,
-                                         std::optional<std::int64_t> searchStart,
-                                         const CandidateGate::Evidence& atOnset) noexcept;
+    /// Judges a candidate taken for the ring again where its rise began. The ruling then gives that verdict and the
+    /// level tests that it rests on.
+    void judgeFromRise(std::span<const float> reached, std::optional<std::int64_t> searchStart, LevelTests tests,
+                       const CandidateGate::Evidence& atOnset, Ruling& ruling) noexcept;
 
     /// Where the stroke that the level search placed began, on the ring of the lane's last one.
     int onsetOnRing(std::span<const float> reached, int onset, int searchFrom, std::int64_t ringFrom) noexcept;
