@@ -14,6 +14,7 @@
 
 #include <algorithm>
 #include <functional>
+#include <numbers>
 
 namespace bt6::dsp {
 namespace {
@@ -319,6 +320,43 @@ TEST(OnsetTracker, BleedHeardBeforeALanesFirstStrokeTeachesItNothing)
                 fromStroke.push_back(onset);
         ASSERT_EQ(fromStroke.size(), 1u) << what;
         EXPECT_NEAR(fromStroke.front(), played, 0.0015 * 44100) << what;
+    }
+}
+
+TEST(OnsetTracker, BleedHeardBeforeALanesFirstStrokeDoesNotTellHowItsStrokesSoundOn)
+{
+    // Before the lane's drum plays, another drum's notes hold their level for a quarter of a second, 28 dB under the
+    // drum's stroke. The stroke's ring fades by a third in 40 ms, and a softer stroke of another pitch follows 50 or
+    // 60 ms after it, no louder than the first: a stroke of its own, as it is where no bleed came before.
+    const auto tone = [](test::Signal& track, double atSeconds, double seconds, float level, double hz,
+                         double decaySeconds) {
+        const auto start = static_cast<std::size_t>(atSeconds * 44100);
+        for (std::size_t n = 0; n < static_cast<std::size_t>(seconds * 44100) && start + n < track.size(); ++n) {
+            const double t = static_cast<double>(n) / 44100;
+            track[start + n] += static_cast<float>(level * std::exp(-t / decaySeconds) *
+                                                   std::sin(2.0 * std::numbers::pi * hz * t));
+        }
+    };
+    struct Case {
+        double afterMs;
+        float softerLevel;
+    };
+    constexpr double strokeAt = 1.8;
+    for (const auto& [afterMs, softerLevel] : {Case{50.0, 0.2f}, Case{50.0, 0.3f}, Case{60.0, 0.3f}}) {
+        auto track = test::noise(3 * 44100, 1, 1e-4f);
+        for (const double at : {0.1, 0.4, 0.7, 1.0, 1.3})
+            tone(track, at, 0.25, 0.02f, 200.0, 1e9);
+        tone(track, strokeAt, 1.0, 0.5f, 300.0, 0.1);
+        tone(track, strokeAt + afterMs / 1000.0, 1.0, softerLevel, 700.0, 0.1);
+
+        std::vector<std::int64_t> fromStroke;
+        for (const auto onset : onsetsOf(runTracker(fullTracker(44100.0, defaultThreshold), track).accepted))
+            if (onset > static_cast<std::int64_t>((strokeAt - 0.01) * 44100))
+                fromStroke.push_back(onset);
+        const auto what = std::to_string(afterMs) + " ms after, at " + std::to_string(softerLevel);
+        ASSERT_EQ(fromStroke.size(), 2u) << what;
+        EXPECT_NEAR(fromStroke[0], strokeAt * 44100, 0.0015 * 44100) << what;
+        EXPECT_NEAR(fromStroke[1], (strokeAt + afterMs / 1000.0) * 44100, 0.0015 * 44100) << what;
     }
 }
 

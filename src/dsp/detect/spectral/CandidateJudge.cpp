@@ -193,6 +193,7 @@ void CandidateJudge::learn(const OnsetCandidate& candidate, const Ruling& ruling
     constexpr float typicalShareOfLane = 0.25f;
     if (relearns) {
         strokeBands.reset();
+        envelope.reset();
         relearns = false;
     }
     if (ruling.onset >= 0 && ruling.verdict.level >= typicalShareOfLane * gate.laneLevel(candidate.due))

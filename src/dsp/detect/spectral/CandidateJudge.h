@@ -86,8 +86,8 @@ private:
     };
 
     /// Whether a hit at `level` is the first that the lane's own drum played. Before it, the lane heard only the other
-    /// drums' bleed, which begins with its part and lies far under its strokes; the bands learned from that bleed are
-    /// another drum's and are forgotten.
+    /// drums' bleed, which begins with its part and lies far under its strokes; the bands and the stroke envelope
+    /// learned from that bleed are another drum's and are forgotten.
     bool startsLane(std::int64_t position, float level) const noexcept;
 
     /// Which of the level tests that are to be made a peak passes: it doubles the loudest of the lookback before its
@@ -115,7 +115,7 @@ private:
     SilenceTracker silence;
     std::array<HopPeak, 24> hopPeaks{};
     std::size_t hopsSeen = 0;
-    bool relearns = false; ///< the hit being heard starts the lane; its `learn` forgets the bands learned before
+    bool relearns = false; ///< the hit being heard starts the lane; its `learn` forgets what was learned before
     float searchRate = 0.0f;
     int lookback = 0;
     int ringSpan = 0;
