@@ -333,8 +333,8 @@ TEST(OnsetTracker, BleedHeardBeforeALanesFirstStrokeDoesNotTellHowItsStrokesSoun
         const auto start = static_cast<std::size_t>(atSeconds * 44100);
         for (std::size_t n = 0; n < static_cast<std::size_t>(seconds * 44100) && start + n < track.size(); ++n) {
             const double t = static_cast<double>(n) / 44100;
-            track[start + n] += static_cast<float>(level * std::exp(-t / decaySeconds) *
-                                                   std::sin(2.0 * std::numbers::pi * hz * t));
+            track[start + n] +=
+                static_cast<float>(level * std::exp(-t / decaySeconds) * std::sin(2.0 * std::numbers::pi * hz * t));
         }
     };
     struct Case {
@@ -721,9 +721,12 @@ TEST(OnsetTracker, ABrushedStrokeThatSwellsIsJudgedAgainstWhatSoundedBeforeItsRi
             // The hop that it was judged in says that it doubles what sounded before its rise, as the gate heard it;
             // the track map's analysis keeps that for judging the stroke again.
             constexpr std::uint8_t rises = HopRecord::RisesOverRecent | HopRecord::RisesOverHistory;
-            EXPECT_TRUE(std::ranges::any_of(run.hops, [&](const HopRecord& hop) {
-                return hop.position > start && hop.position < start + 44100 / 10 && (hop.flags & rises) == rises;
-            })) << afterMs << " ms after";
+            EXPECT_TRUE(std::ranges::any_of(run.hops,
+                                            [&](const HopRecord& hop) {
+                                                return hop.position > start && hop.position < start + 44100 / 10 &&
+                                                       (hop.flags & rises) == rises;
+                                            }))
+                << afterMs << " ms after";
         }
     }
 }
