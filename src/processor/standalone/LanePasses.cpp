@@ -72,8 +72,12 @@ void LanePasses::followLane(int fromLane, int toLane) noexcept
 
 void LanePasses::cancel()
 {
-    if (fillCancel)
+    // A fill stopped before it delivered is asked for again, once whatever stopped it has left the lane's hits as
+    // they are to stay.
+    if (fillCancel) {
         *fillCancel = true;
+        lastFill = {-1, -1};
+    }
     cancelRepass();
 }
 
