@@ -76,7 +76,7 @@ void LanePasses::cancel()
     // they are to stay.
     if (fillCancel) {
         *fillCancel = true;
-        lastFill = {-1, -1};
+        lastFill = {};
     }
     cancelRepass();
 }
@@ -90,15 +90,16 @@ void LanePasses::cancelRepass()
 void LanePasses::followNewRate()
 {
     cancel();
-    lastFill = {-1, -1};
+    lastFill = {};
 }
 
 void LanePasses::pollWindowFill()
 {
     auto& trackMap = context.map;
     const int lane = session.editLane(), pass = trackMap.store.trackMap.passOption;
+    const FillKey key{lane, pass, context.restoreCount};
     if (!hasAnalysedFile() || fillCancel || session.isBusy() || trackMap.finishing.jobOf(lane) != nullptr ||
-        !trackMap.finishing.pendingFinishRanges(lane).empty() || std::exchange(lastFill, {lane, pass}) == lastFill)
+        !trackMap.finishing.pendingFinishRanges(lane).empty() || std::exchange(lastFill, key) == key)
         return;
 
     const core::Range track{0, session.length()};

@@ -213,6 +213,23 @@ TEST_F(StandaloneRecording, AWindowFillStoppedBeforeItDeliversIsAskedForAgain)
     EXPECT_TRUE(everyHitCaptured());
 }
 
+// A state of this recording loaded again brings its hits without their capture windows, under the pass counter that
+// the last window fill ran for; they are fetched again.
+TEST_F(StandaloneRecording, HitsOfAStateLoadedAgainGetTheirCaptureWindows)
+{
+    ASSERT_TRUE(measuringSettles());
+    ASSERT_TRUE(everyHitCaptured());
+    juce::MemoryBlock state;
+    processor->getStateInformation(state);
+    processor->setStateInformation(state.getData(), static_cast<int>(state.getSize()));
+    {
+        const juce::ScopedLock lock(context.stateLock);
+        ASSERT_EQ(hitPositions().size(), track.notes.size());
+        ASSERT_FALSE(uncapturedHits().empty());
+    }
+    EXPECT_TRUE(everyHitCaptured());
+}
+
 // A set written again in place keeps its name and its number of samples, under which the hits' alignments are
 // cached; the lane that reloads it measures them again, as a fresh load of the same audio does.
 TEST_F(StandaloneRecording, ASetWrittenAgainInPlaceIsAlignedAsAFreshLoadOfItIs)
