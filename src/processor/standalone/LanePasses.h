@@ -17,7 +17,8 @@ public:
     /// Analyses the whole lane again, because what it detects on has changed.
     void runPreRepass(int lane);
 
-    /// Every tick. Fetches the capture windows that hits lack, once for each lane and pass.
+    /// Every tick. Fetches the capture windows that hits lack, once for each lane, pass and restored state, and again
+    /// after a fill that was stopped before it delivered.
     void pollWindowFill();
 
     /// Where the track map's finish jobs get the file. Null while it is not the map's source.
