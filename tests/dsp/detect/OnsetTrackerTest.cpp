@@ -360,6 +360,39 @@ TEST(OnsetTracker, BleedHeardBeforeALanesFirstStrokeDoesNotTellHowItsStrokesSoun
     }
 }
 
+TEST(OnsetTracker, BleedHeardBeforeALanesFirstStrokeDoesNotTellHowSharpItsStrokesAre)
+{
+    // Before the kick plays, the snare's or the hi-hat's bleed 30 dB under it, far sharper for its level than a kick.
+    // A softer kick soon after the first is then no duller than the lane's own strokes.
+    struct Case {
+        Drum bleed;
+        double afterMs;
+        float force;
+    };
+    const Case cases[]{{Drum::Snare, 120.0, 0.45f},
+                       {Drum::Snare, 160.0, 0.3f},
+                       {Drum::HiHat, 120.0, 0.45f},
+                       {Drum::HiHat, 160.0, 0.3f}};
+    for (const auto& [bleed, afterMs, force] : cases) {
+        std::vector<drums::Note> notes;
+        for (const double at : {0.1, 0.35, 0.6, 0.85})
+            notes.push_back({at, {.drum = bleed, .force = 0.9f}, 0.03f});
+        notes.push_back({1.2, {.drum = Drum::Kick, .force = 0.9f}});
+        notes.push_back({1.2 + afterMs / 1000.0, {.drum = Drum::Kick, .force = force, .seed = 5}});
+        const auto track = drums::renderTrack(notes, 44100.0, 2.0);
+        const auto what = std::to_string(static_cast<int>(bleed)) + ", then kicks " + std::to_string(afterMs) +
+                          " ms apart, the second at force " + std::to_string(force);
+        std::vector<std::int64_t> kicks;
+        for (const auto onset : onsetsOf(runTracker(fullTracker(44100.0, defaultThreshold), track.mix).accepted))
+            if (onset > static_cast<std::int64_t>(1.19 * 44100))
+                kicks.push_back(onset);
+        const auto played = track.onsets(Drum::Kick);
+        ASSERT_EQ(kicks.size(), played.size()) << what;
+        for (std::size_t i = 0; i < played.size(); ++i)
+            EXPECT_NEAR(kicks[i], played[i], 0.0015 * 44100) << what << ", kick " << i;
+    }
+}
+
 TEST(OnsetTracker, BleedOnASofterStrokesTailIsNoStrokeOfIt)
 {
     // The loudest stroke of the lane's recent past has just passed out of it, 780 ms before the softer one that rings;

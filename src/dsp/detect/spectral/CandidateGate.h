@@ -72,6 +72,12 @@ public:
     void hear(std::int64_t position, float peak) noexcept;
     /// To be called for every hit that the tracker accepts, with the strength of its peak where known.
     void learn(std::int64_t position, float level, float strength, float recent) noexcept;
+    /// Forgets how sharp the lane's hits were for their level, as when the hits learned were another drum's.
+    void forgetSharpness() noexcept
+    {
+        memory.ofStrength = {};
+        memory.ofRecent = {};
+    }
     void forget() noexcept
     {
         memory = {};

@@ -194,6 +194,7 @@ void CandidateJudge::learn(const OnsetCandidate& candidate, const Ruling& ruling
     if (relearns) {
         strokeBands.reset();
         envelope.reset();
+        gate.forgetSharpness();
         relearns = false;
     }
     if (ruling.onset >= 0 && ruling.verdict.level >= typicalShareOfLane * gate.laneLevel(candidate.due))
