@@ -72,8 +72,12 @@ void LanePasses::followLane(int fromLane, int toLane) noexcept
 
 void LanePasses::cancel()
 {
-    if (fillCancel)
+    // A fill stopped before it delivered is asked for again, once whatever stopped it has left the lane's hits as
+    // they are to stay.
+    if (fillCancel) {
         *fillCancel = true;
+        lastFill = {};
+    }
     cancelRepass();
 }
 
@@ -86,15 +90,16 @@ void LanePasses::cancelRepass()
 void LanePasses::followNewRate()
 {
     cancel();
-    lastFill = {-1, -1};
+    lastFill = {};
 }
 
 void LanePasses::pollWindowFill()
 {
     auto& trackMap = context.map;
     const int lane = session.editLane(), pass = trackMap.store.trackMap.passOption;
+    const FillKey key{lane, pass, context.restoreCount};
     if (!hasAnalysedFile() || fillCancel || session.isBusy() || trackMap.finishing.jobOf(lane) != nullptr ||
-        !trackMap.finishing.pendingFinishRanges(lane).empty() || std::exchange(lastFill, {lane, pass}) == lastFill)
+        !trackMap.finishing.pendingFinishRanges(lane).empty() || std::exchange(lastFill, key) == key)
         return;
 
     const core::Range track{0, session.length()};

@@ -17,7 +17,8 @@ public:
     /// Analyses the whole lane again, because what it detects on has changed.
     void runPreRepass(int lane);
 
-    /// Every tick. Fetches the capture windows that hits lack, once for each lane and pass.
+    /// Every tick. Fetches the capture windows that hits lack, once for each lane, pass and restored state, and again
+    /// after a fill that was stopped before it delivered.
     void pollWindowFill();
 
     /// Where the track map's finish jobs get the file. Null while it is not the map's source.
@@ -51,7 +52,16 @@ private:
 
     std::optional<map::LaneRangeRequest> repassRange;
     std::shared_ptr<std::atomic<bool>> fillCancel; ///< null while no fill runs
-    std::pair<int, int> lastFill{-1, -1};          ///< lane and pass
+    /// What the last window fill was asked for. A lane's hits change wholesale with a new pass or a restored state,
+    /// whose pass counter may be the one that the last fill ran for.
+    struct FillKey {
+        int lane = -1;
+        int pass = -1;
+        std::uint32_t restores = 0;
+
+        bool operator==(const FillKey&) const = default;
+    };
+    FillKey lastFill;
 };
 
 } // namespace bt6

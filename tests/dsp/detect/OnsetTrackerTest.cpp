@@ -14,6 +14,7 @@
 
 #include <algorithm>
 #include <functional>
+#include <numbers>
 
 namespace bt6::dsp {
 namespace {
@@ -322,6 +323,76 @@ TEST(OnsetTracker, BleedHeardBeforeALanesFirstStrokeTeachesItNothing)
     }
 }
 
+TEST(OnsetTracker, BleedHeardBeforeALanesFirstStrokeDoesNotTellHowItsStrokesSoundOn)
+{
+    // Before the lane's drum plays, another drum's notes hold their level for a quarter of a second, 28 dB under the
+    // drum's stroke. The stroke's ring fades by a third in 40 ms, and a softer stroke of another pitch follows 50 or
+    // 60 ms after it, no louder than the first: a stroke of its own, as it is where no bleed came before.
+    const auto tone = [](test::Signal& track, double atSeconds, double seconds, float level, double hz,
+                         double decaySeconds) {
+        const auto start = static_cast<std::size_t>(atSeconds * 44100);
+        for (std::size_t n = 0; n < static_cast<std::size_t>(seconds * 44100) && start + n < track.size(); ++n) {
+            const double t = static_cast<double>(n) / 44100;
+            track[start + n] +=
+                static_cast<float>(level * std::exp(-t / decaySeconds) * std::sin(2.0 * std::numbers::pi * hz * t));
+        }
+    };
+    struct Case {
+        double afterMs;
+        float softerLevel;
+    };
+    constexpr double strokeAt = 1.8;
+    for (const auto& [afterMs, softerLevel] : {Case{50.0, 0.2f}, Case{50.0, 0.3f}, Case{60.0, 0.3f}}) {
+        auto track = test::noise(3 * 44100, 1, 1e-4f);
+        for (const double at : {0.1, 0.4, 0.7, 1.0, 1.3})
+            tone(track, at, 0.25, 0.02f, 200.0, 1e9);
+        tone(track, strokeAt, 1.0, 0.5f, 300.0, 0.1);
+        tone(track, strokeAt + afterMs / 1000.0, 1.0, softerLevel, 700.0, 0.1);
+
+        std::vector<std::int64_t> fromStroke;
+        for (const auto onset : onsetsOf(runTracker(fullTracker(44100.0, defaultThreshold), track).accepted))
+            if (onset > static_cast<std::int64_t>((strokeAt - 0.01) * 44100))
+                fromStroke.push_back(onset);
+        const auto what = std::to_string(afterMs) + " ms after, at " + std::to_string(softerLevel);
+        ASSERT_EQ(fromStroke.size(), 2u) << what;
+        EXPECT_NEAR(fromStroke[0], strokeAt * 44100, 0.0015 * 44100) << what;
+        EXPECT_NEAR(fromStroke[1], (strokeAt + afterMs / 1000.0) * 44100, 0.0015 * 44100) << what;
+    }
+}
+
+TEST(OnsetTracker, BleedHeardBeforeALanesFirstStrokeDoesNotTellHowSharpItsStrokesAre)
+{
+    // Before the kick plays, the snare's or the hi-hat's bleed 30 dB under it, far sharper for its level than a kick.
+    // A softer kick soon after the first is then no duller than the lane's own strokes.
+    struct Case {
+        Drum bleed;
+        double afterMs;
+        float force;
+    };
+    const Case cases[]{{Drum::Snare, 120.0, 0.45f},
+                       {Drum::Snare, 160.0, 0.3f},
+                       {Drum::HiHat, 120.0, 0.45f},
+                       {Drum::HiHat, 160.0, 0.3f}};
+    for (const auto& [bleed, afterMs, force] : cases) {
+        std::vector<drums::Note> notes;
+        for (const double at : {0.1, 0.35, 0.6, 0.85})
+            notes.push_back({at, {.drum = bleed, .force = 0.9f}, 0.03f});
+        notes.push_back({1.2, {.drum = Drum::Kick, .force = 0.9f}});
+        notes.push_back({1.2 + afterMs / 1000.0, {.drum = Drum::Kick, .force = force, .seed = 5}});
+        const auto track = drums::renderTrack(notes, 44100.0, 2.0);
+        const auto what = std::to_string(static_cast<int>(bleed)) + ", then kicks " + std::to_string(afterMs) +
+                          " ms apart, the second at force " + std::to_string(force);
+        std::vector<std::int64_t> kicks;
+        for (const auto onset : onsetsOf(runTracker(fullTracker(44100.0, defaultThreshold), track.mix).accepted))
+            if (onset > static_cast<std::int64_t>(1.19 * 44100))
+                kicks.push_back(onset);
+        const auto played = track.onsets(Drum::Kick);
+        ASSERT_EQ(kicks.size(), played.size()) << what;
+        for (std::size_t i = 0; i < played.size(); ++i)
+            EXPECT_NEAR(kicks[i], played[i], 0.0015 * 44100) << what << ", kick " << i;
+    }
+}
+
 TEST(OnsetTracker, BleedOnASofterStrokesTailIsNoStrokeOfIt)
 {
     // The loudest stroke of the lane's recent past has just passed out of it, 780 ms before the softer one that rings;
@@ -554,6 +625,34 @@ TEST(OnsetTracker, ASofterStrokeSoonAfterALouderOneIsFound)
     }
 }
 
+TEST(OnsetTracker, AKicksBleedOnAFloorTomsRingWhoseStrengthFallsAtOnceIsNoStroke)
+{
+    // The kick's bleed lands 80 ms into the ring, 10 to 13 dB under the tom's stroke, and rises over what the ring
+    // would have decayed to as a softer stroke does; but by the next hop its onset strength has fallen under 0.6 of
+    // the threshold, as a stroke's does not.
+    struct Case {
+        const char* kick;
+        double afterMs;
+        float gainDb;
+    };
+    const Case cases[]{{"Kick-Hard", 80.0, -12.0f}, {"Kick-Med", 81.0, -10.5f}, {"Kick-Hardest", 80.0, -13.0f}};
+    const auto tom = recordedTom("TomFloor-Med");
+    for (const auto& [kick, afterMs, gainDb] : cases) {
+        auto track = test::noise(44100, 1, 1e-4f);
+        const std::size_t first = 11025;
+        for (std::size_t i = 0; i < tom.size() && first + i < track.size(); ++i)
+            track[first + i] += tom[i];
+        const auto bleed = recordedTom(kick);
+        const auto at = first + static_cast<std::size_t>(afterMs * 44.1);
+        for (std::size_t i = 0; i < bleed.size() && at + i < track.size(); ++i)
+            track[at + i] += std::pow(10.0f, gainDb / 20.0f) * bleed[i];
+
+        const auto onsets = onsetsOf(runTracker(fullTracker(44100.0, defaultThreshold), track).accepted);
+        ASSERT_EQ(onsets.size(), 1u) << kick << " " << afterMs << " ms after, at " << gainDb << " dB";
+        EXPECT_NEAR(onsets.front(), static_cast<std::int64_t>(first) + detect::findOnsetStart(tom), 0.0015 * 44100);
+    }
+}
+
 TEST(OnsetTracker, ASoftStrokeSoonAfterALoudOneIsFound)
 {
     // Two hard strokes, the second followed by a medium one on the same tom or another whose peak stays under the
@@ -684,11 +783,21 @@ TEST(OnsetTracker, ABrushedStrokeThatSwellsIsJudgedAgainstWhatSoundedBeforeItsRi
         for (std::size_t i = 0; played && i < second.size() && later + i < track.size(); ++i)
             track[later + i] += 0.5f * second[i];
 
-        const auto onsets = onsetsOf(runTracker(fullTracker(44100.0, defaultThreshold), track).accepted);
+        const auto run = runTracker(fullTracker(44100.0, defaultThreshold), track);
+        const auto onsets = onsetsOf(run.accepted);
         ASSERT_EQ(onsets.size(), played ? 2u : 1u) << afterMs << " ms after";
         if (played) {
             const auto start = static_cast<std::int64_t>(later) + detect::findOnsetStart(second);
             EXPECT_NEAR(onsets.back(), start, 0.01 * 44100) << afterMs << " ms after";
+            // The hop that it was judged in says that it doubles what sounded before its rise, as the gate heard it;
+            // the track map's analysis keeps that for judging the stroke again.
+            constexpr std::uint8_t rises = HopRecord::RisesOverRecent | HopRecord::RisesOverHistory;
+            EXPECT_TRUE(std::ranges::any_of(run.hops,
+                                            [&](const HopRecord& hop) {
+                                                return hop.position > start && hop.position < start + 44100 / 10 &&
+                                                       (hop.flags & rises) == rises;
+                                            }))
+                << afterMs << " ms after";
         }
     }
 }

@@ -37,16 +37,20 @@ TEST(StrokeEnvelope, KnowsHowLoudTheLanesStrokesSoundOnOnceItHeardEnoughOfThem)
 
 TEST(StrokeEnvelope, AStrokeSoundsOnlyUntilTheNextOne)
 {
-    // Each stroke of level 1 sounds at half its level until a stroke of 0.2 follows three hops on; the hops after it
-    // are the softer stroke's and belong to it alone.
+    // Each stroke of level 1 sounds at half its level until a stroke of 0.2 follows three hops on. The softer stroke
+    // is accepted two hops after its onset, as the tracker accepts one: those two hops are heard while the louder
+    // stroke is still the last, then again for the softer one, and they are the softer one's alone.
     StrokeEnvelope envelope;
     envelope.prepare(hop);
     for (int pair = 0; pair < 4; ++pair) {
-        play(envelope, pair * 1000, 1.0f, {0.5f, 0.5f, 0.5f});
-        play(envelope, pair * 1000 + 30, 0.2f, {1.0f, 1.0f, 1.0f, 1.0f, 1.0f, 1.0f});
+        const std::int64_t onset = pair * 1000;
+        play(envelope, onset, 1.0f, {0.5f, 0.5f, 0.5f});
+        envelope.observeHop(onset + 39, 0.2f);
+        envelope.observeHop(onset + 49, 0.2f);
+        play(envelope, onset + 30, 0.2f, {1.0f, 1.0f, 1.0f, 1.0f, 1.0f, 1.0f});
     }
     envelope.beginStroke(5000, 1.0f);
-    EXPECT_FLOAT_EQ(envelope.expectedLevel(5030, 5059), 1.0f);
+    EXPECT_FLOAT_EQ(envelope.expectedLevel(5030, 5049), 1.0f);
 }
 
 TEST(StrokeEnvelope, AHopThatHoldsTheNextOnsetIsNotTheEarlierStrokes)

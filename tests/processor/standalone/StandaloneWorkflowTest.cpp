@@ -12,6 +12,7 @@
 
 #include <gtest/gtest.h>
 
+#include <limits>
 #include <numeric>
 
 namespace bt6::test {
@@ -85,6 +86,21 @@ struct StandaloneRecording : testing::Test {
                    std::ranges::all_of(context.map.store.trackMap.hitsIn(lane), [&](const map::Hit& hit) {
                        return hit.cachedSignature != 0 && hit.cachedSignature != stale;
                    });
+        });
+    }
+
+    std::vector<std::int64_t> uncapturedHits() const
+    {
+        return context.map.store.refiner.collectUncapturedHits(lane, {0, std::numeric_limits<std::int64_t>::max()});
+    }
+
+    /// Ticks the standalone program's timer until every hit of the lane has a capture window again.
+    bool everyHitCaptured()
+    {
+        return pumpUntil([&] {
+            workflow.poll();
+            const juce::ScopedLock state(context.stateLock);
+            return uncapturedHits().empty();
         });
     }
 
@@ -180,6 +196,38 @@ TEST_F(StandaloneRecording, ADeviceAtAnotherRateKeepsItsAnalysisItsMarkersAndIts
         EXPECT_LT(std::abs(shift), 1.0) << "samples, at " << onset;
         EXPECT_NEAR(gainDb, 0.0, 0.1) << "at " << onset;
     }
+}
+
+// The window fill that a new rate starts is stopped by the user's stop before it delivers; it is asked for again.
+TEST_F(StandaloneRecording, AWindowFillStoppedBeforeItDeliversIsAskedForAgain)
+{
+    ASSERT_TRUE(measuringSettles());
+    processor->setRateAndBufferSizeDetails(deviceRate, deviceBlock);
+    processor->prepareToPlay(deviceRate, deviceBlock);
+    {
+        const juce::ScopedLock state(context.stateLock);
+        ASSERT_FALSE(uncapturedHits().empty());
+    }
+    workflow.poll();
+    workflow.cancelStandaloneJobs();
+    EXPECT_TRUE(everyHitCaptured());
+}
+
+// A state of this recording loaded again brings its hits without their capture windows, under the pass counter that
+// the last window fill ran for; they are fetched again.
+TEST_F(StandaloneRecording, HitsOfAStateLoadedAgainGetTheirCaptureWindows)
+{
+    ASSERT_TRUE(measuringSettles());
+    ASSERT_TRUE(everyHitCaptured());
+    juce::MemoryBlock state;
+    processor->getStateInformation(state);
+    processor->setStateInformation(state.getData(), static_cast<int>(state.getSize()));
+    {
+        const juce::ScopedLock lock(context.stateLock);
+        ASSERT_EQ(hitPositions().size(), track.notes.size());
+        ASSERT_FALSE(uncapturedHits().empty());
+    }
+    EXPECT_TRUE(everyHitCaptured());
 }
 
 // A set written again in place keeps its name and its number of samples, under which the hits' alignments are

@@ -66,7 +66,7 @@ public:
         /// The zero crossings a second typical of the rings before the lane's strokes, when known
         float laneRingCrossings = notKept;
         float ringForetold = notKept; ///< the ring's RMS over that of its linear prediction's error, when known
-        /// The prediction error about the onset over that of the ring before it (see `CandidateJudge`), when known
+        /// The prediction error about the onset over that of the ring before it (see `RingForecast`), when known
         float unforetold = notKept;
         /// The loudest that the lane's last stroke would itself sound from the onset to the window's end, when known
         float strokeGoesOnTo = notKept;
@@ -88,6 +88,12 @@ public:
     void hear(std::int64_t position, float peak) noexcept;
     /// To be called for every hit that the tracker accepts, with the strength of its peak where known.
     void learn(std::int64_t position, float level, float strength, float recent) noexcept;
+    /// Forgets how sharp the lane's hits were for their level, as when the hits learned were another drum's.
+    void forgetSharpness() noexcept
+    {
+        memory.ofStrength = {};
+        memory.ofRecent = {};
+    }
     void forget() noexcept
     {
         memory = {};

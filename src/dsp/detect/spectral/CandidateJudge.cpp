@@ -12,14 +12,6 @@ namespace {
 
 constexpr double lookbackSeconds = 0.04;
 constexpr double ringSpanSeconds = 0.02;
-constexpr double ringFitSeconds = 0.02;
-constexpr double ringFitLeadSeconds = 0.008;
-constexpr double ringErrorSeconds = 0.005;
-constexpr double strokeErrorSeconds = 0.002;
-constexpr double strokeErrorStepSeconds = 0.0005;
-constexpr double strokeErrorReachSeconds = 0.01;
-/// Enough for the modes of a drum's ring.
-constexpr int ringOrder = 16;
 constexpr float riseFactor = 2.0f;
 constexpr int searchEnd = captureLength - onsetSearchTail;
 /// A rise that began this long before the onset was found is a swell, picked late.
@@ -53,12 +45,7 @@ void CandidateJudge::prepare(const OnsetTrackerSettings& settings, int filterLea
     searchRate = settings.analysisRateOn ? rate : referenceRate;
     lookback = roundHalfUp(lookbackSeconds * rate);
     ringSpan = roundHalfUp(ringSpanSeconds * rate);
-    ringFitSpan = roundHalfUp(ringFitSeconds * rate);
-    ringFitLead = roundHalfUp(ringFitLeadSeconds * rate);
-    ringErrorSpan = roundHalfUp(ringErrorSeconds * rate);
-    strokeErrorSpan = roundHalfUp(strokeErrorSeconds * rate);
-    strokeErrorStep = roundHalfUp(strokeErrorStepSeconds * rate);
-    strokeErrorReach = roundHalfUp(strokeErrorReachSeconds * rate);
+    ringForecast.prepare(rate);
     swellLead = roundHalfUp(swellLeadSeconds * rate);
     brushReach = roundHalfUp(brushReachSeconds * rate);
     brushStep = std::max(roundHalfUp(brushStepSeconds * rate), 1);
@@ -111,10 +98,9 @@ CandidateJudge::Ruling CandidateJudge::judge(const OnsetCandidate& candidate, st
     ruling.onsetSample = windowStart + ruling.onset;
 
     const float before = levelBefore(window, ruling.onset);
-    const bool rises = peak >= riseFactor * before;
-    const bool lookbackIsInStream = silence.samplesSeen() - captureLength + ruling.onset >= lookback;
-    ruling.risesOverRecent = tests.overRecent && rises;
-    ruling.risesOverHistory = tests.overHistory && rises && lookbackIsInStream && before > 0.0f;
+    const LevelTests rises = levelRises(peak, before, ruling.onsetSample, tests);
+    ruling.risesOverRecent = rises.overRecent;
+    ruling.risesOverHistory = rises.overHistory;
 
     CandidateGate::Evidence evidence{peak,
                                      candidate.strength,
@@ -138,11 +124,14 @@ CandidateJudge::Ruling CandidateJudge::judge(const OnsetCandidate& candidate, st
     evidence.laneRingCrossings = strokeAttack.typicalRingCrossings();
     ruling.ringCrossingsPerSecond = evidence.ringCrossingsPerSecond;
     // A stick's attack is what a ring cannot foretell; a beater's soft one it may.
-    if (before > 0.0f && strokeBands.struckWithStick())
-        foretellRing(reached, onsetInReached, evidence);
+    if (before > 0.0f && strokeBands.struckWithStick()) {
+        const auto forecast = ringForecast.measure(reached, onsetInReached);
+        evidence.ringForetold = forecast.ringForetold;
+        evidence.unforetold = forecast.unforetold;
+    }
     ruling.verdict = gate.judge(evidence);
     if (ruling.verdict.reason == CandidateClass::Retrigger)
-        ruling.verdict = judgeFromRise(reached, ruling, searchStart, evidence);
+        judgeFromRise(reached, searchStart, tests, evidence, ruling);
     if (ruling.verdict.reason == CandidateClass::Retrigger)
         acceptSwellingStroke(reached, peak, ruling);
     if (checksSilence)
@@ -156,40 +145,12 @@ CandidateJudge::Ruling CandidateJudge::judge(const OnsetCandidate& candidate, st
     return ruling;
 }
 
-void CandidateJudge::foretellRing(std::span<const float> reached, int onset,
-                                  CandidateGate::Evidence& evidence) noexcept
-{
-    const int fitEnd = onset - ringFitLead;
-    const int fitStart = fitEnd - ringFitSpan;
-    if (fitStart < ringOrder)
-        return;
-    const auto ring = reached.subspan(static_cast<std::size_t>(fitStart), static_cast<std::size_t>(ringFitSpan));
-    if (!ringPredictor.fit(ring, ringOrder))
-        return;
-
-    const int errorStart = fitEnd - ringErrorSpan;
-    const int errorEnd = std::min(onset + strokeErrorReach, static_cast<int>(std::ssize(reached)));
-    const auto error = std::span(predictionError)
-                           .first(static_cast<std::size_t>(
-                               std::clamp<int>(errorEnd - errorStart, 0, std::ssize(predictionError))));
-    ringPredictor.residual(reached, static_cast<std::size_t>(errorStart), error);
-    const float ringError = rmsOfSpan(error, 0, ringErrorSpan);
-    if (!(ringError > 0.0f))
-        return;
-    float strokeError = 0.0f;
-    for (int from = ringErrorSpan; from + strokeErrorSpan <= static_cast<int>(std::ssize(error));
-         from += strokeErrorStep)
-        strokeError = std::max(strokeError, rmsOfSpan(error, from, strokeErrorSpan));
-    evidence.ringForetold = rmsOfSpan(ring, 0, ringFitSpan) / ringError;
-    evidence.unforetold = strokeError / ringError;
-}
-
 /// A stroke that swells is picked at its peak, long after its rise began, so the ring before its onset is its own
-/// rise. Where the rise stands out of what sounded before it, that is the ring it is judged against. A swell inside
-/// a stroke that still sounds rises out of that stroke, which it does not outdo.
-CandidateGate::Verdict CandidateJudge::judgeFromRise(std::span<const float> reached, const Ruling& ruling,
-                                                     std::optional<std::int64_t> searchStart,
-                                                     const CandidateGate::Evidence& atOnset) noexcept
+/// rise. Where the rise stands out of what sounded before it, that is the ring it is judged against, and the level
+/// tests are made against it too. A swell inside a stroke that still sounds rises out of that stroke, which it does
+/// not outdo.
+void CandidateJudge::judgeFromRise(std::span<const float> reached, std::optional<std::int64_t> searchStart,
+                                   LevelTests tests, const CandidateGate::Evidence& atOnset, Ruling& ruling) noexcept
 {
     const int lead = static_cast<int>(std::ssize(reached)) - captureLength;
     const auto earliest = static_cast<int>(std::max<std::int64_t>(searchStart.value_or(-lead) + lead, 0));
@@ -197,12 +158,16 @@ CandidateGate::Verdict CandidateJudge::judgeFromRise(std::span<const float> reac
     const int onset = ruling.onset + lead;
     const int riseStart = findStrokeStart(reached, onset, earliest, searched + lead, true, searchRate);
     if (onset - riseStart < swellLead)
-        return ruling.verdict;
+        return;
 
     const float before = levelBefore(reached, riseStart);
     if (atOnset.peak < CandidateGate::standsOutOfRing * before)
-        return ruling.verdict;
+        return;
+    const LevelTests rises =
+        levelRises(atOnset.peak, before, silence.samplesSeen() - std::ssize(reached) + riseStart, tests);
     CandidateGate::Evidence fromRise = atOnset;
+    fromRise.risesOverRecent = rises.overRecent;
+    fromRise.risesOverHistory = rises.overHistory;
     fromRise.ringBefore = before;
     fromRise.ringCrest = CandidateGate::notKept;
     fromRise.ringCrossingsPerSecond = CandidateGate::notKept;
@@ -212,7 +177,9 @@ CandidateGate::Verdict CandidateJudge::judgeFromRise(std::span<const float> reac
     fromRise.ownBandRise = strokeBands.ownBandRise(bands);
     fromRise.risesAsStroke = strokeBands.risesAsStroke(bands);
     fromRise.upperShare = strokeBands.upperShare(bands);
-    return gate.judge(fromRise);
+    ruling.verdict = gate.judge(fromRise);
+    ruling.risesOverRecent = rises.overRecent;
+    ruling.risesOverHistory = rises.overHistory;
 }
 
 /// A brushed stroke on the ring of the last one swells for tens of milliseconds and is picked late, on its own rise, so
@@ -278,6 +245,8 @@ void CandidateJudge::learn(const OnsetCandidate& candidate, const Ruling& ruling
     constexpr float typicalShareOfLane = 0.25f;
     if (relearns) {
         strokeBands.reset();
+        envelope.reset();
+        gate.forgetSharpness();
         relearns = false;
     }
     if (ruling.onset >= 0 && ruling.verdict.level >= typicalShareOfLane * gate.laneLevel(candidate.due))
@@ -313,6 +282,15 @@ void CandidateJudge::describeRing(std::span<const float> window, int onset,
     evidence.ringCrest = peakAbs(ring) / ringRms;
     evidence.ringCrossingsPerSecond = static_cast<float>(zeroCrossings(ring)) * gate.rate / static_cast<float>(span);
     evidence.energyRise = rmsOfSpan(window, onset, span) / ringRms;
+}
+
+CandidateJudge::LevelTests CandidateJudge::levelRises(float peak, float before, std::int64_t onsetSample,
+                                                      LevelTests tests) const noexcept
+{
+    const bool rises = peak >= riseFactor * before;
+    const bool lookbackIsInStream = onsetSample >= lookback;
+    return {.overRecent = tests.overRecent && rises,
+            .overHistory = tests.overHistory && rises && lookbackIsInStream && before > 0.0f};
 }
 
 float CandidateJudge::levelBefore(std::span<const float> samples, int onset) const noexcept

@@ -1,9 +1,9 @@
 #pragma once
 
 #include "dsp/detect/OnsetSearch.h"
-#include "dsp/detect/RingPredictor.h"
 #include "dsp/detect/spectral/CandidateGate.h"
 #include "dsp/detect/spectral/OnsetTrackerSettings.h"
+#include "dsp/detect/spectral/RingForecast.h"
 #include "dsp/detect/spectral/SilenceTracker.h"
 #include "dsp/detect/spectral/StrokeAttack.h"
 #include "dsp/detect/spectral/StrokeBands.h"
@@ -89,26 +89,23 @@ private:
     };
 
     /// Whether a hit at `level` is the first that the lane's own drum played. Before it, the lane heard only the other
-    /// drums' bleed, which begins with its part and lies far under its strokes; the bands learned from that bleed are
-    /// another drum's and are forgotten.
+    /// drums' bleed, which begins with its part and lies far under its strokes; the bands, the stroke envelope and
+    /// the sharpness learned from that bleed are another drum's and are forgotten.
     bool startsLane(std::int64_t position, float level) const noexcept;
+
+    /// Which of the level tests that are to be made a peak passes: it doubles the loudest of the lookback before its
+    /// onset, `before`; the test against the lane's history asks for that lookback to lie in the stream.
+    LevelTests levelRises(float peak, float before, std::int64_t onsetSample, LevelTests tests) const noexcept;
 
     /// The loudest the lane rang in the lookback before `onset` in `samples`, which end with the newest sample.
     float levelBefore(std::span<const float> samples, int onset) const noexcept;
     /// How noisy the ring before the onset is, and how much energy the onset adds to it.
     void describeRing(std::span<const float> window, int onset, CandidateGate::Evidence& evidence) const noexcept;
 
-    /// How well the ring before the onset foretells itself, and how far the sound about the onset departs from what
-    /// it foretells: the RMS of the ring's prediction error over its loudest 2 ms, from 8 ms before the onset to 10 ms
-    /// after it, over that of the ring's last 5 ms. The ring is fitted over the 20 ms that end 8 ms before the onset,
-    /// which may lie a little after the stroke's first rise. Left unknown where too little lies before the onset, or
-    /// the ring is silent.
-    void foretellRing(std::span<const float> reached, int onset, CandidateGate::Evidence& evidence) noexcept;
-
-    /// The gate's verdict on a candidate taken for the ring, judged again where its rise began.
-    CandidateGate::Verdict judgeFromRise(std::span<const float> reached, const Ruling& ruling,
-                                         std::optional<std::int64_t> searchStart,
-                                         const CandidateGate::Evidence& atOnset) noexcept;
+    /// Judges a candidate taken for the ring again where its rise began. The ruling then gives that verdict and the
+    /// level tests that it rests on.
+    void judgeFromRise(std::span<const float> reached, std::optional<std::int64_t> searchStart, LevelTests tests,
+                       const CandidateGate::Evidence& atOnset, Ruling& ruling) noexcept;
 
     /// Accepts a candidate taken for the ring that is a brushed stroke swelling out of it, where its rise began.
     void acceptSwellingStroke(std::span<const float> reached, float peak, Ruling& ruling) const noexcept;
@@ -120,25 +117,17 @@ private:
 
     CandidateGate gate;
     RingedOnset ringedOnset;
-    RingPredictor ringPredictor;
-    /// From the ring's last 5 ms to 10 ms after the onset, at up to 50 kHz.
-    std::array<float, 2048> predictionError{};
+    RingForecast ringForecast;
     StrokeBands strokeBands;
     StrokeAttack strokeAttack;
     StrokeEnvelope envelope;
     SilenceTracker silence;
     std::array<HopPeak, 24> hopPeaks{};
     std::size_t hopsSeen = 0;
-    bool relearns = false; ///< the hit being heard starts the lane; its `learn` forgets the bands learned before
+    bool relearns = false; ///< the hit being heard starts the lane; its `learn` forgets what was learned before
     float searchRate = 0.0f;
     int lookback = 0;
     int ringSpan = 0;
-    int ringFitSpan = 0;
-    int ringFitLead = 0; ///< how far before the onset the fitted ring ends
-    int ringErrorSpan = 0;
-    int strokeErrorSpan = 0;
-    int strokeErrorStep = 0;
-    int strokeErrorReach = 0; ///< how far after the onset the stroke's error is looked for
     int swellLead = 0;
     int brushReach = 0;
     int brushStep = 0;
