@@ -370,9 +370,9 @@ TEST(OnsetTracker, BleedHeardBeforeALanesFirstStrokeDoesNotTellHowSharpItsStroke
         float force;
     };
     const Case cases[]{{Drum::Snare, 120.0, 0.45f},
-                       {Drum::Snare, 160.0, 0.3f},
+                       {Drum::Snare, 160.0, 0.4f},
                        {Drum::HiHat, 120.0, 0.45f},
-                       {Drum::HiHat, 160.0, 0.3f}};
+                       {Drum::HiHat, 160.0, 0.4f}};
     for (const auto& [bleed, afterMs, force] : cases) {
         std::vector<drums::Note> notes;
         for (const double at : {0.1, 0.35, 0.6, 0.85})
@@ -832,7 +832,7 @@ TEST(OnsetTracker, AStrokeWhoseLoudestBurstComesLongAfterItsFirstTransientBegins
 
 TEST(OnsetTracker, ABrushedStrokeThatSwellsOutOfTheLastOnesRingIsFoundWhereItBegins)
 {
-    // A softer brushed stroke 100 ms after a louder one, which still sustains: its onset strength hardly rises over
+    // A softer brushed stroke 90-100 ms after a louder one, which still sustains: its onset strength hardly rises over
     // that ring's, and it is picked late, on its own swell, where the 40 ms before are its own rise. Struck twice alone,
     // each of the firmer takes swells inside itself without making a second hit.
     struct Case {
@@ -841,7 +841,8 @@ TEST(OnsetTracker, ABrushedStrokeThatSwellsOutOfTheLastOnesRingIsFoundWhereItBeg
         double afterMs;
         float softDb;
     };
-    const Case cases[]{{"jsnare_05", "jsnare_03", 100.0, -3.0f},
+    const Case cases[]{{"jsnare_03", "jsnare_03", 90.0, -3.0f},
+                       {"jsnare_03", "jsnare_04", 100.0, -6.0f},
                        {"jsnare_02", nullptr, 0.0, 0.0f},
                        {"jsnare_03", nullptr, 0.0, 0.0f},
                        {"jsnare_04", nullptr, 0.0, 0.0f},
