@@ -2,6 +2,7 @@
 
 #include "drums/Track.h"
 #include "dsp/detect/OnsetSearch.h"
+#include "dsp/math/Decibels.h"
 #include "import/AudioFileReader.h"
 #include "support/AllocationGuard.h"
 #include "support/PartsWithBleed.h"
@@ -826,6 +827,38 @@ TEST(OnsetTracker, AStrokeWhoseLoudestBurstComesLongAfterItsFirstTransientBegins
             EXPECT_NEAR(onsets.back(), static_cast<std::int64_t>(at) + detect::findOnsetStart(stroke),
                         0.0005 * 44100)
                 << before << ", " << gainDb << " dB";
+        }
+    }
+}
+
+TEST(OnsetTracker, ABrushedStrokeUnderTheFloorIsNotFoundAtItsSwell)
+{
+    // Loud brushed strokes teach the lane how its takes sound on; then a soft one near the floor 18 dB under them. It
+    // swells again some 60 ms on while it still sounds, and that swell may peak a little over the floor. The soft
+    // stroke is found near its onset (a brush's slow rise out of the noise may place it a little late) or not at all.
+    const std::string kit = "/usr/share/hydrogen/data/drumkits/Millo_MultiLayered2/";
+    for (const char* name : {"rsnare_01.flac", "rsnare_02.flac", "rsnare_03.flac", "rsnare_04.flac", "rsnare_05.flac",
+                             "jsnare_01.flac", "jsnare_03.flac", "jsnare_05.flac"}) {
+        const auto take = test::valueOf(core::readAudioFile(kit + name)).toFloat();
+        for (float db = -20.0f; db <= -16.0f; db += 0.25f) {
+            auto track = test::noise(3 * 44100, 1, 1e-4f);
+            std::vector<std::pair<std::size_t, float>> strokes;
+            for (int i = 0; i < 6; ++i)
+                strokes.emplace_back(5000 + i * 17640, 1.0f);
+            const std::size_t soft = 5000 + 6 * 17640;
+            strokes.emplace_back(soft, dbToGain(db));
+            for (const auto& [at, gain] : strokes)
+                for (std::size_t i = 0; i < take.size() && at + i < track.size(); ++i)
+                    track[at + i] += gain * take[i];
+
+            // The soft stroke's onset lies where the loud ones' do, in the take.
+            const auto onsets = onsetsOf(runTracker(fullTracker(44100.0, defaultThreshold), track).accepted);
+            ASSERT_FALSE(onsets.empty());
+            const auto start = static_cast<std::int64_t>(soft) + onsets.front() - 5000;
+            for (const std::int64_t onset : onsets)
+                if (onset > start - 2000) {
+                    EXPECT_NEAR(onset, start, 0.03 * 44100) << name << " at " << db << " dB";
+                }
         }
     }
 }

@@ -196,7 +196,7 @@ CandidateGate::Verdict CandidateGate::judge(const Evidence& candidate) const noe
         return {peak, Retrigger};
     if (!strokeInNoise && addsOnlyLow(candidate))
         return {peak, Retrigger};
-    if (knowsRing && !standsOut && swellsInsideStroke(candidate, levelInMemory(memory.last, candidate.position)))
+    if (soundsOnFrom(candidate, levelInMemory(memory.last, candidate.position)))
         return {peak, Retrigger};
     if (ringForetells(candidate))
         return {peak, Retrigger};
@@ -212,6 +212,12 @@ CandidateGate::Verdict CandidateGate::judge(const Evidence& candidate) const noe
             return {peak, Accepted, true};
     }
     return {peak, reason};
+}
+
+bool CandidateGate::soundsOnFrom(const Evidence& candidate, float strokeLevel) const noexcept
+{
+    return candidate.ringBefore >= 0.0f && candidate.peak < standsOutOfRing * candidate.ringBefore &&
+           swellsInsideStroke(candidate, strokeLevel);
 }
 
 void CandidateGate::hear(std::int64_t position, float peak) noexcept

@@ -84,6 +84,10 @@ public:
     Verdict judgeBlock(std::span<const float> window, float strength, std::int64_t position) const noexcept;
     Verdict judge(const Evidence& candidate) const noexcept;
 
+    /// Whether a candidate is a stroke of `strokeLevel`, whose onset came before it, still sounding (see the class
+    /// comment): the ring before it holds near that level, it is hardly louder, and the lane's strokes sound on so long.
+    bool soundsOnFrom(const Evidence& candidate, float strokeLevel) const noexcept;
+
     /// To be called for every candidate judged, before `learn`.
     void hear(std::int64_t position, float peak) noexcept;
     /// To be called for every hit that the tracker accepts, with the strength of its peak where known.

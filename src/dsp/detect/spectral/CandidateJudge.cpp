@@ -60,6 +60,7 @@ void CandidateJudge::reset() noexcept
     strokeBands.reset();
     strokeAttack.reset();
     envelope.reset();
+    underFloor.reset();
     silence.reset();
     hopPeaks = {};
     hopsSeen = 0;
@@ -134,6 +135,14 @@ CandidateJudge::Ruling CandidateJudge::judge(const OnsetCandidate& candidate, st
         judgeFromRise(reached, searchStart, tests, evidence, ruling);
     if (ruling.verdict.reason == CandidateClass::Retrigger)
         acceptSwellingStroke(reached, peak, ruling);
+    // What a stroke under the floor goes on sounding, where it swells a little over that floor, is under it too. Its
+    // level was read to the end of its window: what rises over the floor before then is a stroke of its own.
+    if (ruling.verdict.accepted() && underFloor && ruling.onsetSample >= underFloor->judgedUntil) {
+        evidence.strokeGoesOnTo = envelope.expectedLevel(underFloor->onsetSample, underFloor->level,
+                                                         ruling.onsetSample, silence.samplesSeen() - 1);
+        if (gate.soundsOnFrom(evidence, underFloor->level))
+            ruling.verdict = {peak, CandidateClass::BelowFloor};
+    }
     if (checksSilence)
         ruling.start = silence.startOf(window, ruling.onset, peak);
 
@@ -231,6 +240,9 @@ void CandidateJudge::hear(const OnsetCandidate& candidate, const Ruling& ruling)
 {
     relearns = ruling.verdict.accepted() && startsLane(candidate.due, ruling.verdict.level);
     gate.hear(candidate.due, ruling.verdict.level);
+    if (ruling.verdict.reason == CandidateClass::BelowFloor && ruling.onset >= 0)
+        underFloor = Stroke{ruling.onsetSample, ruling.verdict.level,
+                            ruling.onsetSample - ruling.onset + captureLength};
 }
 
 bool CandidateJudge::startsLane(std::int64_t position, float level) const noexcept
@@ -243,6 +255,7 @@ void CandidateJudge::learn(const OnsetCandidate& candidate, const Ruling& ruling
 {
     // A soft hit may be another drum's bleed that no louder stroke of this one hid.
     constexpr float typicalShareOfLane = 0.25f;
+    underFloor.reset();
     if (relearns) {
         strokeBands.reset();
         envelope.reset();

@@ -121,6 +121,14 @@ private:
     StrokeBands strokeBands;
     StrokeAttack strokeAttack;
     StrokeEnvelope envelope;
+    /// A stroke that the floor kept out since the lane's last accepted one: its onset, its level, and the end of the
+    /// window on which it was judged.
+    struct Stroke {
+        std::int64_t onsetSample = 0;
+        float level = 0.0f;
+        std::int64_t judgedUntil = 0;
+    };
+    std::optional<Stroke> underFloor;
     SilenceTracker silence;
     std::array<HopPeak, 24> hopPeaks{};
     std::size_t hopsSeen = 0;

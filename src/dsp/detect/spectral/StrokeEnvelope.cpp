@@ -69,10 +69,16 @@ void StrokeEnvelope::fold(std::int64_t beforeSample) noexcept
 
 float StrokeEnvelope::expectedLevel(std::int64_t fromSample, std::int64_t toSample) const noexcept
 {
-    if (!hasStroke || fromSample < current.onset)
+    return hasStroke ? expectedLevel(current.onset, current.level, fromSample, toSample) : -1.0f;
+}
+
+float StrokeEnvelope::expectedLevel(std::int64_t onsetSample, float level, std::int64_t fromSample,
+                                    std::int64_t toSample) const noexcept
+{
+    if (fromSample < onsetSample)
         return -1.0f;
-    const std::int64_t first = (fromSample - current.onset) / hop;
-    const std::int64_t last = std::min<std::int64_t>((toSample - current.onset) / hop, binCount - 1);
+    const std::int64_t first = (fromSample - onsetSample) / hop;
+    const std::int64_t last = std::min<std::int64_t>((toSample - onsetSample) / hop, binCount - 1);
     float share = -1.0f;
     for (std::int64_t k = first; k <= last; ++k) {
         const auto i = static_cast<std::size_t>(k);
@@ -80,7 +86,7 @@ float StrokeEnvelope::expectedLevel(std::int64_t fromSample, std::int64_t toSamp
             return -1.0f;
         share = std::max(share, meanShare[i]);
     }
-    return share < 0.0f ? -1.0f : share * current.level;
+    return share < 0.0f ? -1.0f : share * level;
 }
 
 } // namespace bt6::dsp

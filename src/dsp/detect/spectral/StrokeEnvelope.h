@@ -28,6 +28,9 @@ public:
     /// The loudest that the last stroke is expected to sound from `fromSample` to `toSample`, as its strokes have
     /// gone on before; negative while too few strokes were heard that long.
     float expectedLevel(std::int64_t fromSample, std::int64_t toSample) const noexcept;
+    /// The same for another stroke of the lane, one with its onset at `onsetSample` and `level`.
+    float expectedLevel(std::int64_t onsetSample, float level, std::int64_t fromSample,
+                        std::int64_t toSample) const noexcept;
 
 private:
     static constexpr int binCount = 32;
