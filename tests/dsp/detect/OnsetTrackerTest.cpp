@@ -863,48 +863,6 @@ TEST(OnsetTracker, ABrushedStrokeUnderTheFloorIsNotFoundAtItsSwell)
     }
 }
 
-TEST(OnsetTracker, ABrushedStrokeThatSwellsOutOfTheLastOnesRingIsFoundWhereItBegins)
-{
-    // A softer brushed stroke 90-100 ms after a louder one, which still sustains: its onset strength hardly rises over
-    // that ring's, and it is picked late, on its own swell, where the 40 ms before are its own rise. Struck twice alone,
-    // each of the firmer takes swells inside itself without making a second hit.
-    struct Case {
-        const char* loud;
-        const char* soft; ///< none: the loud take is struck twice alone
-        double afterMs;
-        float softDb;
-    };
-    const Case cases[]{{"jsnare_03", "jsnare_03", 90.0, -3.0f},
-                       {"jsnare_03", "jsnare_04", 100.0, -6.0f},
-                       {"jsnare_02", nullptr, 0.0, 0.0f},
-                       {"jsnare_03", nullptr, 0.0, 0.0f},
-                       {"jsnare_04", nullptr, 0.0, 0.0f},
-                       {"jsnare_05", nullptr, 0.0, 0.0f}};
-    const std::string kit = "/usr/share/hydrogen/data/drumkits/Millo_MultiLayered2/";
-    for (const auto& [loud, soft, afterMs, softDb] : cases) {
-        auto track = test::noise(2 * 44100, 1, 1e-4f);
-        std::vector<std::int64_t> played;
-        const auto add = [&](const char* name, double atSeconds, float gainDb) {
-            const auto stroke = test::valueOf(core::readAudioFile(kit + name + ".flac")).toFloat();
-            const auto at = static_cast<std::size_t>(std::llround(atSeconds * 44100));
-            const float gain = std::pow(10.0f, gainDb / 20.0f);
-            for (std::size_t j = 0; j < stroke.size() && at + j < track.size(); ++j)
-                track[at + j] += gain * stroke[j];
-            played.push_back(static_cast<std::int64_t>(at) + detect::findOnsetStart(stroke));
-        };
-        add(loud, 0.25, 0.0f);
-        add(loud, 0.75, 0.0f);
-        if (soft)
-            add(soft, 0.75 + afterMs / 1000.0, softDb);
-
-        const auto onsets = onsetsOf(runTracker(fullTracker(44100.0, defaultThreshold), track).accepted);
-        const auto what = std::string(loud) + (soft ? std::string(", then ") + soft : std::string(" alone"));
-        ASSERT_EQ(onsets.size(), played.size()) << what;
-        for (std::size_t i = 0; i < played.size(); ++i)
-            EXPECT_NEAR(onsets[i], played[i], 0.005 * 44100) << what << ", stroke " << i;
-    }
-}
-
 TEST(OnsetTracker, FaintAttackUnderALoudStrokeCountsOnlyAfterDigitalSilence)
 {
     // A burst 53 dB under the lane's loudest is too weak to be a stroke of it, unless it breaks digital silence or

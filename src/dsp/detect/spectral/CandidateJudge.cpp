@@ -16,11 +16,6 @@ constexpr float riseFactor = 2.0f;
 constexpr int searchEnd = captureLength - onsetSearchTail;
 /// A rise that began this long before the onset was found is a swell, picked late.
 constexpr double swellLeadSeconds = 0.01;
-/// A brushed stroke's candidate comes up to this long after its rise began, which is looked for in these steps.
-constexpr double brushReachSeconds = 0.035;
-constexpr double brushStepSeconds = 0.0005;
-/// 5 dB: a brushed stroke's first 20 ms over the 20 ms before it, on the ring of the last one, as RMS.
-constexpr float brushRise = 1.7782794f;
 
 int zeroCrossings(std::span<const float> samples) noexcept
 {
@@ -47,8 +42,6 @@ void CandidateJudge::prepare(const OnsetTrackerSettings& settings, int filterLea
     ringSpan = roundHalfUp(ringSpanSeconds * rate);
     ringForecast.prepare(rate);
     swellLead = roundHalfUp(swellLeadSeconds * rate);
-    brushReach = roundHalfUp(brushReachSeconds * rate);
-    brushStep = std::max(roundHalfUp(brushStepSeconds * rate), 1);
     searchesOnset = settings.dualCandidates;
     checksSilence = settings.silenceCheck;
     reset();
@@ -133,8 +126,6 @@ CandidateJudge::Ruling CandidateJudge::judge(const OnsetCandidate& candidate, st
     ruling.verdict = gate.judge(evidence);
     if (ruling.verdict.reason == CandidateClass::Retrigger)
         judgeFromRise(reached, searchStart, tests, evidence, ruling);
-    if (ruling.verdict.reason == CandidateClass::Retrigger)
-        acceptSwellingStroke(reached, peak, ruling);
     // What a stroke under the floor goes on sounding, where it swells a little over that floor, is under it too. Its
     // level was read to the end of its window: what rises over the floor before then is a stroke of its own.
     if (ruling.verdict.accepted() && underFloor && ruling.onsetSample >= underFloor->judgedUntil) {
@@ -189,41 +180,6 @@ void CandidateJudge::judgeFromRise(std::span<const float> reached, std::optional
     ruling.verdict = gate.judge(fromRise);
     ruling.risesOverRecent = rises.overRecent;
     ruling.risesOverHistory = rises.overHistory;
-}
-
-/// A brushed stroke on the ring of the last one swells for tens of milliseconds and is picked late, on its own rise, so
-/// the gate took it for the ring. Where it began, its noise raises the energy of 20 ms well over that of the 20 ms
-/// before, more than a swell inside a brushed take does; it is accepted there.
-void CandidateJudge::acceptSwellingStroke(std::span<const float> reached, float peak, Ruling& ruling) const noexcept
-{
-    const int lead = static_cast<int>(std::ssize(reached)) - captureLength;
-    const int start = swellingStrokeStart(reached, ruling.onset + lead) - lead;
-    if (start < 0)
-        return;
-    ruling.verdict = {peak, CandidateClass::Accepted};
-    ruling.onsetSample += start - ruling.onset;
-    ruling.onset = start;
-    ruling.reachedUnderRing = true;
-    ruling.search.onset = start;
-    ruling.search.underRing = true;
-}
-
-int CandidateJudge::swellingStrokeStart(std::span<const float> reached, int onset) const noexcept
-{
-    const int earliest = std::max(onset - brushReach, ringSpan);
-    const int latest = std::min(onset, static_cast<int>(std::ssize(reached)) - ringSpan);
-    for (int from = earliest; from <= latest; from += brushStep) {
-        const float before = rmsOfSpan(reached, from - ringSpan, ringSpan);
-        if (!(before > 0.0f) || rmsOfSpan(reached, from, ringSpan) < brushRise * before)
-            continue;
-        // A tom's ring is tone, and another drum's bleed on it may rise as far.
-        const auto ring =
-            reached.subspan(static_cast<std::size_t>(from - ringSpan), static_cast<std::size_t>(ringSpan));
-        const float crossingsPerSecond =
-            static_cast<float>(zeroCrossings(ring)) * gate.rate / static_cast<float>(ringSpan);
-        return crossingsPerSecond > CandidateGate::crossingsOfNoise ? from : -1;
-    }
-    return -1;
 }
 
 /// The candidate is judged where its stroke begins. Judged at a later swell of its own, the stroke's own attack would

@@ -107,11 +107,6 @@ private:
     void judgeFromRise(std::span<const float> reached, std::optional<std::int64_t> searchStart, LevelTests tests,
                        const CandidateGate::Evidence& atOnset, Ruling& ruling) noexcept;
 
-    /// Accepts a candidate taken for the ring that is a brushed stroke swelling out of it, where its rise began.
-    void acceptSwellingStroke(std::span<const float> reached, float peak, Ruling& ruling) const noexcept;
-    /// Where such a stroke began to rise, in `reached`, within 35 ms before `onset`; -1 where none did.
-    int swellingStrokeStart(std::span<const float> reached, int onset) const noexcept;
-
     /// Where the stroke that the level search placed began, on the ring of the lane's last one.
     int onsetOnRing(std::span<const float> reached, int onset, int searchFrom, std::int64_t ringFrom) noexcept;
 
@@ -137,8 +132,6 @@ private:
     int lookback = 0;
     int ringSpan = 0;
     int swellLead = 0;
-    int brushReach = 0;
-    int brushStep = 0;
     bool searchesOnset = false;
     bool checksSilence = false;
 };
