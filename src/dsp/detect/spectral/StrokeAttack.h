@@ -1,6 +1,8 @@
 #pragma once
 
 #include "dsp/filter/Biquad.h"
+#include "dsp/math/Rounding.h"
+#include "dsp/resample/Decimator.h"
 
 #include <array>
 #include <span>
@@ -11,7 +13,8 @@ namespace bt6::dsp {
 /// the energy up within a millisecond or two, where the ring only fades or swells over many, and the lane's rings are
 /// noise (a snare's wires), so a rise that its own band shows is no beat of tones.
 ///
-/// One thread at a time; nothing allocates.
+/// One thread at a time; nothing allocates. The energy is kept for every analysis rate up to 96 kHz, that of the
+/// highest input rate, 768 kHz, decimated by 8.
 class StrokeAttack {
 public:
     /// Not known: too little lies before the onset, or it is silent.
@@ -32,9 +35,13 @@ public:
     float typicalRingCrossings() const noexcept;
 
 private:
+    static constexpr float highestAnalysisRate = 768000.0f / static_cast<float>(analysisDecimation(768000.0f));
+    /// From 8 ms before the onset to 3 ms after it.
+    static constexpr int spanCapacity = roundHalfUp(0.011 * highestAnalysisRate);
+
     BiquadCoeffs dcBlock{};
-    /// The energy of each sample from the ring's span before the onset to the attack's end, at up to 50 kHz.
-    std::array<float, 1024> energy{};
+    /// The energy of each sample from the ring's span before the onset to the attack's end.
+    std::array<float, spanCapacity> energy{};
     int millisecond = 0;
     int settle = 0;
     float logCrossings = 0.0f;
