@@ -693,6 +693,48 @@ TEST(OnsetTracker, ASoftStrokeSoonAfterALoudOneIsFound)
     }
 }
 
+TEST(OnsetTracker, ASoftTomStrokeUnderALouderTomsRingIsFound)
+{
+    // Five hard strokes of one tom teach the lane how its strokes sound on. A softer stroke of that tom or another
+    // comes 80 to 140 ms after the last, 10 to 14 dB down: its peak stays under the loudest of the ring in the 40 ms
+    // before it, but stands well over what the last stroke itself still sounds by then.
+    struct Case {
+        const char* loud;
+        const char* soft;
+        double afterMs;
+        float softDb;
+    };
+    const Case cases[]{{"Tom1-Hard", "Tom1-Med", 140.0, -14.0f},
+                       {"Tom1-Hard", "Tom2-Med", 140.0, -10.0f},
+                       {"Tom1-Hard", "Tom1-Soft", 140.0, -10.0f},
+                       {"TomFloor-Hard", "Tom2-Med", 80.0, -10.0f},
+                       {"TomFloor-Hard", "TomFloor-Soft", 80.0, -10.0f}};
+    for (const auto& [loud, soft, afterMs, softDb] : cases) {
+        auto track = test::noise(3 * 44100, 1, 1e-4f);
+        std::vector<std::int64_t> played;
+        const auto add = [&](const char* name, double atSeconds, float gainDb) {
+            const auto stroke = recordedTom(name);
+            const auto at = static_cast<std::size_t>(std::llround(atSeconds * 44100));
+            const float gain = std::pow(10.0f, gainDb / 20.0f);
+            for (std::size_t j = 0; j < stroke.size() && at + j < track.size(); ++j)
+                track[at + j] += gain * stroke[j];
+            played.push_back(static_cast<std::int64_t>(at) + detect::findOnsetStart(stroke));
+        };
+        constexpr int loudStrokes = 5;
+        constexpr double apartSeconds = 0.45;
+        for (int i = 0; i < loudStrokes; ++i)
+            add(loud, 0.2 + apartSeconds * i, 0.0f);
+        add(soft, 0.2 + apartSeconds * (loudStrokes - 1) + afterMs / 1000.0, softDb);
+
+        const auto onsets = onsetsOf(runTracker(fullTracker(44100.0, defaultThreshold), track).accepted);
+        const auto what = std::string(soft) + " at " + std::to_string(softDb) + " dB, " + std::to_string(afterMs) +
+                          " ms after " + loud;
+        ASSERT_EQ(onsets.size(), played.size()) << what;
+        for (std::size_t i = 0; i < played.size(); ++i)
+            EXPECT_NEAR(onsets[i], played[i], 0.0015 * 44100) << what << ", stroke " << i;
+    }
+}
+
 TEST(OnsetTracker, TwoTomsRingingTogetherSwellIntoNoStroke)
 {
     // A stroke of the high tom, then one of the middle tom while the first still rings. The two rings beat, and a swell

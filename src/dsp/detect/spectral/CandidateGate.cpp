@@ -39,6 +39,11 @@ constexpr float louderThanStroke = 1.5f;
 /// The lane's strokes sound on at this share of their level or more where a swell of their own may come.
 constexpr float soundsOnShareOfStroke = 0.55f;
 
+/// 3.5 dB: a stroke on the ring of the lane's last one stands at least this far over what that stroke would sound.
+constexpr float overStrokeGoingOn = 1.5f;
+/// A stroke that peaks under the ring before it adds at least this share of what the lane's strokes add from 400 Hz up.
+constexpr float upperShareUnderRing = 0.6f;
+
 /// 2 dB: a candidate whose peak stands less over the ring before it has the ring's peak.
 constexpr float barelyOverRing = 1.25f;
 /// A stroke of the drum adds at least this share of what the lane's strokes add from 400 Hz up.
@@ -87,6 +92,19 @@ bool addsOnlyLow(const CandidateGate::Evidence& candidate) noexcept
 {
     return candidate.ringBefore >= 0.0f && candidate.peak < barelyOverRing * candidate.ringBefore &&
            candidate.upperShare >= 0.0f && candidate.upperShare < leastUpperShareOfStroke;
+}
+
+/// A soft stroke soon after a louder one, a tom's 7 to 15 dB under the last, may peak under the loudest of the 40 ms
+/// before it: the ring was louder then than where the stroke comes. Where the lane's last stroke would itself sound by
+/// then, as the lane's strokes have gone on before (`StrokeEnvelope`), is where its ring has fallen to; a candidate
+/// 3.5 dB over that, which adds from 400 Hz up much of what the lane's strokes add there, rises out of the ring.
+/// Another drum's kick bleeding in, or the ring's lowest modes swelling, adds low down. Only a stick's stroke is so
+/// told: a beater's lane carries the bleed of sticks, which adds up high.
+bool risesOverStrokeGoingOn(const CandidateGate::Evidence& candidate) noexcept
+{
+    return candidate.struckWithStick && candidate.strokeGoesOnTo > 0.0f &&
+           candidate.peak >= overStrokeGoingOn * candidate.strokeGoesOnTo &&
+           candidate.upperShare >= upperShareUnderRing;
 }
 
 /// A stroke on a ring of noise may not raise the ring's peaks, but it raises its energy.
@@ -173,10 +191,11 @@ CandidateGate::Verdict CandidateGate::judge(const Evidence& candidate) const noe
                                !memory.ofStrength.isFarBelow(sharpnessStrength(candidate), peak) &&
                                !memory.ofStrength.isFarAbove(sharpnessStrength(candidate), peak);
     // The ring may be that of a softer stroke after the loudest of the recent past, or outlast that loudest one. A
-    // soft stroke on it need not outdo the ring's loudest, but its stick's attack rises over the ring.
+    // soft stroke on it need not outdo the ring's loudest, but its stick's attack rises over the ring, or it rises
+    // over where the ring has fallen to.
     const bool underRing = !loud && !standsOut && peak < recentLevel;
     if (knowsRing && underRing && peak <= candidate.ringBefore && !strokeInNoise && !candidate.risesAsStroke &&
-        !strikesThroughRing(candidate))
+        !strikesThroughRing(candidate) && !risesOverStrokeGoingOn(candidate))
         return {peak, Retrigger};
     // A tone's ring swells as its modes beat; a swell that barely rises over the ring and is far sharper for its level
     // than the drum's own strokes is no stroke of it.

@@ -116,6 +116,7 @@ CandidateJudge::Ruling CandidateJudge::judge(const OnsetCandidate& candidate, st
     const int onsetInReached = ruling.onset + static_cast<int>(std::ssize(reached) - std::ssize(window));
     evidence.attackStepDb = strokeAttack.stepDb(reached, onsetInReached);
     evidence.laneRingCrossings = strokeAttack.typicalRingCrossings();
+    evidence.struckWithStick = strokeBands.struckWithStick();
     ruling.ringCrossingsPerSecond = evidence.ringCrossingsPerSecond;
     // A stick's attack is what a ring cannot foretell; a beater's soft one it may.
     if (before > 0.0f && strokeBands.struckWithStick()) {
