@@ -40,6 +40,32 @@ TEST(CandidateGate, WithoutLearningGoesByFixedLimits)
         EXPECT_EQ(gateAfterOneHit(false).judge(evidence).reason, expected) << what;
 }
 
+TEST(CandidateGate, AFloorThatFollowsTheLaneReachesDeeperForWhatStandsOutOfTheRingBeforeIt)
+{
+    // The lane's loudest reached full scale: its floor lies at 0.126 (18 dB under), 0.112 (19 dB) out of a ring.
+    const auto judged = [](float floor, float peak, float ringBefore) {
+        CandidateGate gate;
+        gate.floor = floor;
+        gate.prepare(1000.0f);
+        gate.hear(0, 1.0f);
+        return gate.judge({peak, 1e6f, 900, -1, -1, false, false, ringBefore}).reason;
+    };
+    const struct {
+        const char* what;
+        float floor, peak, ringBefore;
+        CandidateClass expected;
+    } cases[]{
+        {"6 dB out of the ring before it", defaultThreshold, 0.118f, 0.059f, Accepted},
+        {"on a ring it hardly rises over", defaultThreshold, 0.118f, 0.1f, BelowFloor},
+        {"with no ring known", defaultThreshold, 0.118f, -1.0f, BelowFloor},
+        {"out of the ring but under 19 dB", defaultThreshold, 0.11f, 0.01f, BelowFloor},
+        {"under a floor that the user set", 0.12f, 0.118f, 0.01f, BelowFloor},
+        {"over the user's floor", 0.11f, 0.118f, 0.1f, Accepted},
+    };
+    for (const auto& [what, floor, peak, ringBefore, expected] : cases)
+        EXPECT_EQ(judged(floor, peak, ringBefore), expected) << what;
+}
+
 TEST(CandidateGate, WithLearningComparesSofterCandidatesWithEarlierHits)
 {
     // At level 0.2, 15 % of the learned ratios are a strength of 6000 and a recent value of 60000.

@@ -44,6 +44,11 @@ constexpr float overStrokeGoingOn = 1.5f;
 /// A stroke that peaks under the ring before it adds at least this share of what the lane's strokes add from 400 Hz up.
 constexpr float upperShareUnderRing = 0.6f;
 
+/// 19 dB: how far under the lane's level the floor that follows it reaches for a candidate that stands out of the ring
+/// before it. Another drum's bleed that the 18 dB keep out comes on a ring of the lane, hardly over it; a soft stroke
+/// after a pause need not.
+constexpr float floorShareOutOfRing = 0.1122018f;
+
 /// 2 dB: a candidate whose peak stands less over the ring before it has the ring's peak.
 constexpr float barelyOverRing = 1.25f;
 /// A stroke of the drum adds at least this share of what the lane's strokes add from 400 Hz up.
@@ -170,7 +175,7 @@ CandidateGate::Verdict CandidateGate::judge(const Evidence& candidate) const noe
     constexpr float asLoudShare = 0.95f;
 
     const float peak = candidate.peak;
-    if (peak < floorAt(candidate.position, peak) + floorMargin)
+    if (peak < floorFor(candidate) + floorMargin)
         return {peak, BelowFloor};
     const float scale = laneLevel(candidate.position, peak);
     if (!learning)
@@ -252,6 +257,15 @@ float CandidateGate::laneLevel(std::int64_t position, float peak) const noexcept
 float CandidateGate::floorAt(std::int64_t position, float peak) const noexcept
 {
     return floorOf(floor, laneLevel(position, peak));
+}
+
+float CandidateGate::floorFor(const Evidence& candidate) const noexcept
+{
+    const float peak = candidate.peak;
+    const bool outOfRing = candidate.ringBefore >= 0.0f && peak >= standsOutOfRing * candidate.ringBefore;
+    if (!followsLane(floor) || !outOfRing)
+        return floorAt(candidate.position, peak);
+    return std::max(noiseFloor, floorShareOutOfRing * laneLevel(candidate.position, peak));
 }
 
 void CandidateGate::learn(std::int64_t position, float level, float strength, float recent) noexcept

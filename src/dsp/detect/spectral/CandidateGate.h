@@ -31,8 +31,9 @@ namespace bt6::dsp {
 /// its attack steps the energy up within a millisecond or two.
 ///
 /// Levels are heard against the lane's own (`LaneLevel`), that of its loudest candidates. The default threshold puts the
-/// floor 18 dB under it, and every fixed level and strength limit below scales with it, so that a take recorded with
-/// headroom keeps the hits that it would have at full scale.
+/// floor 18 dB under it, 19 dB for a candidate that stands 6 dB out of the ring before it (another drum's bleed that
+/// the floor keeps out lies on the lane's ring), and every fixed level and strength limit below scales with it, so
+/// that a take recorded with headroom keeps the hits that it would have at full scale.
 class CandidateGate {
 public:
     /// Stands for a strength that the tracker did not keep.
@@ -151,6 +152,9 @@ private:
         Sharpness ofRecent;
     };
 
+    /// The floor that a candidate must reach: under a floor that follows the lane, one that stands 6 dB out of the
+    /// ring before it must reach less.
+    float floorFor(const Evidence& candidate) const noexcept;
     bool isWithin(double seconds, const std::optional<Hit>& hit, std::int64_t position) const noexcept;
     float levelInMemory(const std::optional<Hit>& hit, std::int64_t position) const noexcept;
     /// `scale` is the lane's level as a share of full scale, at which the fixed limits were set.
