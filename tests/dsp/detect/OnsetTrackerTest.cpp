@@ -626,6 +626,46 @@ TEST(OnsetTracker, ASofterStrokeSoonAfterALouderOneIsFound)
     }
 }
 
+TEST(OnsetTracker, BleedHeardBeforeALanesFirstStrokeDoesNotTellWhatItsRingsAre)
+{
+    // The kick's part begins first, 26 or 32 dB under the snare, and the snare's lane takes that bleed for its strokes
+    // until the snare plays, 0.6 s after the last kick: the rings before them were a kick's, of tone. The snare's own
+    // ring is noise, and a softer stroke soon after its hardest one stands out of that ring by its stick's attack.
+    struct Case {
+        const char* soft;
+        double afterMs;
+        float gainDb;
+    };
+    const Case cases[]{{"Snare-Soft", 95.0, -6.0f}, {"Snare-Softest", 110.0, -6.0f}, {"Snare-Soft", 110.0, -10.0f}};
+    const auto kick = recordedTom("Kick-Hard");
+    const auto hardest = recordedSnare("Snare-Hardest");
+    for (const float bleedDb : {-26.0f, -32.0f}) {
+        for (const auto& [soft, afterMs, gainDb] : cases) {
+            auto track = test::noise(2 * 44100, 1, 1e-4f);
+            const auto add = [&](std::span<const float> take, std::size_t at, float gain) {
+                for (std::size_t i = 0; i < take.size() && at + i < track.size(); ++i)
+                    track[at + i] += gain * take[i];
+            };
+            for (const double at : {0.05, 0.2, 0.35, 0.5})
+                add(kick, static_cast<std::size_t>(at * 44100), dbToGain(bleedDb));
+            const std::size_t first = 48510;
+            const auto second = first + static_cast<std::size_t>(std::llround(afterMs * 44.1));
+            const auto stroke = recordedSnare(soft);
+            add(hardest, first, 1.0f);
+            add(stroke, second, dbToGain(gainDb));
+
+            std::vector<std::int64_t> snares;
+            for (const auto onset : onsetsOf(runTracker(fullTracker(44100.0, defaultThreshold), track).accepted))
+                if (onset > static_cast<std::int64_t>(first) - 441)
+                    snares.push_back(onset);
+            const auto what = std::string(soft) + " " + std::to_string(afterMs) + " ms after, at " +
+                              std::to_string(gainDb) + " dB, kicks at " + std::to_string(bleedDb) + " dB";
+            ASSERT_EQ(snares.size(), 2u) << what;
+            EXPECT_NEAR(snares.back(), static_cast<std::int64_t>(second) + detect::findOnsetStart(stroke), 44) << what;
+        }
+    }
+}
+
 TEST(OnsetTracker, AKicksBleedOnAFloorTomsRingWhoseStrengthFallsAtOnceIsNoStroke)
 {
     // The kick's bleed lands 80 ms into the ring, 10 to 13 dB under the tom's stroke, and rises over what the ring
