@@ -452,6 +452,23 @@ TEST(OnsetTracker, AStrokeOnARingingTomIsPlacedAtItsOwnStart)
     }
 }
 
+TEST(OnsetTracker, AStrokeOnARingingTomIsPlacedAtItsOwnStartAtTheHighestInputRate)
+{
+    // 768 kHz, analysed at 96 kHz, where the ring fitted before the level search's onset spans the most samples.
+    constexpr double rate = 768000.0;
+    for (const auto& [ringingHz, struckHz] :
+         {std::pair{drums::floorTomHz, drums::floorTomHz}, std::pair{drums::floorTomHz, drums::highTomHz}})
+        for (const double afterMs : {120.0, 150.0, 170.0, 200.0, 240.0}) {
+            const test::RingingToms toms{ringingHz, struckHz, afterMs, rate};
+            const auto track = toms.render();
+            const auto onsets = onsetsOf(runTracker(fullTracker(rate, defaultThreshold), track.mix).accepted);
+            const auto played = track.onsets(Drum::Tom);
+            ASSERT_EQ(onsets.size(), played.size()) << toms.what();
+            for (std::size_t i = 0; i < played.size(); ++i)
+                EXPECT_NEAR(onsets[i], played[i], 0.0005 * rate) << toms.what() << ", stroke " << i;
+        }
+}
+
 TEST(OnsetTracker, ACaptureReachesBackAsFarAsAStrokeStartReads)
 {
     // 30 ms of the analysis signal before the window, for a ring that the window alone holds too little of.
