@@ -14,13 +14,14 @@ struct RingingToms {
     float ringingHz;
     float struckHz;
     double afterMs;
+    double rate = 44100.0;
 
     drums::Track render() const
     {
         const std::vector<drums::Note> notes{
             {0.25, {.drum = drums::Drum::Tom, .force = 0.95f, .pitchHz = ringingHz}},
             {0.25 + afterMs / 1000.0, {.drum = drums::Drum::Tom, .force = 0.8f, .pitchHz = struckHz}}};
-        return drums::renderTrack(notes, 44100.0, 1.5);
+        return drums::renderTrack(notes, rate, 1.5);
     }
 
     std::string what() const

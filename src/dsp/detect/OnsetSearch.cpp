@@ -330,13 +330,8 @@ namespace {
 constexpr float ringShare = 0.02f;
 constexpr double ringPredictionGainDb = 20.0;
 constexpr int ringOrder = 16;
-constexpr double ringFitSeconds = 0.03;
 constexpr double shortestRingFitSeconds = 0.01;
 
-// At `referenceRate`. A stroke may have begun `ringLead` before the level onset, where the ring pulled its first
-// half-cycle under a quarter of the peak, or up to `ringLookAhead` after it, where the ring crossed first.
-constexpr int ringLead = 200;
-constexpr int ringLookAhead = 600;
 /// The error departs from the ring where one sample's is `stepRatio` times the ring's RMS error and the next
 /// `holdLength` samples' RMS error stays `holdRatio` times over it.
 constexpr double stepRatio = 4.0;
@@ -374,16 +369,16 @@ struct FitSpan {
     }
 };
 
-/// As much of the `ringFitSeconds` that end at `end` as lies after the last stroke's attack.
+/// As much of the `RingedOnset::ringFitSeconds` that end at `end` as lies after the last stroke's attack.
 FitSpan ringFitEndingAt(int end, int earliest, float rate) noexcept
 {
-    return {std::max({end - roundHalfUp(ringFitSeconds * rate), earliest + ringOrder, 0}), end};
+    return {std::max({end - roundHalfUp(RingedOnset::ringFitSeconds * rate), earliest + ringOrder, 0}), end};
 }
 
-/// The ring that `RingedOnset::place` fits: it ends `ringLead` before the level onset.
+/// The ring that `RingedOnset::place` fits: it ends `RingedOnset::ringLead` before the level onset.
 FitSpan ringFitBefore(int onset, int earliest, float rate) noexcept
 {
-    return ringFitEndingAt(onset - scaledLength(ringLead, rate), earliest, rate);
+    return ringFitEndingAt(onset - scaledLength(RingedOnset::ringLead, rate), earliest, rate);
 }
 
 } // namespace

@@ -1,7 +1,11 @@
 #pragma once
 
 #include "dsp/detect/RingPredictor.h"
+#include "dsp/detect/TrackerRecords.h"
+#include "dsp/math/Rounding.h"
+#include "dsp/resample/Decimator.h"
 
+#include <algorithm>
 #include <array>
 #include <span>
 
@@ -48,6 +52,13 @@ int findStrokeStart(std::span<const float> samples, int onset, int earliest, int
 /// Any thread. One thread at a time; nothing allocates.
 class RingedOnset {
 public:
+    /// The ring is fitted over as much of this as lies before the point where it ends.
+    static constexpr double ringFitSeconds = 0.03;
+    /// At `referenceRate`. A stroke may have begun `ringLead` before the level onset, where the ring pulled its first
+    /// half-cycle under a quarter of the peak, or up to `ringLookAhead` after it, where the ring crossed first.
+    static constexpr int ringLead = 200;
+    static constexpr int ringLookAhead = 600;
+
     /// `onset` as the level search placed it in `samples`; the ring is read from `earliest` on, where the lane's
     /// last stroke has had its attack. The windows are stated at `referenceRate` and follow `rate`.
     int place(std::span<const float> samples, int onset, int earliest, float rate) noexcept;
@@ -76,7 +87,15 @@ private:
     bool ringExplains(std::span<const float> samples, int onset, int step, const Spans& spans) noexcept;
     int footOfStroke(std::span<const float> samples, int onset, int step, const Spans& spans) noexcept;
 
-    static constexpr int capacity = 4096;
+    static constexpr float highestAnalysisRate = 768000.0f / static_cast<float>(analysisDecimation(768000.0f));
+    static constexpr double highestRateShare = static_cast<double>(highestAnalysisRate) / referenceRate;
+    /// Room for the longest stretch read, from the fitted ring's start: past the level onset by the look-ahead for
+    /// `place`, or to an onset as far into a capture window's searched part as `reachBack` takes, at every analysis
+    /// rate up to 96 kHz, that of the highest input rate, 768 kHz, decimated by 8.
+    static constexpr int capacity =
+        roundHalfUp(ringFitSeconds * highestAnalysisRate) +
+        std::max(roundHalfUp(highestRateShare * ringLead) + roundHalfUp(highestRateShare * ringLookAhead),
+                 captureLength - onsetSearchHead - onsetSearchTail);
     RingPredictor predictor;
     std::array<float, capacity> residual{};
     std::array<float, capacity> carried{};

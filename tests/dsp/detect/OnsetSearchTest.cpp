@@ -165,9 +165,9 @@ TEST(OnsetSearch, AStrokeThatSwellsOnATailBeginsWhereTheLevelStepsUp)
 }
 
 /// A low tom's ring, `ringLevel` where the window ends, with a higher stroke of peak 1 struck at `strokeAt`.
-std::vector<float> strokeOnRing(float ringLevel, int strokeAt, int length)
+std::vector<float> strokeOnRing(float ringLevel, int strokeAt, int length, double rate = 44100.0)
 {
-    constexpr double rate = 44100.0, ringHz = 88.0, strokeHz = 150.0, decaySeconds = 0.15;
+    constexpr double ringHz = 88.0, strokeHz = 150.0, decaySeconds = 0.15;
     std::vector<float> window(static_cast<std::size_t>(length));
     for (int n = 0; n < length; ++n) {
         const double t = n / rate;
@@ -196,6 +196,23 @@ TEST(OnsetSearch, AStrokeOnARingIsPlacedWhereTheRingStopsForetellingIt)
             EXPECT_LT(level, strokeAt - halfMs) << "without the predictor the ring's crossing is taken, " << length;
         }
         EXPECT_NEAR(ringed.place(window, level, 0, rate), strokeAt, 2) << length;
+    }
+}
+
+TEST(OnsetSearch, AStrokeOnARingIsPlacedAtTheHighestAnalysisRate)
+{
+    // 768 kHz decimated by 8, where the fitted ring, the lead before the onset and the look-ahead after it span the
+    // most samples: in a window as long as the tracker's, and in one that ends 2.7 ms after the stroke. There the
+    // level search places the stroke a third of a millisecond late.
+    constexpr float rate = 96000.0f;
+    constexpr int strokeAt = 4136; // 1900 samples at 44.1 kHz
+    constexpr int tolerance = 4;
+    RingedOnset ringed;
+    for (const int length : {5016, strokeAt + 261}) {
+        const auto window = strokeOnRing(0.3f, strokeAt, length, rate);
+        const int level = findOnsetPeak(window, 0, true, rate);
+        EXPECT_GT(std::abs(level - strokeAt), 5 * tolerance) << "the level search alone is off, " << length;
+        EXPECT_NEAR(ringed.place(window, level, 0, rate), strokeAt, tolerance) << length;
     }
 }
 

@@ -452,6 +452,23 @@ TEST(OnsetTracker, AStrokeOnARingingTomIsPlacedAtItsOwnStart)
     }
 }
 
+TEST(OnsetTracker, AStrokeOnARingingTomIsPlacedAtItsOwnStartAtTheHighestInputRate)
+{
+    // 768 kHz, analysed at 96 kHz, where the ring fitted before the level search's onset spans the most samples.
+    constexpr double rate = 768000.0;
+    for (const auto& [ringingHz, struckHz] :
+         {std::pair{drums::floorTomHz, drums::floorTomHz}, std::pair{drums::floorTomHz, drums::highTomHz}})
+        for (const double afterMs : {120.0, 150.0, 170.0, 200.0, 240.0}) {
+            const test::RingingToms toms{ringingHz, struckHz, afterMs, rate};
+            const auto track = toms.render();
+            const auto onsets = onsetsOf(runTracker(fullTracker(rate, defaultThreshold), track.mix).accepted);
+            const auto played = track.onsets(Drum::Tom);
+            ASSERT_EQ(onsets.size(), played.size()) << toms.what();
+            for (std::size_t i = 0; i < played.size(); ++i)
+                EXPECT_NEAR(onsets[i], played[i], 0.0005 * rate) << toms.what() << ", stroke " << i;
+        }
+}
+
 TEST(OnsetTracker, ACaptureReachesBackAsFarAsAStrokeStartReads)
 {
     // 30 ms of the analysis signal before the window, for a ring that the window alone holds too little of.
@@ -622,6 +639,46 @@ TEST(OnsetTracker, ASofterStrokeSoonAfterALouderOneIsFound)
         if (played) {
             const auto start = static_cast<std::int64_t>(second) + detect::findOnsetStart(stroke);
             EXPECT_NEAR(onsets.back(), start, 44) << soft << " " << afterMs << " ms after, at " << gainDb << " dB";
+        }
+    }
+}
+
+TEST(OnsetTracker, BleedHeardBeforeALanesFirstStrokeDoesNotTellWhatItsRingsAre)
+{
+    // The kick's part begins first, 26 or 32 dB under the snare, and the snare's lane takes that bleed for its strokes
+    // until the snare plays, 0.6 s after the last kick: the rings before them were a kick's, of tone. The snare's own
+    // ring is noise, and a softer stroke soon after its hardest one stands out of that ring by its stick's attack.
+    struct Case {
+        const char* soft;
+        double afterMs;
+        float gainDb;
+    };
+    const Case cases[]{{"Snare-Soft", 95.0, -6.0f}, {"Snare-Softest", 110.0, -6.0f}, {"Snare-Soft", 110.0, -10.0f}};
+    const auto kick = recordedTom("Kick-Hard");
+    const auto hardest = recordedSnare("Snare-Hardest");
+    for (const float bleedDb : {-26.0f, -32.0f}) {
+        for (const auto& [soft, afterMs, gainDb] : cases) {
+            auto track = test::noise(2 * 44100, 1, 1e-4f);
+            const auto add = [&](std::span<const float> take, std::size_t at, float gain) {
+                for (std::size_t i = 0; i < take.size() && at + i < track.size(); ++i)
+                    track[at + i] += gain * take[i];
+            };
+            for (const double at : {0.05, 0.2, 0.35, 0.5})
+                add(kick, static_cast<std::size_t>(at * 44100), dbToGain(bleedDb));
+            const std::size_t first = 48510;
+            const auto second = first + static_cast<std::size_t>(std::llround(afterMs * 44.1));
+            const auto stroke = recordedSnare(soft);
+            add(hardest, first, 1.0f);
+            add(stroke, second, dbToGain(gainDb));
+
+            std::vector<std::int64_t> snares;
+            for (const auto onset : onsetsOf(runTracker(fullTracker(44100.0, defaultThreshold), track).accepted))
+                if (onset > static_cast<std::int64_t>(first) - 441)
+                    snares.push_back(onset);
+            const auto what = std::string(soft) + " " + std::to_string(afterMs) + " ms after, at " +
+                              std::to_string(gainDb) + " dB, kicks at " + std::to_string(bleedDb) + " dB";
+            ASSERT_EQ(snares.size(), 2u) << what;
+            EXPECT_NEAR(snares.back(), static_cast<std::int64_t>(second) + detect::findOnsetStart(stroke), 44) << what;
         }
     }
 }

@@ -215,6 +215,7 @@ void CandidateJudge::learn(const OnsetCandidate& candidate, const Ruling& ruling
     underFloor.reset();
     if (relearns) {
         strokeBands.reset();
+        strokeAttack.reset();
         envelope.reset();
         gate.forgetSharpness();
         relearns = false;

@@ -89,8 +89,8 @@ private:
     };
 
     /// Whether a hit at `level` is the first that the lane's own drum played. Before it, the lane heard only the other
-    /// drums' bleed, which begins with its part and lies far under its strokes; the bands, the stroke envelope and
-    /// the sharpness learned from that bleed are another drum's and are forgotten.
+    /// drums' bleed, which begins with its part and lies far under its strokes; the bands, the stroke envelope, the
+    /// sharpness and the rings before them learned from that bleed are another drum's and are forgotten.
     bool startsLane(std::int64_t position, float level) const noexcept;
 
     /// Which of the level tests that are to be made a peak passes: it doubles the loudest of the lookback before its
