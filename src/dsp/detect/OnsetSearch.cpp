@@ -337,6 +337,8 @@ constexpr double shortestRingFitSeconds = 0.01;
 constexpr double stepRatio = 4.0;
 constexpr double holdRatio = 3.0;
 constexpr int holdLength = 32;
+/// A share of the peak that a stroke reaches in its first sample only where it begins abruptly.
+constexpr float abruptShare = 0.2f;
 /// An onset this near the level search's is the level search's, so that what does not move stays to the bit.
 constexpr int sameOnset = 11;
 /// A cycle of the lowest drums.
@@ -552,6 +554,11 @@ int RingedOnset::footOfStroke(std::span<const float> samples, int onset, int ste
     const float peak = peakAbsFrom(samples, std::min(step, onset));
     if (peak <= 0.0f)
         return onset;
+    // A stroke whose sound begins at full strength, as a sample cut at its attack does, comes out of the ring at
+    // once: with the ring taken out it stands at a fifth of the peak from its first sample, which no ring's error
+    // does. Its first half-wave begins it, whether or not what the ring left of it still comes to the quarter.
+    if (std::abs(stroke.front()) >= abruptShare * peak)
+        return step;
     const int crossing = firstReaching(stroke, crossingLevel * peak);
     if (std::abs(stroke[static_cast<std::size_t>(crossing)]) < crossingLevel * peak)
         return onset;

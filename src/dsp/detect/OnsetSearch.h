@@ -46,8 +46,9 @@ int findStrokeStart(std::span<const float> samples, int onset, int earliest, int
 /// where the ring pulls the stroke's first half-cycle under the quarter. A ring of tone is foretold by its own past,
 /// a new stroke is not: the ring before the onset is fitted with a short predictor, the stroke begins where the
 /// prediction error steps out of the ring's own error and holds there, and its onset is the foot of its first rise
-/// to a quarter of the peak once the ring, carried on past that step, is taken out. Where nothing rings, or the
-/// ring is more noise than tone, the onset stays as it is.
+/// to a quarter of the peak once the ring, carried on past that step, is taken out, or the step itself where what is
+/// left stands at a fifth of the peak from there on, as a stroke that begins at full strength does. Where nothing
+/// rings, or the ring is more noise than tone, the onset stays as it is.
 ///
 /// Any thread. One thread at a time; nothing allocates.
 class RingedOnset {

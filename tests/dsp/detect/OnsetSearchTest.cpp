@@ -354,6 +354,49 @@ TEST(OnsetSearch, AStrokeWhoseFirstHalfWaveClimbsWithoutAnEdgeBeginsWithItOutOfQ
         }
 }
 
+/// A kick whose sample is cut at its attack, struck at `strokeAt` on the last kick's ring, `ringLevel` there with the
+/// phase `ringPhase`: its first sample is its first half-wave's highest, at 0.26 of its peak, and its level swells on
+/// to its loudest cycles over 3 ms.
+std::vector<float> abruptKickOnRing(int strokeAt, double ringLevel, double ringPhase)
+{
+    constexpr double rate = 44100.0, ringHz = 55.0, bodyHz = 180.0, swellSeconds = 0.003, decaySeconds = 0.06;
+    constexpr double start = 0.26;
+    std::vector<float> window(2304);
+    for (int n = 0; n < std::ssize(window); ++n) {
+        const double since = (n - strokeAt) / rate;
+        double x = -ringLevel * std::exp(-since / 0.1) * std::cos(2.0 * std::numbers::pi * ringHz * since + ringPhase);
+        if (since >= 0.0) {
+            const double rise = since / swellSeconds;
+            const double envelope = since < swellSeconds ? start + (1.0 - start) * rise * rise
+                                                         : std::exp(-(since - swellSeconds) / decaySeconds);
+            x += envelope * std::cos(2.0 * std::numbers::pi * bodyHz * since);
+        }
+        window[static_cast<std::size_t>(n)] = static_cast<float>(x);
+    }
+    return window;
+}
+
+TEST(OnsetSearch, AKickThatBeginsAtFullStrengthOnARingBeginsWithItsFirstHalfWave)
+{
+    // Alone it is placed on its first sample. The ring holds that half-wave under a quarter of the sum's peak, so the
+    // level search takes the next half-wave, a millisecond and more late, or the ring's own crossing before the
+    // stroke; with the ring taken out, what is left of the first half-wave comes to a fifth of that peak but not to
+    // the quarter.
+    constexpr int strokeAt = 1700;
+    constexpr float rate = 44100.0f;
+    constexpr int halfMs = 22;
+    ASSERT_EQ(detect::findOnsetStart(abruptKickOnRing(strokeAt, 0.0, 0.0)), strokeAt);
+    RingedOnset ringed;
+    for (const double ringLevel : {0.15, 0.2, 0.25})
+        for (const double ringPhase : {-1.0, 0.0, 1.0, 2.0, 3.0}) {
+            const auto window = abruptKickOnRing(strokeAt, ringLevel, ringPhase);
+            const int level = findOnsetPeak(window, 0, true, rate);
+            EXPECT_GT(std::abs(level - strokeAt), halfMs) << "ring " << ringLevel << ", phase " << ringPhase;
+            EXPECT_NEAR(ringed.place(window, level, 0, rate), strokeAt, 2)
+                << "ring " << ringLevel << ", phase " << ringPhase;
+        }
+}
+
 TEST(OnsetSearch, AnswersWithItsLimitsWhenThereIsNothingToSearch)
 {
     const std::vector<float> tooShort(400, 1.0f);
