@@ -256,5 +256,32 @@ TEST(CandidateGate, AStickStrokeUnderTheRingOfALouderOneIsAStrokeWhereTheLanesRi
         EXPECT_EQ(gateAfterOneHit(true).judge(evidence).reason, expected) << what;
 }
 
+TEST(CandidateGate, ASoftStrokeOverWhereTheLastOnesRingHasFallenToIsAStrokeInASticksOrASnaresLane)
+{
+    // 100 ms after the hit, peaking under the ring before it but as sharp as the drum's own strokes; the hit itself
+    // would sound at 0.1 by now. `laneUpperShare` is the share of what the lane's strokes add from 400 Hz up.
+    const auto candidate = [](float strokeGoesOnTo, float upperShare, bool struckWithStick, float laneUpperShare) {
+        return CandidateGate::Evidence{.peak = 0.2f,
+                                       .strength = 6100,
+                                       .position = 100,
+                                       .second = 6100,
+                                       .ringBefore = 0.25f,
+                                       .upperShare = upperShare,
+                                       .strokeGoesOnTo = strokeGoesOnTo,
+                                       .struckWithStick = struckWithStick,
+                                       .laneUpperShare = laneUpperShare};
+    };
+    const Case cases[]{
+        {"a stick's stroke", candidate(0.1f, 0.8f, true, 0.5f), Accepted},
+        {"a brushed snare's stroke", candidate(0.1f, 0.8f, false, 0.29f), Accepted},
+        {"the sticks' bleed in a kick's lane", candidate(0.1f, 0.8f, false, 0.19f), Retrigger},
+        {"too little over where the ring has fallen to", candidate(0.15f, 0.8f, true, 0.5f), Retrigger},
+        {"what adds mostly low down", candidate(0.1f, 0.4f, true, 0.5f), Retrigger},
+        {"nothing known of the lane's strokes", candidate(0.1f, 0.8f, false, CandidateGate::notKept), Retrigger},
+    };
+    for (const auto& [what, evidence, expected] : cases)
+        EXPECT_EQ(gateAfterOneHit(true).judge(evidence).reason, expected) << what;
+}
+
 } // namespace
 } // namespace bt6::dsp

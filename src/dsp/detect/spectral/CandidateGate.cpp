@@ -43,6 +43,8 @@ constexpr float soundsOnShareOfStroke = 0.55f;
 constexpr float overStrokeGoingOn = 1.5f;
 /// A stroke that peaks under the ring before it adds at least this share of what the lane's strokes add from 400 Hz up.
 constexpr float upperShareUnderRing = 0.6f;
+/// A beater's strokes add less than a fifth of what they add from 400 Hz up; a snare's, brushed or struck, more.
+constexpr float upperShareOfSnare = 0.25f;
 
 /// 19 dB: how far under the lane's level the floor that follows it reaches for a candidate that stands out of the ring
 /// before it. Another drum's bleed that the 18 dB keep out comes on a ring of the lane, hardly over it; a soft stroke
@@ -103,12 +105,13 @@ bool addsOnlyLow(const CandidateGate::Evidence& candidate) noexcept
 /// before it: the ring was louder then than where the stroke comes. Where the lane's last stroke would itself sound by
 /// then, as the lane's strokes have gone on before (`StrokeEnvelope`), is where its ring has fallen to; a candidate
 /// 3.5 dB over that, which adds from 400 Hz up much of what the lane's strokes add there, rises out of the ring.
-/// Another drum's kick bleeding in, or the ring's lowest modes swelling, adds low down. Only a stick's stroke is so
-/// told: a beater's lane carries the bleed of sticks, which adds up high.
+/// Another drum's kick bleeding in, or the ring's lowest modes swelling, adds low down. Only a stick's stroke, or one
+/// in a lane whose strokes add much up high (a brushed snare's), is so told: a beater's lane carries the bleed of
+/// sticks, which adds up high.
 bool risesOverStrokeGoingOn(const CandidateGate::Evidence& candidate) noexcept
 {
-    return candidate.struckWithStick && candidate.strokeGoesOnTo > 0.0f &&
-           candidate.peak >= overStrokeGoingOn * candidate.strokeGoesOnTo &&
+    return (candidate.struckWithStick || candidate.laneUpperShare >= upperShareOfSnare) &&
+           candidate.strokeGoesOnTo > 0.0f && candidate.peak >= overStrokeGoingOn * candidate.strokeGoesOnTo &&
            candidate.upperShare >= upperShareUnderRing;
 }
 

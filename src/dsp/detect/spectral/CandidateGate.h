@@ -74,6 +74,8 @@ public:
         /// The loudest that the lane's last stroke would itself sound from the onset to the window's end, when known
         float strokeGoesOnTo = notKept;
         bool struckWithStick = false; ///< the lane's strokes bring a stick's attack (see `StrokeBands`)
+        /// The share of what the lane's strokes add that lies from 400 Hz up (see `StrokeBands`), when known
+        float laneUpperShare = notKept;
     };
 
     struct Verdict {

@@ -117,6 +117,7 @@ CandidateJudge::Ruling CandidateJudge::judge(const OnsetCandidate& candidate, st
     evidence.attackStepDb = strokeAttack.stepDb(reached, onsetInReached);
     evidence.laneRingCrossings = strokeAttack.typicalRingCrossings();
     evidence.struckWithStick = strokeBands.struckWithStick();
+    evidence.laneUpperShare = strokeBands.laneUpperShare();
     ruling.ringCrossingsPerSecond = evidence.ringCrossingsPerSecond;
     // A stick's attack is what a ring cannot foretell; a beater's soft one it may.
     if (before > 0.0f && strokeBands.struckWithStick()) {

@@ -184,6 +184,11 @@ float StrokeBands::upperShare(const Measure& candidate) const noexcept
     return share / laneShare;
 }
 
+float StrokeBands::laneUpperShare() const noexcept
+{
+    return strokes > 0 ? std::accumulate(meanShare.begin() + firstUpperBand, meanShare.end(), 0.0f) : -1.0f;
+}
+
 bool StrokeBands::struckWithStick() const noexcept
 {
     // A kick's beater adds next to nothing there; a stick adds at least this share of what it adds where it adds most.

@@ -44,6 +44,9 @@ public:
     /// no stroke has been learned.
     bool struckWithStick() const noexcept;
 
+    /// The share of what the lane's strokes add that lies from 400 Hz up; negative while no stroke has been learned.
+    float laneUpperShare() const noexcept;
+
     /// A stick's stroke on a ring, for a lane whose own strokes rise at 2.5 kHz, where a stick's attack lies: at least
     /// doubles the energy there, and raises the body's bands (400 Hz and 1 kHz) no less than the lowest two, where a
     /// kick's bleed rises most. False while no stroke has been learned.
