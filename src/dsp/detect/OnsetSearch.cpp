@@ -415,9 +415,42 @@ int RingedOnset::place(std::span<const float> samples, int onset, int earliest, 
     const int step = fitAndStep(samples, spans, onset);
     if (step < 0 || std::abs(step - onset) <= spans.tolerance ||
         (step > onset && !ringExplains(samples, onset, step, spans)))
-        return onset;
+        return abruptStart(samples, onset, earliest, spans, rate);
     const int found = footOfStroke(samples, onset, step, spans);
     return std::abs(found - onset) <= spans.tolerance ? onset : found;
+}
+
+/// A sample cut at its attack steps from what sounded before it to a fifth of the peak within a sample at
+/// `referenceRate`, and its first half-wave goes on smoothly from there: no step of the cycle before comes to half
+/// of it, and none of the hold after to three quarters. Noise, a snare's wires and a ring never step like that, and a
+/// snare's wideband attack steps again and again right after its first step.
+int RingedOnset::abruptStart(std::span<const float> samples, int onset, int earliest, const Spans& spans,
+                             float rate) noexcept
+{
+    constexpr float calmBefore = 0.5f;
+    constexpr float smoothAfter = 0.75f;
+    const int spacing = scaledLength(1, rate);
+    const int reach = scaledLength(ringLead, rate);
+    const int count = static_cast<int>(std::ssize(samples));
+    const float peak = peakAbsIn(samples, onset, std::min(onset + spans.lookAhead, count));
+    if (peak <= 0.0f)
+        return onset;
+    const int first = std::max(earliest, 0) + spacing;
+    const auto jumpAt = [&](int i) { return std::abs(samples[i] - samples[i - spacing]); };
+    for (int j = std::max(onset - reach, first); j < onset - spans.tolerance; ++j) {
+        const float jump = jumpAt(j);
+        if (jump < abruptShare * peak)
+            continue;
+        float before = 0.0f;
+        for (int i = std::max(j - spans.cycle, first); i <= j - spacing; ++i)
+            before = std::max(before, jumpAt(i));
+        float after = 0.0f;
+        for (int i = j + spacing; i <= std::min(j + spans.hold, count - 1); ++i)
+            after = std::max(after, jumpAt(i));
+        if (before <= calmBefore * jump && after <= smoothAfter * jump)
+            return j;
+    }
+    return onset;
 }
 
 bool RingedOnset::readsRing(int onset, int earliest, float rate) noexcept

@@ -48,7 +48,8 @@ int findStrokeStart(std::span<const float> samples, int onset, int earliest, int
 /// prediction error steps out of the ring's own error and holds there, and its onset is the foot of its first rise
 /// to a quarter of the peak once the ring, carried on past that step, is taken out, or the step itself where what is
 /// left stands at a fifth of the peak from there on, as a stroke that begins at full strength does. Where nothing
-/// rings, or the ring is more noise than tone, the onset stays as it is.
+/// rings, or the ring is more noise than tone, a stroke that begins at full strength is placed by the step it makes
+/// between two samples; any other onset stays as it is.
 ///
 /// Any thread. One thread at a time; nothing allocates.
 class RingedOnset {
@@ -87,6 +88,9 @@ private:
     void carryRing(std::span<const float> samples, int from, std::span<float> out) noexcept;
     bool ringExplains(std::span<const float> samples, int onset, int step, const Spans& spans) noexcept;
     int footOfStroke(std::span<const float> samples, int onset, int step, const Spans& spans) noexcept;
+    /// Where a stroke that begins at full strength steps out of what sounded before the onset; else `onset`.
+    int abruptStart(std::span<const float> samples, int onset, int earliest, const Spans& spans,
+                    float rate) noexcept;
 
     static constexpr float highestAnalysisRate = 768000.0f / static_cast<float>(analysisDecimation(768000.0f));
     static constexpr double highestRateShare = static_cast<double>(highestAnalysisRate) / referenceRate;

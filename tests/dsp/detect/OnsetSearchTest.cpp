@@ -10,6 +10,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <numbers>
 #include <string>
 #include <vector>
@@ -395,6 +396,49 @@ TEST(OnsetSearch, AKickThatBeginsAtFullStrengthOnARingBeginsWithItsFirstHalfWave
             EXPECT_NEAR(ringed.place(window, level, 0, rate), strokeAt, 2)
                 << "ring " << ringLevel << ", phase " << ringPhase;
         }
+}
+
+/// Uniform noise in [-level, level], the same on every run and every library.
+void addNoise(std::vector<float>& window, float level)
+{
+    std::uint32_t state = 12345u;
+    for (float& x : window) {
+        state = state * 1664525u + 1013904223u;
+        x += level * (static_cast<float>(state >> 8) / static_cast<float>(1u << 23) - 1.0f);
+    }
+}
+
+TEST(OnsetSearch, AStrokeThatBeginsAtFullStrengthWhereNoRingIsFittedBeginsWithItsFirstSample)
+{
+    // Under the bleed on the last kick's tail the ring is more noise than tone, so no ring is fitted, and the tail
+    // holds the first half-wave under the quarter: the level search takes the next one. The step between two
+    // samples to a fifth of the peak, out of a stretch that never steps like that, is the stroke's first sample.
+    constexpr int strokeAt = 1700;
+    constexpr float rate = 44100.0f;
+    constexpr int halfMs = 22;
+    RingedOnset ringed;
+    for (const double ringPhase : {-0.5, 0.0, 0.5}) {
+        auto window = abruptKickOnRing(strokeAt, 0.09, ringPhase);
+        addNoise(window, 0.02f);
+        const int level = findOnsetPeak(window, 0, true, rate);
+        EXPECT_GT(level - strokeAt, halfMs) << "phase " << ringPhase;
+        EXPECT_EQ(ringed.place(window, level, 0, rate), strokeAt) << "phase " << ringPhase;
+    }
+
+    // A snare's click as high, noise that steps again and again, does not begin the stroke whose burst follows it.
+    constexpr int clickAt = 1600;
+    auto snare = windowWith({});
+    snare.resize(2304);
+    addNoise(snare, 0.005f);
+    std::uint32_t state = 7u;
+    for (int n = clickAt; n < std::ssize(snare); ++n) {
+        state = state * 1664525u + 1013904223u;
+        const float noise = static_cast<float>(state >> 8) / static_cast<float>(1u << 23) - 1.0f;
+        const float envelope = n < clickAt + 90 ? 0.24f : std::exp(-static_cast<float>(n - clickAt - 90) / 2000.0f);
+        snare[static_cast<std::size_t>(n)] += envelope * noise;
+    }
+    const int level = findOnsetPeak(snare, 0, true, rate);
+    EXPECT_EQ(ringed.place(snare, level, 0, rate), level);
 }
 
 TEST(OnsetSearch, AnswersWithItsLimitsWhenThereIsNothingToSearch)
