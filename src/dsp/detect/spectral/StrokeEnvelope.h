@@ -40,7 +40,7 @@ public:
 
 private:
     static constexpr float highestAnalysisRate = 768000.0f / static_cast<float>(analysisDecimation(768000.0f));
-    /// The hops that the reach spans at the highest analysis rate, with the shortest hop that the tracker uses.
+    /// The hops of 256 samples, the tracker's, that the reach spans at the highest analysis rate.
     static constexpr int binCapacity = static_cast<int>(reachSeconds * highestAnalysisRate / 256.0) + 1;
 
     void fold(std::int64_t beforeSample) noexcept;
