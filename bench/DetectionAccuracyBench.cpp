@@ -59,6 +59,8 @@
 //   missOther        the rest: judged too weak, never a candidate
 //   falseInStroke, falseBleed, falseRing, falseLate, falseOther   a hit reported inside the lane's last stroke, near
 //                    another drum's hit, in the ring of the lane's own hit, 25 to 50 ms after one, or elsewhere
+// The rate rows play the spectral tracker's tracks, with bleed, on the kits resampled to a session rate of 48, 88.2
+// or 96 kHz, and count F, defaultF, jitterMs and the wrong hits at either threshold.
 // The processor rows score the MIDI notes of the whole plug-in instead, with bleed, at those thresholds.
 //   recall       the share of hits that it finds
 
@@ -94,9 +96,9 @@ constexpr double exactWithinMs = 0.5;
 
 enum class Tracker { Spectral, Envelope };
 
-double toMs(double frames)
+double toMs(double frames, double rate = recordingRate)
 {
-    return std::abs(frames) * 1000.0 / recordingRate;
+    return std::abs(frames) * 1000.0 / rate;
 }
 
 bool isBuried(const PlayedHit& hit, const RecordedTrack& track)
@@ -123,12 +125,12 @@ struct Score {
     std::size_t missedCount() const { return played - found.size(); }
 };
 
-Score scoreOf(std::span<const PlayedHit> hits, std::span<const test::Capture> captures)
+Score scoreOf(std::span<const PlayedHit> hits, std::span<const test::Capture> captures, double rate)
 {
     Score score{.played = hits.size(), .reported = captures.size()};
     while (!hits.empty() && !captures.empty()) {
         const auto lateness = static_cast<double>(captures.front().onset - hits.front().onset());
-        const bool matches = toMs(lateness) <= foundWithinMs;
+        const bool matches = toMs(lateness, rate) <= foundWithinMs;
         if (matches)
             score.found.push_back({hits.front(), captures.front()});
         else if (lateness > 0)
@@ -146,8 +148,8 @@ Score scoreOf(std::span<const PlayedHit> hits, std::span<const test::Capture> ca
 test::TrackerRun runAt(const RecordedTrack& track, Tracker tracker, core::Lane lane, float threshold)
 {
     return tracker == Tracker::Spectral
-               ? test::runTracker(test::fullTracker(recordingRate, threshold), track.audio)
-               : test::runTrigger(test::liveTrigger(recordingRate, lane, threshold), track.audio);
+               ? test::runTracker(test::fullTracker(track.rate, threshold), track.audio)
+               : test::runTrigger(test::liveTrigger(track.rate, lane, threshold), track.audio);
 }
 
 /// `gainDb` moves the thresholds tried with the level of the track.
@@ -156,7 +158,7 @@ Score atBestThreshold(const RecordedTrack& track, Tracker tracker, core::Lane la
     Score best{.played = track.hits.size()};
     for (float db = gainDb - 36.0f; db <= gainDb - 14.0f; db += 2.0f) {
         const float threshold = dsp::dbToGain(db);
-        if (Score score = scoreOf(track.hits, runAt(track, tracker, lane, threshold).accepted);
+        if (Score score = scoreOf(track.hits, runAt(track, tracker, lane, threshold).accepted, track.rate);
             score.fMeasure() > best.fMeasure()) {
             best = std::move(score);
             best.threshold = threshold;
@@ -454,7 +456,7 @@ std::int64_t medianOffset(std::span<const Found> found)
 }
 
 /// Adds the onsets' errors once their median offset, which is the track's own, is taken out.
-void addJitter(std::span<const Found> found, std::vector<double>& errorsMs)
+void addJitter(std::span<const Found> found, double rate, std::vector<double>& errorsMs)
 {
     if (found.empty())
         return;
@@ -464,7 +466,7 @@ void addJitter(std::span<const Found> found, std::vector<double>& errorsMs)
     std::ranges::sort(errors);
     const double median = errors[errors.size() / 2];
     for (const double error : errors)
-        errorsMs.push_back(toMs(error - median));
+        errorsMs.push_back(toMs(error - median, rate));
 }
 
 /// Splits the errors that `addJitter` adds into each layer's median offset from the track's and what spreads around
@@ -605,7 +607,7 @@ void detectionAccuracy(benchmark::State& state, Tracker tracker, core::Lane lane
                 worstF = std::min(worstF, score.fMeasure());
 
                 const auto defaultRun = runAt(track, tracker, lane, dsp::defaultThreshold);
-                const Score byDefault = scoreOf(track.hits, defaultRun.accepted);
+                const Score byDefault = scoreOf(track.hits, defaultRun.accepted, track.rate);
                 pool(atDefault, byDefault);
                 traceWrongHits(byDefault, defaultRun, track, trace);
                 WrongHitLog::get().write(row + " default", byDefault, defaultRun, track);
@@ -614,7 +616,7 @@ void detectionAccuracy(benchmark::State& state, Tracker tracker, core::Lane lane
 
                 for (const auto& [hit, capture] : score.found)
                     onsetErrors.push_back(toMs(static_cast<double>(capture.onset - hit.onset())));
-                addJitter(score.found, jitters);
+                addJitter(score.found, track.rate, jitters);
                 addJitterByLayer(score.found, layerJitters, withinLayerJitters);
                 if (tracker == Tracker::Spectral)
                     traceJitter(score.found, track, traceOfJitter);
@@ -665,10 +667,10 @@ void detectionAtLevel(benchmark::State& state, core::Lane lane)
                 const Score best = atBestThreshold(track, Tracker::Spectral, lane, playing.gainDb);
                 pool(atBest, best);
                 countKinds(best, runAt(track, Tracker::Spectral, lane, best.threshold), track, traceAtBest);
-                addJitter(best.found, jitters);
+                addJitter(best.found, track.rate, jitters);
 
                 const auto defaultRun = runAt(track, Tracker::Spectral, lane, dsp::defaultThreshold);
-                const Score byDefault = scoreOf(track.hits, defaultRun.accepted);
+                const Score byDefault = scoreOf(track.hits, defaultRun.accepted, track.rate);
                 pool(atDefault, byDefault);
                 countKinds(byDefault, defaultRun, track, trace);
             }
@@ -679,6 +681,43 @@ void detectionAtLevel(benchmark::State& state, core::Lane lane)
     for (const auto& counts : {trace.counts, traceAtBest.counts})
         for (const auto& [kind, count] : counts)
             state.counters[kind] = count;
+    std::ranges::sort(jitters);
+    state.counters["jitterMs"] = jitters.empty() ? 0.0 : jitters[jitters.size() * 9 / 10];
+}
+
+/// The spectral tracker's rows again, with the kits resampled to another session rate: what a lane hears of the same
+/// playing in a 48, 88.2 or 96 kHz session.
+void detectionAtRate(benchmark::State& state, core::Lane lane)
+{
+    const bool bleed = state.range(0) != 0;
+    const bool heldOut = state.range(1) != 0;
+    const auto rate = static_cast<int>(state.range(2));
+    auto kits =
+        recordedKits(rate) | std::views::filter([&](const RecordedKit& kit) { return kit.heldOut == heldOut; });
+    if (kits.empty()) {
+        state.SkipWithError("install hydrogen-data and hydrogen-drumkits");
+        return;
+    }
+
+    Score atBest, atDefault;
+    std::vector<double> jitters;
+    for ([[maybe_unused]] auto once : state)
+        for (const RecordedKit& kit : kits)
+            for (int seed = 0; seed < trackSeeds; ++seed) {
+                const RecordedTrack track = playTrack(kit, lane, bleed, seed);
+                const Score best = atBestThreshold(track, Tracker::Spectral, lane);
+                pool(atBest, best);
+                addJitter(best.found, track.rate, jitters);
+                pool(atDefault, scoreOf(track.hits,
+                                        runAt(track, Tracker::Spectral, lane, dsp::defaultThreshold).accepted,
+                                        track.rate));
+            }
+    state.counters["F"] = atBest.fMeasure();
+    state.counters["falseAtBest"] = static_cast<double>(atBest.falseCount());
+    state.counters["missedAtBest"] = static_cast<double>(atBest.missedCount());
+    state.counters["defaultF"] = atDefault.fMeasure();
+    state.counters["falseAtDefault"] = static_cast<double>(atDefault.falseCount());
+    state.counters["missedAtDefault"] = static_cast<double>(atDefault.missedCount());
     std::ranges::sort(jitters);
     state.counters["jitterMs"] = jitters.empty() ? 0.0 : jitters[jitters.size() * 9 / 10];
 }
@@ -748,6 +787,16 @@ BENCHMARK_CAPTURE(detectionAtLevel, kick, core::Lane::Kick)->Apply(atEveryLevel)
 BENCHMARK_CAPTURE(detectionAtLevel, snare, core::Lane::Snare)->Apply(atEveryLevel);
 BENCHMARK_CAPTURE(detectionAtLevel, toms, core::Lane::Toms)->Apply(atEveryLevel);
 BENCHMARK_CAPTURE(detectionAtLevel, hat, core::Lane::Hat)->Apply(atEveryLevel);
+
+void atEveryRate(benchmark::internal::Benchmark* row)
+{
+    row->ArgNames({"bleed", "heldOut", "rate"})->ArgsProduct({{1}, {0, 1}, {48000, 88200, 96000}})->Apply(runOnce);
+}
+
+BENCHMARK_CAPTURE(detectionAtRate, spectral_kick, core::Lane::Kick)->Apply(atEveryRate);
+BENCHMARK_CAPTURE(detectionAtRate, spectral_snare, core::Lane::Snare)->Apply(atEveryRate);
+BENCHMARK_CAPTURE(detectionAtRate, spectral_toms, core::Lane::Toms)->Apply(atEveryRate);
+BENCHMARK_CAPTURE(detectionAtRate, spectral_hat, core::Lane::Hat)->Apply(atEveryRate);
 
 BENCHMARK_CAPTURE(processorAccuracy, drum_kick, params::InputMode::Drum, core::Lane::Kick)->Apply(runOnce);
 BENCHMARK_CAPTURE(processorAccuracy, drum_snare, params::InputMode::Drum, core::Lane::Snare)->Apply(runOnce);

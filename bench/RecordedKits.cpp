@@ -8,6 +8,7 @@
 #include <juce_audio_formats/juce_audio_formats.h>
 
 #include <cstdio>
+#include <map>
 
 namespace bt6::bench {
 
@@ -41,7 +42,7 @@ const std::array<KitFiles, 6> kitFiles{{
      true},
 }};
 
-std::vector<float> readMono(juce::AudioFormatReader& reader)
+std::vector<float> readMono(juce::AudioFormatReader& reader, int rate)
 {
     const auto frames =
         static_cast<int>(std::min<double>(reader.lengthInSamples, longestTakeSeconds * reader.sampleRate));
@@ -50,10 +51,10 @@ std::vector<float> readMono(juce::AudioFormatReader& reader)
     stereo.addFrom(0, 0, stereo, 1, 0, frames);
     stereo.applyGainRamp(0, frames - frames / 10, frames / 10, 1.0f, 0.0f);
     return dsp::resampleBuffer(std::span(stereo.getReadPointer(0), frames), static_cast<int>(reader.sampleRate),
-                               static_cast<int>(recordingRate));
+                               rate);
 }
 
-RecordedDrum loadDrum(const juce::File& folder, const char* pattern)
+RecordedDrum loadDrum(const juce::File& folder, const char* pattern, int rate)
 {
     juce::AudioFormatManager formats;
     formats.registerBasicFormats();
@@ -63,7 +64,7 @@ RecordedDrum loadDrum(const juce::File& folder, const char* pattern)
     RecordedDrum drum;
     for (const juce::File& file : files)
         if (const std::unique_ptr<juce::AudioFormatReader> reader{formats.createReaderFor(file)})
-            drum.push_back({readMono(*reader)});
+            drum.push_back({readMono(*reader, rate)});
 
     std::ranges::stable_sort(drum, {}, [](const Take& take) { return dsp::sumOfSquares(take.audio); });
     for (Take& take : drum) {
@@ -73,7 +74,7 @@ RecordedDrum loadDrum(const juce::File& folder, const char* pattern)
     return drum;
 }
 
-std::vector<RecordedKit> loadKits()
+std::vector<RecordedKit> loadKits(int rate)
 {
     std::vector<RecordedKit> kits;
     for (const KitFiles& files : kitFiles) {
@@ -85,17 +86,17 @@ std::vector<RecordedKit> loadKits()
                          files.folder.data(), folder.getFullPathName().toRawUTF8());
             continue;
         }
-        kits.push_back({files.folder, {}, files.heldOut});
+        kits.push_back({files.folder, {}, files.heldOut, static_cast<double>(rate)});
         for (int lane = 0; lane < core::laneCount; ++lane)
             for (const char* pattern : files.patterns[lane])
-                kits.back().lanes[lane].push_back(loadDrum(folder, pattern));
+                kits.back().lanes[lane].push_back(loadDrum(folder, pattern, rate));
     }
     return kits;
 }
 
 /// Mixes one lane's part into the audio, which grows as needed.
-std::vector<PlayedHit> playPart(std::span<const RecordedDrum> drums, float gain, float dynamicsDb, int seed,
-                                std::vector<float>& audio)
+std::vector<PlayedHit> playPart(std::span<const RecordedDrum> drums, double rate, float gain, float dynamicsDb,
+                                int seed, std::vector<float>& audio)
 {
     juce::Random random(seed);
     std::vector<PlayedHit> hits;
@@ -108,7 +109,7 @@ std::vector<PlayedHit> playPart(std::span<const RecordedDrum> drums, float gain,
         const auto layer = static_cast<std::size_t>(force * static_cast<float>(drum.size()));
         const Take& take = drum[layer];
 
-        const std::int64_t start = std::llround(seconds * recordingRate) - take.attack;
+        const std::int64_t start = std::llround(seconds * rate) - take.attack;
         audio.resize(std::max(audio.size(), start + take.audio.size()));
         const float strokeGain = gain * dsp::dbToGain(dynamicsDb * (force - 1.0f));
         juce::FloatVectorOperations::addWithMultiply(audio.data() + start, take.audio.data(), strokeGain,
@@ -128,8 +129,16 @@ float PlayedHit::level() const
 
 std::span<const RecordedKit> recordedKits()
 {
-    static const auto kits = loadKits();
-    return kits;
+    return recordedKits(static_cast<int>(recordingRate));
+}
+
+std::span<const RecordedKit> recordedKits(int rate)
+{
+    static std::map<int, std::vector<RecordedKit>> byRate;
+    auto found = byRate.find(rate);
+    if (found == byRate.end())
+        found = byRate.emplace(rate, loadKits(rate)).first;
+    return found->second;
 }
 
 RecordedTrack playTrack(const RecordedKit& kit, core::Lane lane, bool bleed, int seed, Playing playing)
@@ -137,13 +146,13 @@ RecordedTrack playTrack(const RecordedKit& kit, core::Lane lane, bool bleed, int
     const float level = fullLevel * dsp::dbToGain(playing.gainDb);
     constexpr int seedStep = 7919;
     const auto seedOf = [seed](int played) { return 1000 * (played + 1) + seedStep * seed; };
-    RecordedTrack track;
-    track.hits = playPart(kit.lanes[lane], level, playing.dynamicsDb, seedOf(lane), track.audio);
+    RecordedTrack track{.rate = kit.rate};
+    track.hits = playPart(kit.lanes[lane], kit.rate, level, playing.dynamicsDb, seedOf(lane), track.audio);
     std::vector<std::pair<std::int64_t, core::Lane>> bled;
     for (int other = 0; other < core::laneCount; ++other)
         if (bleed && other != lane)
             for (const PlayedHit& hit :
-                 playPart(kit.lanes[other], level * dsp::dbToGain(bleedDb), playing.dynamicsDb, seedOf(other),
+                 playPart(kit.lanes[other], kit.rate, level * dsp::dbToGain(bleedDb), playing.dynamicsDb, seedOf(other),
                           track.audio))
                 bled.emplace_back(hit.onset(), static_cast<core::Lane>(other));
     std::ranges::sort(bled);

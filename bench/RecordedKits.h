@@ -26,10 +26,14 @@ struct RecordedKit {
     std::string_view name;
     core::PerLane<std::vector<RecordedDrum>> lanes; ///< kick, snare, hi-hat and toms
     bool heldOut = false;                     ///< kept out of every setting that was chosen by these tracks
+    double rate = recordingRate;              ///< of its takes, and of the tracks played on it
 };
 
 /// The kits that are installed, loaded on first use.
 std::span<const RecordedKit> recordedKits();
+
+/// The same kits resampled to another session rate, loaded on first use.
+std::span<const RecordedKit> recordedKits(int rate);
 
 struct PlayedHit {
     std::int64_t start = 0;
@@ -48,6 +52,7 @@ struct RecordedTrack {
     std::vector<PlayedHit> hits;
     std::vector<std::int64_t> bleedOnsets; ///< in order
     std::vector<core::Lane> bleedLanes;    ///< the lane that each of them bled from
+    double rate = recordingRate;
 };
 
 /// Parts played with different seeds differ in timing, force and choice of drum.

@@ -36,7 +36,7 @@ void CandidateJudge::prepare(const OnsetTrackerSettings& settings, int filterLea
     silence.prepare(rate, filterLead);
     strokeBands.prepare(rate);
     strokeAttack.prepare(rate);
-    envelope.prepare(hopLength);
+    envelope.prepare(hopLength, rate);
     searchRate = settings.analysisRateOn ? rate : referenceRate;
     lookback = roundHalfUp(lookbackSeconds * rate);
     ringSpan = roundHalfUp(ringSpanSeconds * rate);

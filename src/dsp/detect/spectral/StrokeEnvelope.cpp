@@ -1,5 +1,7 @@
 #include "dsp/detect/spectral/StrokeEnvelope.h"
 
+#include "dsp/math/Rounding.h"
+
 #include <algorithm>
 
 namespace bt6::dsp {
@@ -13,9 +15,10 @@ constexpr int leastStrokes = 4;
 
 } // namespace
 
-void StrokeEnvelope::prepare(int hopSamples) noexcept
+void StrokeEnvelope::prepare(int hopSamples, float rate) noexcept
 {
     hop = std::max(hopSamples, 1);
+    binCount = std::clamp(roundHalfUp(reachSeconds * rate / hop), 1, binCapacity);
     reset();
 }
 

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "dsp/resample/Decimator.h"
+
 #include <array>
 #include <cstdint>
 
@@ -11,11 +13,15 @@ namespace bt6::dsp {
 /// the same time after their onset, and that swell is no stroke of its own.
 ///
 /// Each hop's peak is read as a share of the stroke's level, and every time after the onset keeps the mean of those
-/// shares. A hop counts for a stroke only up to the next stroke's onset. One thread at a time; nothing allocates.
+/// shares, for as many hops as fill `reachSeconds`. A hop counts for a stroke only up to the next stroke's onset. One
+/// thread at a time; nothing allocates.
 class StrokeEnvelope {
 public:
-    /// `hopSamples`: the samples of one hop, at the rate of the positions below.
-    void prepare(int hopSamples) noexcept;
+    /// How long after its onset a stroke is followed: 32 hops of 256 samples at 44.1 kHz.
+    static constexpr double reachSeconds = 32.0 * 256.0 / 44100.0;
+
+    /// `hopSamples`: the samples of one hop, at `rate`, the rate of the positions below.
+    void prepare(int hopSamples, float rate) noexcept;
     void reset() noexcept;
 
     /// A hop that ends before `lastSample` + 1, with its peak.
@@ -33,23 +39,26 @@ public:
                         std::int64_t toSample) const noexcept;
 
 private:
-    static constexpr int binCount = 32;
+    static constexpr float highestAnalysisRate = 768000.0f / static_cast<float>(analysisDecimation(768000.0f));
+    /// The hops of 256 samples, the tracker's, that the reach spans at the highest analysis rate.
+    static constexpr int binCapacity = static_cast<int>(reachSeconds * highestAnalysisRate / 256.0) + 1;
 
     void fold(std::int64_t beforeSample) noexcept;
 
     struct Stroke {
         std::int64_t onset = 0;
         float level = 0.0f;
-        std::array<float, binCount> share{};
-        std::array<bool, binCount> seen{};
-        std::array<std::int64_t, binCount> lastSample{}; ///< where the hop that each bin last heard ended
+        std::array<float, binCapacity> share{};
+        std::array<bool, binCapacity> seen{};
+        std::array<std::int64_t, binCapacity> lastSample{}; ///< where the hop that each bin last heard ended
     };
 
-    std::array<float, binCount> meanShare{};
-    std::array<int, binCount> count{};
+    std::array<float, binCapacity> meanShare{};
+    std::array<int, binCapacity> count{};
     Stroke current;
     bool hasStroke = false;
     int hop = 0;
+    int binCount = 0;
 };
 
 } // namespace bt6::dsp
