@@ -124,7 +124,7 @@ void FileLoader::apply(Load& load)
         return;
     if (result == Result::Installed) {
         install(load);
-        commitAnalysis(load.analysis);
+        commitAnalysis(load.analysis, load.restored);
     }
     onLoadEnded(result);
 }
@@ -148,8 +148,11 @@ void FileLoader::install(Load& load)
     const int lane = session.editLane();
     std::vector<map::HitEdit> ownEdits;
     if (session.loaded.file == juce::File()) {
-        if (trackMap.store.trackMap.timelineLength == session.length())
+        if (trackMap.store.trackMap.timelineLength == session.length()) {
             ownEdits = std::move(edits);
+            const auto hits = trackMap.store.trackMap.hitsIn(lane);
+            load.restored.assign(hits.begin(), hits.end());
+        }
     } else if (!edits.empty()) {
         editsOfOtherFiles.insert_or_assign(session.recording, KeptEdits{lane, std::move(edits)});
     }
@@ -171,12 +174,21 @@ void FileLoader::install(Load& load)
     trackMap.resetAnalysis();
 }
 
-void FileLoader::commitAnalysis(const map::PreChainResult& analysis)
+void FileLoader::commitAnalysis(const map::PreChainResult& analysis, std::span<const map::Hit> restored)
 {
     auto& trackMap = context.map;
     const int tag = trackMap.store.trackMap.passOption + 1;
-    const auto request = map::queueLaneRange(trackMap, session.editLane(), {0, session.length()});
+    const int lane = session.editLane();
+    const auto request = map::queueLaneRange(trackMap, lane, {0, session.length()});
     map::applyLaneResults(trackMap, request, analysis.lanes, tag, analysis.windowRing.get());
+    // A hit that the analysis finds again as the session saved it plays where it was placed then. Measured again
+    // together with different neighbours, its alignment could come out another way.
+    for (const map::Hit& old : restored) {
+        map::Hit* hit = trackMap.store.trackMap.findHitAt(lane, old.position);
+        if (hit && old.cachedLayer != 0 && hit->onsetIndex == old.onsetIndex && hit->velocity == old.velocity &&
+            hit->strength == old.strength)
+            hit->takeAlignment(old);
+    }
     trackMap.layout.setDocumentSpans({});
     map::stampAndReanchor(trackMap, tag);
     session.loaded.analysed = true;

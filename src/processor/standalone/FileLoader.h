@@ -1,12 +1,14 @@
 #pragma once
 
 #include "map/analysis/LaneRender.h"
+#include "map/hits/Hit.h"
 #include "map/hits/HitEdit.h"
 #include "processor/standalone/FileSession.h"
 
 #include <juce_audio_formats/juce_audio_formats.h>
 
 #include <map>
+#include <span>
 
 namespace bt6 {
 
@@ -44,12 +46,13 @@ private:
 
         std::shared_ptr<juce::AudioBuffer<float>> audio = {}; ///< null unless it was read whole
         map::PreChainResult analysis = {};
+        std::vector<map::Hit> restored = {}; ///< of the lane, when a restored state's hits were found on this track
     };
 
     static void readAndAnalyse(Load&);
     void apply(Load&);
     void install(Load&);
-    void commitAnalysis(const map::PreChainResult&);
+    void commitAnalysis(const map::PreChainResult&, std::span<const map::Hit> restored);
 
     /// The same for the same audio: its path, size and time of change.
     static juce::String editOwner(const juce::File&);

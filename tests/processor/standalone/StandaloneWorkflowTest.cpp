@@ -529,5 +529,69 @@ TEST_F(StandaloneRecording, HitsTakenOutExactlyStayOutWhenTheProgramStartsAgainA
     }
 }
 
+// The program started again restores the session and reopens its recording. The hits that the analysis finds again
+// play where the first session placed them: that session measured the strokes of one round robin take again on their
+// own (round robin turned off and on), so the eight strokes before them that match no sample did not latch its
+// detector, as they do when the whole lane is measured at once.
+TEST(RestartedSession, PlaysItsHitsWhereTheFirstSessionPlacedThem)
+{
+    const PrivateHome home;
+    constexpr int toms = core::Lane::Toms;
+    std::vector<drums::Note> notes;
+    for (int i = 0; i < 14; ++i)
+        notes.push_back({0.3 + 0.45 * i,
+                         {.drum = drums::Drum::Tom, .force = 0.8f, .seed = 1u + i,
+                          .pitchHz = i < 8 ? 0.4f * drums::floorTomHz : drums::midTomHz}});
+    const auto track = drums::renderTrack(notes, fileRate, 7.0);
+    const auto file = writeRecording(scratchPath("toms.wav"), track.mix, fileRate, 1);
+    const auto set = drums::writeSet(scratchPath("Toms.qub"), {.drum = drums::Drum::Tom});
+
+    int exports = 0;
+    const auto exported = [&](Brontal6AudioProcessor& instance) {
+        auto out = exportRecording(instance.standalone(),
+                                   juce::File(scratchPath("toms" + std::to_string(++exports) + ".wav")));
+        EXPECT_EQ(out.failure, "");
+        return out.interleaved;
+    };
+    const auto analysed = [](Brontal6AudioProcessor& instance) {
+        auto& context = instance.context();
+        return pumpUntil([&] {
+            instance.standalone().poll();
+            const juce::ScopedLock lock(context.stateLock);
+            return !instance.standalone().standaloneFileStatus().busy &&
+                   !context.map.plans.measuring.laneJobRunning() && context.finishPool.isIdle();
+        });
+    };
+    const auto setRoundRobin = [&](Brontal6AudioProcessor& instance, bool on) {
+        params::setValueNotifying(instance.context().parameters, "toms.rr", on ? 1.0f : 0.0f);
+        instance.timerCallback();
+        return analysed(instance);
+    };
+
+    auto first = makeStandaloneInstance();
+    first->loadout().currentLane.setCurrentLane(toms);
+    {
+        const juce::ScopedLock lock(first->context().stateLock);
+        ASSERT_EQ(first->loadout().loader.loadQubNow(toms, set).error, "");
+    }
+    ASSERT_EQ(first->standalone().standaloneLoadFile(file), "");
+    ASSERT_TRUE(analysed(*first));
+    ASSERT_TRUE(setRoundRobin(*first, false));
+    ASSERT_TRUE(setRoundRobin(*first, true));
+    const auto before = exported(*first);
+    ASSERT_FALSE(before.empty());
+    juce::MemoryBlock state;
+    first->getStateInformation(state);
+    first.reset();
+
+    auto again = makeStandaloneInstance();
+    again->setStateInformation(state.getData(), static_cast<int>(state.getSize()));
+    ASSERT_EQ(again->standalone().standaloneLoadFile(file), "");
+    ASSERT_TRUE(analysed(*again));
+    const auto after = exported(*again);
+    ASSERT_EQ(after.size(), before.size());
+    EXPECT_TRUE(after == before);
+}
+
 } // namespace
 } // namespace bt6::test
