@@ -2,6 +2,7 @@
 #include "dsp/detect/TriggerDetector.h"
 #include "dsp/resample/Resampler.h"
 #include "format/Qub6SampleSource.h"
+#include "sources/names/DrumTypeGuess.h"
 #include "sources/readers/ResidentAudioSource.h"
 #include "support/AllocationGuard.h"
 #include "support/PrivateHome.h"
@@ -10,6 +11,7 @@
 #include <gmock/gmock.h>
 
 #include <bit>
+#include <cstdlib>
 
 namespace bt6::test {
 namespace {
@@ -303,6 +305,23 @@ TEST(Instrument, RemembersTheLastFourDetectors)
     EXPECT_GT(detector.references()[3].length, 0);
     EXPECT_EQ(detector.settings(), settings(2));
     EXPECT_TRUE(detector.quickAlign());
+}
+
+TEST(Instrument, TheTestsInstrumentsAreOnlyTheDrumTheirSetsName)
+{
+    // Set files found under such folders are guessed to be snares, and random folder or file names may spell one.
+    EXPECT_EQ(lib::nameWords(homeFolder().parent_path().filename().string(), false),
+              (std::vector<std::string>{"bt", "test"}));
+
+    const auto snares = homeFolder().parent_path() / "Snares";
+    std::filesystem::create_directories(snares);
+    const std::string privateTemp = std::getenv("TMPDIR");
+    setenv("TMPDIR", snares.c_str(), 1);
+    const auto unnamed = drums::makeInstrument(drums::makeSetOf({Signal(441, 0.5f)}));
+    const auto kick = drums::makeInstrument({.drum = drums::Drum::Kick});
+    setenv("TMPDIR", privateTemp.c_str(), 1);
+    EXPECT_EQ(unnamed->drumType, lib::DrumType::Unknown);
+    EXPECT_EQ(kick->drumType, lib::DrumType::Kick);
 }
 
 } // namespace

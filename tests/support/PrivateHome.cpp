@@ -1,7 +1,9 @@
 #include "support/PrivateHome.h"
 
 #include <cstdlib>
+#include <random>
 #include <stdexcept>
+#include <string>
 
 namespace bt6::test {
 
@@ -9,11 +11,18 @@ namespace files = std::filesystem;
 
 PrivateHome::PrivateHome()
 {
+    // Named in six digits: the drum of a set that names none is guessed from the words of the folders that hold
+    // it, and random letters may spell one; a longer run of digits in a stored path reads as an overlong number.
     static const auto systemTemp = files::temp_directory_path();
-    std::string pattern = systemTemp / "bt6-test-XXXXXX";
-    if (mkdtemp(pattern.data()) == nullptr)
-        throw std::runtime_error("cannot create " + pattern);
-    root = pattern;
+    static std::mt19937 number{std::random_device{}()};
+    for (bool created = false; !created;) {
+        root = systemTemp / ("bt6-test-" + std::to_string(100000 + number() % 900000));
+        std::error_code error;
+        created = files::create_directory(root, error);
+        if (error)
+            throw std::runtime_error("cannot create " + root.string());
+    }
+    files::permissions(root, files::perms::owner_all);
 
     const std::pair<const char*, const char*> folders[] = {{"HOME", "home"},
                                                            {"XDG_CONFIG_HOME", "home/.config"},

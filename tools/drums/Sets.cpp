@@ -4,6 +4,7 @@
 #include "dsp/math/Levels.h"
 #include "format/Qub6File.h"
 #include "format/Qub6Writer.h"
+#include "format/model/DrumType.h"
 #include "import/AttackAnalysis.h"
 #include "platform/FileReplace.h"
 #include "platform/Files.h"
@@ -242,7 +243,10 @@ std::unique_ptr<Instrument> makeInstrument(const fmt::SetDraft& set, int session
     const std::string path = writeSet(fs::makeTempFile("set"), set);
     auto instrument = loadInstrument(path, sessionRate);
     fs::removeFile(path);
+    // A set that names no drum has its type guessed from the words of its path, and the scratch file's random
+    // letters may spell one: the instrument is only the drum that the set names.
     instrument->path = set.model.mtad.name.value_or("");
+    instrument->drumType = lib::parseDrumType(set.model.mtad.drum_type.value_or(""));
     return instrument;
 }
 
