@@ -18,6 +18,14 @@ bool mayHoldOverlongNumber(std::string_view text)
     };
     for (std::size_t at = 0; at < text.size();) {
         const std::size_t start = at;
+        if (text[at] == '"' || text[at] == '\'') {
+            // The parser reads a string to its closing quote, taking the character after a backslash as it is.
+            const char quote = text[at++];
+            while (at < text.size() && text[at] != quote)
+                at += text[at] == '\\' ? 2 : 1;
+            ++at;
+            continue;
+        }
         std::size_t longestRun = longestSafeRun;
         const bool mayStartNumber = start == 0 || mayLeadNumber(static_cast<unsigned char>(text[start - 1]));
         if (text[at] == '-' && mayStartNumber) {

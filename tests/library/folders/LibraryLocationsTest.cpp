@@ -69,7 +69,7 @@ TEST(LibraryLocations, RowsTellFoldersOfOneNameApart)
 
 } // namespace
 // JUCE's JSON parser overflows on an integer of more than 18 digits (found by fuzzing), so such text is not read;
-// digits within a path are no number.
+// digits within a quoted path are no number, whatever stands before them.
 TEST(LibraryLocations, TextWithAnOverlongNumberReadsAsNoPlaces)
 {
     const std::pair<std::string_view, std::vector<std::string>> cases[]{
@@ -82,6 +82,11 @@ TEST(LibraryLocations, TextWithAnOverlongNumberReadsAsNoPlaces)
          {"/takes/20261229100000123456789", "/b,x", "/take-20261229100000"}},
         {R"({"folders": ["/a"], "b": - x123456789012345678})", {}}, // the x counts as 72
         {R"({"folders": ["/a", 2.5e2221222222]})", {}},
+        {R"({"folders": ["/take-12345678901234567890", "/kits -1234567890123", "/b 12345678901234567890"]})",
+         {"/take-12345678901234567890", "/kits -1234567890123", "/b 12345678901234567890"}},
+        {R"({"folders": ["/a\" -99999999999999999999", '/b", 99999999999999999999']})",
+         {"/a\" -99999999999999999999", "/b\", 99999999999999999999"}},
+        {R"({"folders": ["/a\\", 99999999999999999999]})", {}}, // the string ends at its second quote
     };
     for (const auto& [text, folders] : cases)
         EXPECT_EQ(LibraryLocations::fromText("/main", text).extraFolders, folders) << text;
