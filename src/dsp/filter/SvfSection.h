@@ -32,6 +32,8 @@ struct SvfSection {
 
     float ic1 = 0.0f;
     float ic2 = 0.0f;
+
+    bool operator==(const SvfSection&) const = default;
 };
 
 } // namespace bt6::dsp

@@ -1,5 +1,8 @@
 #include "engine/voices/SynthVoice.h"
 
+#include <algorithm>
+#include <initializer_list>
+
 namespace bt6::engine {
 
 void SynthVoice::prepare(double sampleRate, std::uint64_t newSeed) noexcept
@@ -52,9 +55,32 @@ void SynthVoice::render(std::span<float> left, std::span<float> right) noexcept
     renderUpTo(frames);
 }
 
+void SynthVoice::renderPair(float velocity, float twinVelocity, std::span<float> left, std::span<float> right,
+                            std::span<float> twinLeft, std::span<float> twinRight) noexcept
+{
+    reset();
+    for (const std::span<float> channel : {left, right, twinLeft, twinRight})
+        std::ranges::fill(channel, 0.0f);
+    // Each as the first note of its own voice.
+    constexpr std::uint32_t firstSerial = 1;
+    if (accepts(velocity))
+        notes[0].start(patch, velocity, seed, firstSerial);
+    if (accepts(twinVelocity))
+        notes[1].start(patch, twinVelocity, seed, firstSerial);
+    const auto frames = std::min(left.size(), right.size()), twinFrames = std::min(twinLeft.size(), twinRight.size());
+    notes[0].renderWithTwin(notes[1], left.first(frames), right.first(frames), twinLeft.first(twinFrames),
+                            twinRight.first(twinFrames));
+    reset();
+}
+
+bool SynthVoice::accepts(float velocity) const noexcept
+{
+    return !((patch.velMin > 0.0f && velocity < patch.velMin) || (patch.velMax < 1.0f && velocity > patch.velMax));
+}
+
 void SynthVoice::noteOn(float velocity) noexcept
 {
-    if ((patch.velMin > 0.0f && velocity < patch.velMin) || (patch.velMax < 1.0f && velocity > patch.velMax))
+    if (!accepts(velocity))
         return;
     auto note = std::ranges::find_if_not(notes, &SynthNote::isActive);
     if (note == notes.end())

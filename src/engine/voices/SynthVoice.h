@@ -30,6 +30,12 @@ public:
     /// Adds one block to the two channels.
     void render(std::span<float> left, std::span<float> right) noexcept;
 
+    /// Overwrites the first pair of channels with one note at `velocity` and the second with one at `twinVelocity`,
+    /// each from frame 0 of a clean start: what two voices just prepared would render for one trigger each. Where the
+    /// two velocities move only the level, the pair costs little more than one note. Leaves the voice reset.
+    void renderPair(float velocity, float twinVelocity, std::span<float> left, std::span<float> right,
+                    std::span<float> twinLeft, std::span<float> twinRight) noexcept;
+
 private:
     struct Trigger {
         int offset = 0;
@@ -37,6 +43,7 @@ private:
     };
 
     void noteOn(float velocity) noexcept;
+    bool accepts(float velocity) const noexcept;
 
     double rate = 44100.0;
     std::uint64_t seed = 1;

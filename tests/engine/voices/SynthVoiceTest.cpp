@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <bit>
 #include <cmath>
 #include <functional>
 
@@ -126,6 +128,81 @@ TEST(SynthVoice, RepeatsExactlyForASeedAtAnyBlockSize)
     const Signal first = play(params, hits, 24000).left;
     EXPECT_EQ(play(params, hits, 16).left, first);
     EXPECT_GT(test::errorDb(play(params, hits, 24000, 2).left, first), -20.0);
+}
+
+std::vector<std::uint32_t> bitsOf(const Signal& signal)
+{
+    std::vector<std::uint32_t> bits(signal.size());
+    std::ranges::transform(signal, bits.begin(), [](float s) { return std::bit_cast<std::uint32_t>(s); });
+    return bits;
+}
+
+TEST(SynthVoice, APairAtTwoVelocitiesRendersAsTwoVoicesDo)
+{
+    const struct {
+        const char* name;
+        std::function<void(SynthParams&)> change;
+    } cases[] = {
+        {"defaults", [](auto&) {}},
+        {"noise with a decay of its own", [](auto& p) { p.sound.noiseDecayMs = 40, p.sound.attackMs = 3; }},
+        {"click, duck and pitch",
+         [](auto& p) {
+             p.sound.clickPct = 60, p.sound.clickTone = -40, p.sound.attackDuckMs = 2, p.sound.pitchEnvSt = 7;
+         }},
+        {"humanized and inverted", [](auto& p) { p.sound.humanizePct = 80, p.sound.polarityFlip = true; }},
+        {"cluster and second oscillator",
+         [](auto& p) { p.sound.wave = 6, p.sound.osc2LevelPct = 40, p.sound.osc2Ratio = 3; }},
+        {"no velocity to level", [](auto& p) { p.sound.velLevelPct = 0; }},
+        {"velocity to cutoff", [](auto& p) { p.sound.velCutoffPct = 100; }},
+        {"velocity to decay and pitch",
+         [](auto& p) { p.sound.velDecayPct = 50, p.sound.velPitchPct = 100, p.sound.pitchEnvSt = -12; }},
+        {"the half-velocity hit out of range", [](auto& p) { p.sound.velRangeMinPct = 60; }},
+    };
+    constexpr std::size_t frames = 24000, block = 7000;
+    for (const auto& c : cases) {
+        SynthParams params{.sound = {.decayMs = 120, .clickPct = 0}, .mix = 0.8f};
+        c.change(params);
+        const auto single = [&](float velocity) {
+            Stereo out{Signal(frames), Signal(frames)};
+            SynthVoice synth;
+            synth.prepare(rate, 3);
+            synth.configure(params);
+            synth.trigger(0, velocity);
+            synth.render(out.left, out.right);
+            return out;
+        };
+        const Stereo solid = single(1.0f), ghost = single(0.5f);
+
+        Stereo pairSolid{Signal(frames, 1.0f), Signal(frames, 1.0f)}, pairGhost = pairSolid;
+        SynthVoice synth;
+        synth.prepare(rate, 3);
+        synth.configure(params);
+        {
+            test::AllocationGuard guard;
+            synth.renderPair(1.0f, 0.5f, pairSolid.left, pairSolid.right, pairGhost.left, pairGhost.right);
+        }
+        EXPECT_EQ(bitsOf(pairSolid.left), bitsOf(solid.left)) << c.name;
+        EXPECT_EQ(bitsOf(pairSolid.right), bitsOf(solid.right)) << c.name;
+        EXPECT_EQ(bitsOf(pairGhost.left), bitsOf(ghost.left)) << c.name;
+        EXPECT_EQ(bitsOf(pairGhost.right), bitsOf(ghost.right)) << c.name;
+
+        // Block by block the twin keeps up with the note that renders for it.
+        const SynthPatch patch(params, rate);
+        SynthNote note, twin, alone;
+        note.start(patch, 1.0f, 3, 1);
+        twin.start(patch, 0.5f, 3, 1);
+        alone.start(patch, 0.5f, 3, 1);
+        Stereo blockSolid{Signal(frames), Signal(frames)}, blockGhost = blockSolid, aloneGhost = blockSolid;
+        for (std::size_t at = 0; at < frames; at += block) {
+            const std::size_t n = std::min(block, frames - at);
+            note.renderWithTwin(twin, std::span(blockSolid.left).subspan(at, n),
+                                std::span(blockSolid.right).subspan(at, n), std::span(blockGhost.left).subspan(at, n),
+                                std::span(blockGhost.right).subspan(at, n));
+        }
+        alone.render(aloneGhost.left, aloneGhost.right);
+        EXPECT_EQ(bitsOf(blockSolid.right), bitsOf(solid.right)) << c.name;
+        EXPECT_EQ(bitsOf(blockGhost.left), bitsOf(aloneGhost.left)) << c.name;
+    }
 }
 
 TEST(SynthVoice, ANinthNoteTakesTheOldestsPlace)

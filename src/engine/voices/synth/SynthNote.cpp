@@ -105,26 +105,70 @@ void SynthNote::render(std::span<float> left, std::span<float> right) noexcept
     }
 }
 
+void SynthNote::renderWithTwin(SynthNote& twin, std::span<float> left, std::span<float> right,
+                               std::span<float> twinLeft, std::span<float> twinRight) noexcept
+{
+    if (left.size() != twinLeft.size() || !differsOnlyInLevel(twin)) {
+        render(left, right);
+        twin.render(twinLeft, twinRight);
+        return;
+    }
+    const float twinLevel = twin.patch.level;
+    for (std::size_t i = 0; i < left.size() && isActive(); ++i, ++age) {
+        const Shaped shaped = shapeFrame();
+        const Frame frame = applyLevel(shaped, patch.level), twinFrame = applyLevel(shaped, twinLevel);
+        left[i] += frame[0];
+        right[i] += frame[1];
+        twinLeft[i] += twinFrame[0];
+        twinRight[i] += twinFrame[1];
+    }
+    twin = *this;
+    twin.patch.level = twinLevel;
+}
+
+bool SynthNote::differsOnlyInLevel(const SynthNote& other) const noexcept
+{
+    SynthNote leveled = other;
+    leveled.patch.level = patch.level;
+    return leveled == *this;
+}
+
 SynthNote::Frame SynthNote::renderFrame() noexcept
+{
+    return applyLevel(shapeFrame(), patch.level);
+}
+
+SynthNote::Shaped SynthNote::shapeFrame() noexcept
 {
     // With a decay of its own the noise is shaped ahead of the drive, and so then is the tone.
     const bool shapedAtSource = patch.noiseDecayTc > 0.0f;
-    const float envelope = ampEnv.next();
-    const float tone = nextOscillator(nextFrequency()) * patch.oscLevel * (shapedAtSource ? envelope : 1.0f);
+    Shaped shaped;
+    shaped.envelope = ampEnv.next();
+    const float tone = nextOscillator(nextFrequency()) * patch.oscLevel * (shapedAtSource ? shaped.envelope : 1.0f);
     const float noiseGain = shapedAtSource ? noiseEnv.next() : 1.0f;
-    const float outputGain = shapedAtSource ? patch.level : envelope * patch.level;
 
     const dsp::SvfCoeffs tuning = nextFilterTuning();
-    const float click = age < patch.clickFrames ? nextClick() : 0.0f;
-    const float duck = age < patch.duckFrames
-                           ? 0.5f - 0.5f * std::cos(pi * static_cast<float>(age) / static_cast<float>(patch.duckFrames))
-                           : 1.0f;
+    shaped.clicking = age < patch.clickFrames;
+    if (shaped.clicking)
+        shaped.click = nextClick();
+    if (age < patch.duckFrames)
+        shaped.duck = 0.5f - 0.5f * std::cos(pi * static_cast<float>(age) / static_cast<float>(patch.duckFrames));
 
-    Frame frame = nextNoise();
-    for (std::size_t c = 0; c < frame.size(); ++c) {
-        const float driven = drive(noiseGain * frame[c] + tone, channels[c].driveMemory);
-        frame[c] = (outputGain * filter(driven, channels[c], tuning) + click) * duck;
+    const Frame noise = nextNoise();
+    for (std::size_t c = 0; c < noise.size(); ++c) {
+        const float driven = drive(noiseGain * noise[c] + tone, channels[c].driveMemory);
+        shaped.filtered[c] = filter(driven, channels[c], tuning);
     }
+    return shaped;
+}
+
+SynthNote::Frame SynthNote::applyLevel(const Shaped& shaped, float level) const noexcept
+{
+    const float outputGain = patch.noiseDecayTc > 0.0f ? level : shaped.envelope * level;
+    const float click = shaped.clicking ? shaped.click * level : 0.0f;
+    Frame frame;
+    for (std::size_t c = 0; c < frame.size(); ++c)
+        frame[c] = (outputGain * shaped.filtered[c] + click) * shaped.duck;
     return frame;
 }
 
@@ -198,7 +242,7 @@ float SynthNote::nextClick() noexcept
     const float raw = age == 0 ? 1.0f : 0.6f * white(clickNoise);
     clickLows += (raw - clickLows) * patch.clickLowPass;
     const float toned = raw - (patch.clickTone < 0.0f ? clickLows - raw : clickLows) * patch.clickTone;
-    return decay(clickEnv, patch.clickCoeff) * toned * patch.click * 0.9f * patch.level;
+    return decay(clickEnv, patch.clickCoeff) * toned * patch.click * 0.9f;
 }
 
 } // namespace bt6::engine

@@ -15,6 +15,8 @@ public:
     float next() noexcept;
     bool isActive() const noexcept { return active; }
 
+    bool operator==(const SynthEnvelope&) const = default;
+
 private:
     int attackFrames = 0;
     int count = 0;
@@ -31,6 +33,12 @@ public:
     /// Adds the note until the block or the note ends.
     void render(std::span<float> left, std::span<float> right) noexcept;
 
+    /// Adds this note to the first pair of channels and `twin` to the second, as two calls of `render` would. When the
+    /// two differ in their level alone, as one patch at two velocities often does, everything up to that level is
+    /// worked out once for both.
+    void renderWithTwin(SynthNote& twin, std::span<float> left, std::span<float> right, std::span<float> twinLeft,
+                        std::span<float> twinRight) noexcept;
+
     bool isActive() const noexcept { return ampEnv.isActive() || noiseEnv.isActive() || age < patch.clickFrames; }
     std::uint32_t serial() const noexcept { return number; }
 
@@ -42,18 +50,35 @@ private:
         dsp::Tdf2Biquad noiseFilter;
         float driveMemory = 0.0f;
         std::array<dsp::SvfSection, 2> filters;
+
+        bool operator==(const Channel&) const = default;
+    };
+
+    /// A frame before the note's level is applied.
+    struct Shaped {
+        Frame filtered;
+        float envelope = 0.0f;
+        /// The click before the level; only while the click lasts.
+        float click = 0.0f;
+        bool clicking = false;
+        float duck = 1.0f;
     };
 
     void applyVelocity(float velocity) noexcept;
     void humanize(dsp::Rng random) noexcept;
+    bool differsOnlyInLevel(const SynthNote& other) const noexcept;
+    bool operator==(const SynthNote&) const = default;
 
     Frame renderFrame() noexcept;
+    Shaped shapeFrame() noexcept;
+    Frame applyLevel(const Shaped& shaped, float level) const noexcept;
     float nextFrequency() noexcept;
     float nextOscillator(float freqHz) noexcept;
     Frame nextNoise() noexcept;
     dsp::SvfCoeffs nextFilterTuning() noexcept;
     float drive(float x, float& memory) const noexcept;
     float filter(float x, Channel& channel, const dsp::SvfCoeffs& tuning) const noexcept;
+    /// Before the level.
     float nextClick() noexcept;
 
     /// With the velocity and the humanising worked in.

@@ -25,6 +25,8 @@ struct SynthPatch {
     /// From 20 Hz to safely below Nyquist.
     float limitCutoff(float hz) const noexcept;
 
+    bool operator==(const SynthPatch&) const = default;
+
     float rate = 44100.0f;
 
     /// Null for the cluster.

@@ -13,15 +13,22 @@ namespace {
 constexpr int fftSize = 1 << SynthOneHit::fftOrder;
 constexpr double fullScaleSineDivisor = fftSize / 4.0;
 constexpr double floorDb = -84.0;
+constexpr float solidVelocity = 1.0f, ghostVelocity = 0.5f;
+
+std::unique_ptr<engine::SynthVoice> freshVoice(const engine::SynthParams& params, double sampleRate, std::uint64_t seed)
+{
+    auto voice = std::make_unique<engine::SynthVoice>();
+    voice->prepare(sampleRate, seed);
+    voice->configure(params);
+    return voice;
+}
 
 } // namespace
 
 void renderSynthHit(const engine::SynthParams& params, double sampleRate, float velocity, std::span<float> left,
                     std::span<float> right, std::uint64_t seed)
 {
-    const auto voice = std::make_unique<engine::SynthVoice>();
-    voice->prepare(sampleRate, seed);
-    voice->configure(params);
+    const auto voice = freshVoice(params, sampleRate, seed);
     std::ranges::fill(left, 0.0f);
     std::ranges::fill(right, 0.0f);
     voice->trigger(0, std::clamp(velocity, 0.0f, 1.0f));
@@ -130,8 +137,10 @@ void SynthOneHit::update(const state::LaneSynthState& record, double mixPct, dou
 
     const auto frames = static_cast<std::size_t>(length);
     const auto part = [frames](std::vector<float>& buffer) { return std::span<float>(buffer.data(), frames); };
-    renderSynthHit(params, sampleRate, 1.0f, part(solidLeft), part(solidRight), seed);
-    renderSynthHit(params, sampleRate, 0.5f, part(ghostLeft), part(ghostRight), seed);
+    // Both hits from one voice in one pass, as two calls of renderSynthHit would give them.
+    freshVoice(params, sampleRate, seed)
+        ->renderPair(solidVelocity, ghostVelocity, part(solidLeft), part(solidRight), part(ghostLeft),
+                     part(ghostRight));
 
     const auto solid = measure(part(solidLeft)), ghost = measure(part(ghostLeft));
     solidTail = solid.tail, solidPeak = solid.peak, solidPeakDb = solid.peakDb;
