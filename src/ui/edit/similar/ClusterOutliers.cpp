@@ -99,7 +99,7 @@ bool isMostlyUnrecognised(const Cluster& members, std::span<const map::HitSpectr
 
 } // namespace
 
-Cluster findClusterOutliers(const Cluster& cluster, std::span<const HitClusterer::Merge> merges,
+Cluster findClusterOutliers(const Cluster& cluster, std::size_t reference, std::span<const HitClusterer::Merge> merges,
                             std::span<const map::HitSpectrum> rows, std::span<const double> levelsDb)
 {
     const auto clusterLevels = knownLevelsOf(cluster, levelsDb);
@@ -122,11 +122,16 @@ Cluster findClusterOutliers(const Cluster& cluster, std::span<const HitClusterer
                (distance > differentDistance && mainLoudDb - partDb > muchQuieterDb);
     };
 
+    // A few unrecognised hits stay with the loud strokes, unless they are what the user pointed at: when a single ghost
+    // note is over the threshold, its sub-cluster is that note alone.
     Cluster outliers;
-    for (const auto& part : parts)
-        if (&part != &main && part.size() >= leastOutlierCount &&
-            (isMostlyUnrecognised(part, rows) || (strict && isBleed(part))))
+    for (const auto& part : parts) {
+        const bool enough = part.size() >= leastOutlierCount;
+        const bool chosen = std::ranges::binary_search(part, reference);
+        if (&part != &main &&
+            (((enough || chosen) && isMostlyUnrecognised(part, rows)) || (enough && strict && isBleed(part))))
             outliers.insert(outliers.end(), part.begin(), part.end());
+    }
     std::ranges::sort(outliers);
     return outliers;
 }

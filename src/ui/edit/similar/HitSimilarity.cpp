@@ -49,8 +49,9 @@ void HitSimilarity::runToEnd()
 void HitSimilarity::takeCluster()
 {
     similar = clusterer->clusters().back();
-    const auto outliers = state == State::Clustering ? findClusterOutliers(similar, clusterer->merges(), rows, levelsDb)
-                                                     : HitClusterer::Cluster{};
+    const auto outliers = state == State::Clustering
+                              ? findClusterOutliers(similar, reference, clusterer->merges(), rows, levelsDb)
+                              : HitClusterer::Cluster{};
     earlierWork += clusterer->distanceCount();
     clusterer.reset();
 

@@ -96,9 +96,9 @@ TEST(HitSimilarity, QuietBleedLeavesTheClusterAndCanBeAskedForItself)
         for (const auto row : bleed)
             std::ranges::copy(std::array{0.0f, 0.85f, 0.527f}, embedding(hits.rows[row]).begin());
 
-        const bool dropped = bleedCount >= 4;
-        EXPECT_EQ(hits.similarTo(0), dropped ? snares : joined(snares, bleed));
-        EXPECT_EQ(hits.similarTo(bleed[1]), dropped ? bleed : joined(snares, bleed));
+        // A few of them stay with the snares, unless one of them is the hit compared with.
+        EXPECT_EQ(hits.similarTo(0), bleedCount >= 4 ? snares : joined(snares, bleed));
+        EXPECT_EQ(hits.similarTo(bleed[1]), bleed);
     }
 }
 

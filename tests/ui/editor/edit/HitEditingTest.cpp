@@ -1,5 +1,6 @@
 #include "core/Utf8.h"
 #include "drums/Sets.h"
+#include "dsp/resample/Resampler.h"
 #include "import/AudioFileReader.h"
 #include "platform/FileReplace.h"
 #include "support/LegacySets.h"
@@ -564,6 +565,47 @@ TEST_F(HitEditor, RemoveSimilarOnAGhostNoteOfTheDemoTrackKeepsItsBackbeats)
     for (std::size_t i = 0; i < rollStart; ++i)
         EXPECT_EQ(model.laneHits(core::Lane::Snare)[i].removed, levelOf(i) < 0.2f)
             << "hit " << i << " at level " << levelOf(i);
+}
+
+// As a fresh home opens the demo take: the starter snare, the default threshold, over which one ghost note alone rises.
+TEST_F(HitEditor, RemoveSimilarOnTheDemoTracksOneGhostNoteAtTheDefaultThresholdKeepsItsBackbeats)
+{
+    const juce::File demo(buildPath("Resources/Demo Tracks/Snare Track.wav"));
+    const auto take = core::readAudioFile(demo.getFullPathName().toStdString());
+    ASSERT_TRUE(take);
+    for (const int takeRate : {44100, 48000}) {
+        SCOPED_TRACE(takeRate);
+        const auto resampled = dsp::resampleBuffer(take->toFloat(), take->sampleRate, takeRate);
+        load(takeRate == take->sampleRate ? demo : writeRecording(scratchPath("demo.wav"), resampled, takeRate, 1));
+        playSet(buildPath("Resources/Qub Files/Snare Drums/Starter Snare.qub"));
+        ASSERT_TRUE(pumpUntil([&] {
+            map::HitSpectrum features;
+            return std::ranges::all_of(model.laneHits(core::Lane::Snare), [&](const LaneHit& hit) {
+                return model.backend().requestHitFeatures(hit.key, features) == map::HitSpectrumStatus::Ready;
+            });
+        }));
+
+        // Backbeats, one ghost note some 14 dB below them, then the closing roll.
+        enum class Kind { Backbeat, Ghost, Roll };
+        std::vector<Kind> kinds;
+        const auto& map = processor->context().map.store.trackMap;
+        for (const auto& hit : model.laneHits(core::Lane::Snare)) {
+            const auto level = map.findHitAt(core::Lane::Snare, hit.key.position)->velocity;
+            const bool inRoll = hit.key.position > 17 * map.rate / 2;
+            kinds.push_back(inRoll ? Kind::Roll : level < 0.2f ? Kind::Ghost : Kind::Backbeat);
+        }
+        ASSERT_EQ(std::ranges::count(kinds, Kind::Ghost), 1);
+        ASSERT_GE(std::ranges::count(kinds, Kind::Backbeat), 6);
+        const auto ghost = static_cast<std::size_t>(std::ranges::find(kinds, Kind::Ghost) - kinds.begin());
+
+        SimilarScan scan;
+        SimilarInfo info;
+        similarTo(scan, keyOf(ghost), info, false);
+        const auto& hits = model.laneHits(core::Lane::Snare);
+        for (std::size_t i = 0; i < hits.size(); ++i)
+            EXPECT_EQ(hits[i].removed, kinds[i] != Kind::Backbeat) << "hit " << i;
+        ASSERT_TRUE(shell.undoHost.undoOrRedo(false));
+    }
 }
 
 TEST_F(HitEditor, KeepSimilarIsNotRedoneOnHitsAnalysedAfresh)
