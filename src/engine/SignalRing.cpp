@@ -11,6 +11,7 @@ void SignalRing::setCapacity(std::int64_t samples)
 {
     ring.assign(static_cast<std::size_t>(samples), 0.0f);
     runStart = endIndex = 0;
+    silentSince = -std::ssize(ring);
 }
 
 std::size_t SignalRing::placeOf(std::int64_t index) const noexcept
@@ -29,6 +30,22 @@ void SignalRing::append(std::int64_t firstIndex, std::span<const float> samples)
         endIndex += std::ssize(piece);
         samples = samples.subspan(piece.size());
     }
+    silentSince = endIndex;
+}
+
+void SignalRing::appendSilence(std::int64_t firstIndex, std::int64_t count) noexcept
+{
+    if (firstIndex != endIndex)
+        runStart = endIndex = silentSince = firstIndex;
+    if (endIndex - silentSince < std::ssize(ring)) {
+        for (std::int64_t left = count; left > 0;) {
+            const auto room = std::span(ring).subspan(placeOf(endIndex + count - left));
+            const auto piece = std::min<std::int64_t>(left, std::ssize(room));
+            std::fill_n(room.begin(), piece, 0.0f);
+            left -= piece;
+        }
+    }
+    endIndex += count;
 }
 
 void SignalRing::read(std::int64_t first, std::span<float> out) const noexcept

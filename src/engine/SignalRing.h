@@ -15,6 +15,8 @@ public:
 
     /// Samples that do not follow the last ones begin a new run, and what came before reads as silence.
     void append(std::int64_t firstIndex, std::span<const float> samples) noexcept;
+    /// `append` of `count` samples of +0. Once every slot holds +0 it only moves the end on.
+    void appendSilence(std::int64_t firstIndex, std::int64_t count) noexcept;
 
     /// The oldest sample of the present run that is still held.
     std::int64_t begin() const noexcept { return std::max(runStart, horizon()); }
@@ -36,6 +38,7 @@ private:
     std::vector<float> ring = std::vector<float>(1);
     std::int64_t runStart = 0;
     std::int64_t endIndex = 0;
+    std::int64_t silentSince = -1; ///< the slots of the samples from here to the end hold +0
 };
 
 } // namespace bt6::engine

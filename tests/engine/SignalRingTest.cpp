@@ -42,5 +42,50 @@ TEST(SignalRing, ReadsHeldSamplesAndSilenceForTheRest)
     }
 }
 
+// Silence appended as such reads back as a block of +0 appended sample by sample would: after sound that fills the
+// ring, silences shorter and longer than the ring, a run that begins elsewhere, and sound again.
+TEST(SignalRing, AppendsSilenceAsABlockOfZeros)
+{
+    constexpr std::int64_t capacity = 16;
+    SignalRing told;
+    SignalRing plain;
+    told.setCapacity(capacity);
+    plain.setCapacity(capacity);
+    const auto sound = [](int count, float base) {
+        std::vector<float> samples(static_cast<std::size_t>(count));
+        for (int i = 0; i < count; ++i)
+            samples[static_cast<std::size_t>(i)] = i % 3 == 0 ? -0.0f : base + static_cast<float>(i);
+        return samples;
+    };
+    const struct Step {
+        std::int64_t first;
+        int count;
+        bool silent;
+        float base;
+    } steps[] = {{0, 20, false, 1.0f}, {20, 5, true, 0},  {25, 3, false, 40.0f},  {28, 7, true, 0},
+                 {35, 9, true, 0},     {44, 4, true, 0},  {48, 6, true, 0},       {54, 2, false, 50.0f},
+                 {56, 30, true, 0},    {86, 5, true, 0},  {200, 4, true, 0},      {204, 11, false, 70.0f},
+                 {500, 21, true, 0},   {521, 3, true, 0}, {524, 6, false, 90.0f}, {530, 17, true, 0}};
+    for (const Step& step : steps) {
+        if (step.silent) {
+            told.appendSilence(step.first, step.count);
+            plain.append(step.first, std::vector<float>(static_cast<std::size_t>(step.count), 0.0f));
+        } else {
+            const auto samples = sound(step.count, step.base);
+            told.append(step.first, samples);
+            plain.append(step.first, samples);
+        }
+        ASSERT_EQ(told.begin(), plain.begin()) << "after the step at " << step.first;
+        ASSERT_EQ(told.end(), plain.end()) << "after the step at " << step.first;
+        std::vector<float> fromTold(2 * capacity, std::numeric_limits<float>::quiet_NaN());
+        std::vector<float> fromPlain(2 * capacity, std::numeric_limits<float>::quiet_NaN());
+        told.read(plain.end() - 2 * capacity + 4, fromTold);
+        plain.read(plain.end() - 2 * capacity + 4, fromPlain);
+        for (std::size_t i = 0; i < fromTold.size(); ++i)
+            EXPECT_EQ(std::bit_cast<std::uint32_t>(fromTold[i]), std::bit_cast<std::uint32_t>(fromPlain[i]))
+                << "after the step at " << step.first << ", sample " << i;
+    }
+}
+
 } // namespace
 } // namespace bt6::engine

@@ -141,7 +141,11 @@ OnsetTracker::Result OnsetTracker::scan(std::span<const float> left, std::span<c
         // Until the next hop ends or a candidate falls due, a sample only joins the history and the silence count.
         const auto run = signal.first(static_cast<std::size_t>(std::min(std::ssize(signal), samplesToNextEvent())));
         signal = signal.subspan(run.size());
-        history.push(run);
+        // Once the history holds nothing but +0, more of it would only write +0 over +0.
+        if (inputSilent && signalSilent && silentTail >= history.length())
+            history.pushHeldSilence(std::ssize(run));
+        else
+            history.push(run);
         silentTail = signalSilent ? silentTail + std::ssize(run) : 0;
         judge.observe(run, signalSilent);
         progress.hopFill += static_cast<int>(run.size());
@@ -180,8 +184,13 @@ void OnsetTracker::reprime() noexcept
 
 void OnsetTracker::reserveFor(std::int64_t blockLength)
 {
-    hops.reserve(blockLength / hopLength + 2);
-    captures.reserve(blockLength / hopLength + 8);
+    if (blockLength > reservedBlock) {
+        hops.reserve(blockLength / hopLength + 2);
+        captures.reserve(blockLength / hopLength + 8);
+        reservedBlock = blockLength;
+    }
+    hops.clear();
+    captures.clear();
 }
 
 void OnsetTracker::alignHopGrid(std::int64_t hostLead) noexcept

@@ -37,6 +37,8 @@ public:
     /// Before each block: where its first sample lies in the lane's own stream and on the host's timeline.
     void advance(std::int64_t streamPosition, std::int64_t hostPosition = unknownPosition) noexcept;
 
+    /// `inputSilent`: both channels are known to be +0 throughout. Deep in such a silence a block costs little more
+    /// than the hops it reports.
     Result scan(std::span<const float> left, std::span<const float> right, bool inputSilent = false);
 
     /// Restarts the count of positions and the hop grid at the next block, and catches up on the audio just before.
@@ -52,6 +54,8 @@ public:
 
     /// The analysis signal of the last block.
     AnalysisStream::Block analysisBlock() const noexcept { return stream.lastBlock(); }
+    /// Whether that signal is known to be +0 throughout.
+    bool analysisBlockSilent() const noexcept { return stream.lastBlockSilent(); }
 
     /// Analysis sample a lies at stream position a * factor + gridOffset().
     std::int64_t gridOffset() const noexcept { return gridShift; }
@@ -88,6 +92,7 @@ private:
         int hopFill = 0;
     };
 
+    /// Makes room for a block this long and empties the block's records.
     void reserveFor(std::int64_t blockLength);
     void alignHopGrid(std::int64_t hostLead) noexcept;
 
@@ -145,6 +150,7 @@ private:
     Progress progress;
     BlockList<HopRecord> hops;
     CaptureList captures;
+    std::int64_t reservedBlock = -1; ///< the longest block that the records have room for
 };
 
 } // namespace bt6::dsp

@@ -43,8 +43,7 @@ void ContextCapture::feed(ConstStereoSpan input, std::int64_t position, bool inp
         pending.clear();
     // Half the sum of +0 and +0 is +0.
     if (inputSilent) {
-        std::ranges::fill(std::span(mono).first(input.size()), 0.0f);
-        history.append(position, std::span(mono).first(input.size()));
+        history.appendSilence(position, std::ssize(input.left));
         return;
     }
     // Runs of a fixed length, which the compiler works through as vectors. Each run is mixed into a buffer of its

@@ -142,7 +142,8 @@ void LaneCapture::writeRange(const LaneSegment& segment) noexcept
 void LaneCapture::feedSignal(const LaneSegment& segment, bool rangeMode) noexcept
 {
     const auto& analysis = segment.analysis;
-    windows.feed(analysis.signal, analysis.grid.fromAnalysis(analysis.firstIndex) + segment.laneToHost, rangeMode);
+    windows.feed(analysis.signal, analysis.grid.fromAnalysis(analysis.firstIndex) + segment.laneToHost, rangeMode,
+                 analysis.signalSilent);
 }
 
 void LaneCapture::writeColumns(const LaneSegment& segment) noexcept

@@ -38,13 +38,17 @@ std::int64_t WindowCapture::indexOf(std::int64_t position) const noexcept
     return dsp::floorDivide(position, decimation);
 }
 
-void WindowCapture::feed(std::span<const float> samples, std::int64_t position, bool inRangeMode) noexcept
+void WindowCapture::feed(std::span<const float> samples, std::int64_t position, bool inRangeMode,
+                         bool samplesSilent) noexcept
 {
     newSince = indexOf(position);
     if (newSince != signal.end() || inRangeMode != rangeMode)
         clear();
     rangeMode = inRangeMode;
-    signal.append(newSince, samples);
+    if (samplesSilent)
+        signal.appendSilence(newSince, std::ssize(samples));
+    else
+        signal.append(newSince, samples);
 }
 
 bool WindowCapture::readWindow(std::int64_t position, HitWindow& window) const noexcept

@@ -18,7 +18,9 @@ public:
     void clear() noexcept;
 
     /// The segment's analysis signal, whose first sample lies at `position`. Comes before the segment's hits.
-    void feed(std::span<const float> samples, std::int64_t position, bool inRangeMode) noexcept;
+    /// `samplesSilent`: the samples are known to be +0 throughout.
+    void feed(std::span<const float> samples, std::int64_t position, bool inRangeMode,
+              bool samplesSilent = false) noexcept;
 
     /// False when the ring was full.
     bool captureWindow(std::int64_t position, std::span<const float> window, bool incomplete) noexcept;

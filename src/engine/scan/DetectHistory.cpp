@@ -21,7 +21,10 @@ bool DetectHistory::append(const LaneAnalysis& analysis) noexcept
 {
     const bool continues = analysis.firstIndex == ring.end();
     analysisGrid = analysis.grid;
-    ring.append(analysis.firstIndex, analysis.signal);
+    if (analysis.signalSilent)
+        ring.appendSilence(analysis.firstIndex, std::ssize(analysis.signal));
+    else
+        ring.append(analysis.firstIndex, analysis.signal);
     return continues;
 }
 

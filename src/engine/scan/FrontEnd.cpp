@@ -97,7 +97,9 @@ FrontEnd::Result FrontEnd::run(ConstStereoSpan input, std::int64_t blockStart, s
     }
     spectral.advance(blockStart, gridOrigin);
     const auto found = spectral.scan(input.left, input.right, inputSilent);
-    return {describe(spectral.analysisBlock(), spectral.gridOffset(), found.hops, found.captures)};
+    auto analysis = describe(spectral.analysisBlock(), spectral.gridOffset(), found.hops, found.captures);
+    analysis.signalSilent = spectral.analysisBlockSilent();
+    return {analysis};
 }
 
 LaneAnalysis FrontEnd::describe(dsp::AnalysisStream::Block block, std::int64_t gridOffset,

@@ -44,6 +44,7 @@ struct LaneAnalysis {
     AnalysisGrid grid;
     std::span<const float> signal;
     std::int64_t firstIndex = 0; ///< of `signal`
+    bool signalSilent = false;   ///< `signal` is known to be +0 throughout
     std::int64_t heardSince = 0; ///< the first index after the last reset
     std::span<const dsp::HopRecord> hops;
     std::int64_t hopOrigin = 0; ///< the lane position from which the hops count theirs

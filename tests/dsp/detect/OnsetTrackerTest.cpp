@@ -15,6 +15,7 @@
 
 #include <algorithm>
 #include <functional>
+#include <iterator>
 #include <numbers>
 
 namespace bt6::dsp {
@@ -123,11 +124,13 @@ TEST(OnsetTracker, GivesTheSameRecordsAtAnyBlockSize)
     }
 }
 
-// Told, it skips its own looks at the silence: decimated or not, after sound or before it.
+// Told, it skips its own looks at the silence, and deep in a silence its work on the history: decimated or not,
+// after sound or before it, and after a silence longer than all that it keeps.
 TEST(OnsetTracker, ToldOfSilenceGivesTheRecordsItWouldFindItself)
 {
     for (const double rate : {44100.0, 96000.0}) {
-        const auto signal = strokesInSilence(rate);
+        auto signal = test::Signal(static_cast<std::size_t>(2 * rate));
+        std::ranges::copy(strokesInSilence(rate), std::back_inserter(signal));
         const auto settings = fullTracker(rate, 0.03f);
         for (const int block : {128, 77}) {
             const auto expected = runTracker(settings, signal, block);

@@ -44,11 +44,18 @@ std::span<const float> AnalysisStream::process(std::span<const float> left, std:
 
     for (std::size_t done = 0; done < left.size(); done += sliceLength) {
         const std::size_t length = std::min(sliceLength, left.size() - done);
+        if (passesSilence && downmix.holdsPositiveZero()) {
+            // The undecimated block would come back as it is; the decimator need only count it.
+            decimator.seek(decimator.inputPosition() + static_cast<std::int64_t>(length));
+            mono.resize(std::max(mono.size(), monoLength + length));
+            std::ranges::fill(std::span(mono).subspan(monoLength, length), 0.0f);
+            monoLength += length;
+            continue;
+        }
         const auto block = decimator.process(left.subspan(done, length), right.subspan(done, length));
         mono.resize(std::max(mono.size(), monoLength + block.left.size()));
         const auto out = std::span(mono).subspan(monoLength, block.left.size());
-        if (downmix.holdsPositiveZero() &&
-            (passesSilence || (isPositiveZero(block.left) && isPositiveZero(block.right)))) {
+        if (downmix.holdsPositiveZero() && isPositiveZero(block.left) && isPositiveZero(block.right)) {
             std::ranges::fill(out, 0.0f);
         } else {
             downmix.pushBlock(block.left, block.right, out);

@@ -46,6 +46,12 @@ public:
         }
     }
 
+    /// `push` of `count` samples of +0, for a history that already holds +0 in every slot: only the index moves on.
+    void pushHeldSilence(std::int64_t count) noexcept { pushed += count; }
+
+    /// How many of the newest samples it keeps; a run of +0 this long leaves every slot +0.
+    std::int64_t length() const noexcept { return capacity; }
+
     /// The index of the newest sample, counted from `clear`.
     std::int64_t newestIndex() const noexcept { return pushed - 1; }
 
