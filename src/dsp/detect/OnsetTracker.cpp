@@ -366,13 +366,17 @@ OnsetTracker::Examined OnsetTracker::examine(const OnsetCandidate& candidate,
 /// The onset search finds the attack in the window. A stroke whose strength peaks late, with a loud burst after the
 /// stick's first transient, may have begun before the window's searched part; never before the previous hit. A stroke
 /// on the previous one's ring is placed by what that ring cannot foretell.
+///
+/// The reach counts from where the search began, or from the attack where that lies earlier: the attack found late in
+/// the window, on a brushed stroke's later swell or on another drum struck while it still sounds, may lie further after
+/// the stroke's first transient than the reach, and every stroke still begins no further before its window.
 int OnsetTracker::strokeStart(const CandidateJudge::Ruling& ruling,
                               std::optional<std::int64_t> searchStart) noexcept
 {
     if (ruling.onset < 0 || !ruling.verdict.accepted() || ruling.reachedUnderRing)
         return ruling.onset;
-    const std::int64_t earliest =
-        std::max(searchStart.value_or(std::numeric_limits<std::int64_t>::min()), std::int64_t{ruling.onset} - strokeReach);
+    const std::int64_t earliest = std::max(searchStart.value_or(std::numeric_limits<std::int64_t>::min()),
+                                           std::int64_t{std::min(ruling.onset, onsetSearchHead)} - strokeReach);
     const auto searched = std::max<std::int64_t>(searchStart.value_or(0), onsetSearchHead);
     const auto reached = history.newest(captureLength + strokeReach);
     const int start = findStrokeStart(reached, ruling.onset + strokeReach, static_cast<int>(earliest + strokeReach),

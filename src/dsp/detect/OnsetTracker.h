@@ -134,7 +134,9 @@ private:
     int deadTime = 0;
     int strictDeadTime = 0;
     int onsetGuard = 0;
-    int strokeReach = 0; ///< how far before its attack a stroke may begin, in analysis samples
+    /// How far before the window's searched part, or before an attack found ahead of it, a stroke may begin, in
+    /// analysis samples
+    int strokeReach = 0;
     float searchRate = 0.0f;
     std::int64_t gridShift = 0;
     std::optional<std::int64_t> alignedLead; ///< the host's position less the stream's, where the hops were last laid

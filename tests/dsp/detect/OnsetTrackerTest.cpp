@@ -933,6 +933,39 @@ TEST(OnsetTracker, AStrokeWhoseLoudestBurstComesLongAfterItsFirstTransientBegins
     }
 }
 
+TEST(OnsetTracker, ABrushedStrokeWithAKickStruckInItsSustainBeginsAtItsFirstTransient)
+{
+    // A brushed snare stroke holds near its level for tens of milliseconds. A kick struck 30 or 40 ms into it, loud in
+    // the snare's microphone, is the window's strongest attack, further after the stroke's first transient than a
+    // brush's first transient leads its loudest burst; the stroke still begins at that transient.
+    struct Case {
+        std::size_t after; ///< samples after a louder stroke
+        float gain;
+        std::size_t kick; ///< samples into the stroke
+    };
+    const Case cases[]{{5280, 1.0f, 1760}, {11308, 0.5f, 1320}};
+    const std::string kit = "/usr/share/hydrogen/data/drumkits/Millo_MultiLayered2/";
+    const auto read = [&](const char* name) { return test::valueOf(core::readAudioFile(kit + name)).toFloat(); };
+    const auto first = read("jsnare_05.flac"), stroke = read("jsnare_04.flac"), kick = read("bd_03.flac");
+    for (const auto& [after, gain, kickAt] : cases) {
+        auto track = test::noise(2 * 44100, 1, 1e-4f);
+        const auto addAt = [&](const std::vector<float>& sound, std::size_t at, float soundGain) {
+            for (std::size_t i = 0; i < sound.size() && at + i < track.size(); ++i)
+                track[at + i] += soundGain * sound[i];
+        };
+        const std::size_t firstAt = 11025;
+        const std::size_t at = firstAt + after;
+        addAt(first, firstAt, 0.5f);
+        addAt(stroke, at, gain);
+        addAt(kick, at + kickAt, dbToGain(-14.0f));
+
+        const auto onsets = onsetsOf(runTracker(fullTracker(44100.0, defaultThreshold), track).accepted);
+        ASSERT_EQ(onsets.size(), 2u) << after << " samples after";
+        EXPECT_NEAR(onsets.back(), static_cast<std::int64_t>(at) + detect::findOnsetStart(stroke), 0.0015 * 44100)
+            << after << " samples after";
+    }
+}
+
 TEST(OnsetTracker, ABrushedStrokeUnderTheFloorIsNotFoundAtItsSwell)
 {
     // Loud brushed strokes teach the lane how its takes sound on; then a soft one near the floor 18 dB under them. It
