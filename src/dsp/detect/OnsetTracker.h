@@ -130,6 +130,7 @@ private:
     int strictDeadTime = 0;
     int onsetGuard = 0;
     int strokeReach = 0; ///< how far before its attack a stroke may begin, in analysis samples
+    int ringRiseFrom = 0; ///< analysis samples after a stroke's onset from which the rise over its ring is measured
     float searchRate = 0.0f;
     std::int64_t gridShift = 0;
     std::optional<std::int64_t> alignedLead; ///< the host's position less the stream's, where the hops were last laid
