@@ -21,6 +21,12 @@ constexpr float strokeReachMs = 30.0f;
 constexpr float strictPeakRatio = 0.5f;
 /// A ring is heard for a rise over its decay this long after a stroke.
 constexpr double ringSeconds = 0.5;
+/// The frames that a rise over a ring compares span this many samples, up to the end of the newest.
+constexpr int framesComparedSpan = 2 * RelativeRise::framesApart * hopLength + frameLength;
+/// The rise is measured from this long after the stroke's onset, where at 44.1 kHz the earliest of those frames
+/// begins. A ring's swells come at the same time after the stroke at any rate, and a frame spans less time at a higher
+/// one, so the same count of samples would measure them earlier there.
+constexpr double ringRiseFromSeconds = framesComparedSpan / static_cast<double>(referenceRate);
 /// A softer stroke soon after a louder one may not lift the onset strength over the threshold that the louder one's
 /// ring holds up, but it rises this far over what that ring would have decayed to, at a peak of the strength that
 /// comes this near the threshold. A peak that has fallen under the second share by the next hop is more often the
@@ -89,6 +95,8 @@ void OnsetTracker::prepare(const OnsetTrackerSettings& newSettings, std::int64_t
     setDetection(config.threshold, config.retriggerMs, config.peakRatio);
     strictDeadTime = deadTime;
     onsetGuard = wholeSamples(onsetGuardMs, config.analysisRate());
+    // Never before those frames all lie after the onset.
+    ringRiseFrom = std::max(roundHalfUp(ringRiseFromSeconds * config.analysisRate()), framesComparedSpan);
     reset();
 }
 
@@ -242,10 +250,9 @@ float OnsetTracker::riseOverRing() noexcept
 {
     // The ring's decay is measured over the two frames before this one, which must lie after the last stroke's
     // attack; long after it there is no ring left to measure.
-    constexpr int reach = 2 * RelativeRise::framesApart * hopLength + frameLength;
     const float riseDb = spectrum.lastFrameSilent() ? rise.pushSilence() : rise.push(spectrum.magnitudesOfLastFrame());
     const auto& lastOnset = progress.normal.lastOnset;
-    const bool onRing = lastOnset && now() + 1 - reach >= *lastOnset &&
+    const bool onRing = lastOnset && now() + 1 - ringRiseFrom >= *lastOnset &&
                         static_cast<double>(now() - *lastOnset) < ringSeconds * config.analysisRate();
     return onRing ? riseDb : RelativeRise::unknown;
 }

@@ -137,6 +137,7 @@ private:
     /// How far before the window's searched part, or before an attack found ahead of it, a stroke may begin, in
     /// analysis samples
     int strokeReach = 0;
+    int ringRiseFrom = 0; ///< analysis samples after a stroke's onset from which the rise over its ring is measured
     float searchRate = 0.0f;
     std::int64_t gridShift = 0;
     std::optional<std::int64_t> alignedLead; ///< the host's position less the stream's, where the hops were last laid

@@ -3,6 +3,7 @@
 #include "drums/Track.h"
 #include "dsp/detect/OnsetSearch.h"
 #include "dsp/math/Decibels.h"
+#include "dsp/resample/Resampler.h"
 #include "import/AudioFileReader.h"
 #include "support/AllocationGuard.h"
 #include "support/PartsWithBleed.h"
@@ -711,6 +712,32 @@ TEST(OnsetTracker, AKicksBleedOnAFloorTomsRingWhoseStrengthFallsAtOnceIsNoStroke
         const auto onsets = onsetsOf(runTracker(fullTracker(44100.0, defaultThreshold), track).accepted);
         ASSERT_EQ(onsets.size(), 1u) << kick << " " << afterMs << " ms after, at " << gainDb << " dB";
         EXPECT_NEAR(onsets.front(), static_cast<std::int64_t>(first) + detect::findOnsetStart(tom), 0.0015 * 44100);
+    }
+}
+
+TEST(OnsetTracker, AKicksOwnSwellIsHeardAlikeAtAnyRate)
+{
+    // This take swells again 46 ms after its attack, under the ring of it, over a noisy floor like a hi-hat's bleed.
+    // At 48 kHz the frame spans less time, and the rise over the ring read from the same count of samples after the
+    // onset would take the swell for a stroke.
+    const auto take = test::valueOf(
+        core::readAudioFile("/usr/share/hydrogen/data/drumkits/Millo_MultiLayered3/bd_04.flac")).toFloat();
+    for (const int rate : {44100, 48000}) {
+        const auto stroke = resampleBuffer(take, 44100, rate);
+        auto track = test::noise(static_cast<std::size_t>(3 * rate), 1, 0.01f);
+        const auto gap = static_cast<std::size_t>(0.31 * rate);
+        std::vector<std::int64_t> played;
+        for (std::size_t start = gap; start + stroke.size() < track.size(); start += gap) {
+            for (std::size_t i = 0; i < stroke.size(); ++i)
+                track[start + i] += 0.9f * stroke[i];
+            played.push_back(static_cast<std::int64_t>(start) + detect::findOnsetStart(stroke));
+        }
+        for (const std::int64_t host : {0, 64, 128, 192}) {
+            auto onsets = onsetsOf(runTracker(fullTracker(rate, defaultThreshold), track, 512, host).accepted);
+            // The floor's own start is heard too.
+            std::erase_if(onsets, [&](std::int64_t onset) { return onset < played.front() / 2; });
+            EXPECT_EQ(onsets.size(), played.size()) << rate << ", hops from " << host;
+        }
     }
 }
 
