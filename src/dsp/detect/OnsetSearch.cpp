@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
+#include <optional>
 
 namespace bt6::dsp {
 
@@ -16,6 +17,14 @@ namespace {
 constexpr float crossingLevel = 0.25f;
 constexpr float sustainLevel = 0.5f;
 constexpr float footLevel = 0.02f;
+/// A walk down a rise that stops this high has stopped on a ripple, not at the rise's foot.
+constexpr float rippleStop = 0.05f;
+/// A slow ramp's line is read where its mean comes to this share of the peak and to `crossingLevel`.
+constexpr float rampLevel = 0.125f;
+/// A walk held back by less than this share of the ripple that sounded before the stroke was held back by it.
+constexpr float rippleRoom = 1.0f;
+/// A ramp that climbs less than this share of its slope about where the walk stopped pauses there.
+constexpr float pausedRamp = 0.5f;
 
 /// What precedes an attack may be this loud, as a share of what follows. A rise that falls back under this share of
 /// the level it had reached has ended there, and what follows is an attack of its own.
@@ -44,7 +53,7 @@ public:
     AttackTest(SpanPeaks& peaks, bool scaled, float rate) noexcept : peaks(peaks), checksEdge(scaled)
     {
         if (scaled && rate > 0.0f)
-            for (int* length : {&ahead, &behind, &gap, &edge})
+            for (int* length : {&ahead, &behind, &gap, &edge, &smoothing, &slowRamp, &pauseHalf})
                 *length = std::max(1, roundHalfUp(static_cast<double>(rate) / referenceRate * *length));
     }
 
@@ -72,7 +81,7 @@ public:
     /// crossing's own, half a cycle of the lowest drums. A ring's half-waves never stand clear of the ones before them.
     int onsetOf(std::span<const float> samples, int crossing, float peak, int earliest) const noexcept
     {
-        int onset = footOfRise(samples, crossing, earliest, peak);
+        int onset = footOf(samples, crossing, earliest, peak);
         const float floor = footLevel * peak;
         const int own = halfWaveStart(samples, crossing, earliest);
         int quiet = 0;
@@ -93,6 +102,28 @@ public:
             end = begin;
         }
         return onset;
+    }
+
+    /// The foot of the rise that crosses the quarter at `crossing`. Where the walk down that rise stops on another
+    /// sound's ripple while the rise still stands well over its foot, and the rise is a half-wave that climbs evenly
+    /// over dozens of samples, as a soft kick's first ramp does, its foot is where the line through the rise's
+    /// smoothed level at an eighth and at a quarter of the peak comes down to the foot level: where the kick's sample
+    /// alone would be placed. A snare's wideband attack is no such even half-wave.
+    int footOf(std::span<const float> samples, int crossing, int earliest, float peak) const noexcept
+    {
+        const int walked = footOfRise(samples, crossing, earliest, peak);
+        const float sign = samples[crossing] >= 0.0f ? 1.0f : -1.0f;
+        if (sign * samples[walked] < rippleStop * peak || crossing < earliest + smoothing ||
+            crossing > std::ssize(samples) - 1 - smoothing)
+            return walked;
+        const SmoothedRise rise{samples, sign, smoothing};
+        const auto ramp = evenRamp(rise, crossing, peak);
+        if (!ramp)
+            return walked;
+        const int foot = ramp->eighthAt - roundHalfUp(ramp->length() * (rampLevel - footLevel) / rampLevel);
+        if (foot >= walked || foot < earliest || foot - behind < smoothing || !risesOutOfQuiet(rise, *ramp, foot, peak))
+            return walked;
+        return stoppedOnRipple(rise, *ramp, foot, walked, peak) ? foot : walked;
     }
 
     /// Whether a rising crossing before an attack already begins its stroke: an attack in every respect, from which
@@ -146,10 +177,104 @@ public:
     }
 
 private:
-    float peakAround(int at, int from, int to) const noexcept
+    /// The signal the way up of a rise, and its mean over `2 * half + 1` samples, which evens out another sound's
+    /// high ripple.
+    struct SmoothedRise {
+        std::span<const float> samples;
+        float sign;
+        int half;
+
+        float at(int i) const noexcept
+        {
+            return sign * samples[static_cast<std::size_t>(i)];
+        }
+        float mean(int i) const noexcept
+        {
+            float sum = 0.0f;
+            for (int k = i - half; k <= i + half; ++k)
+                sum += samples[static_cast<std::size_t>(k)];
+            return sign * sum / static_cast<float>(2 * half + 1);
+        }
+        int last() const noexcept
+        {
+            return static_cast<int>(std::ssize(samples)) - 1 - half;
+        }
+    };
+
+    /// Where a rise's mean comes to an eighth and to a quarter of the peak.
+    struct Ramp {
+        int eighthAt = 0;
+        int quarterAt = 0;
+
+        int length() const noexcept
+        {
+            return quarterAt - eighthAt;
+        }
+    };
+
+    /// The stretch of an even, slow ramp through `crossing`: its mean climbs from an eighth to a quarter of the peak
+    /// over `slowRamp` samples or more, its samples keep the rise's sign all the way up, and its mean comes down as
+    /// one to `rippleStop`. A sample whose own ramp wavers at that scale stops any walk down it.
+    std::optional<Ramp> evenRamp(const SmoothedRise& rise, int crossing, float peak) const noexcept
     {
-        return peaks.in(at + from, at + to + 1);
+        const int first = rise.half;
+        Ramp ramp{.eighthAt = crossing, .quarterAt = crossing};
+        while (ramp.quarterAt < std::min(crossing + edge, rise.last()) &&
+               rise.mean(ramp.quarterAt) < crossingLevel * peak)
+            ++ramp.quarterAt;
+        if (rise.mean(ramp.quarterAt) < crossingLevel * peak)
+            return std::nullopt;
+        while (ramp.quarterAt > first && rise.mean(ramp.quarterAt - 1) >= crossingLevel * peak)
+            --ramp.quarterAt;
+        ramp.eighthAt = ramp.quarterAt;
+        while (ramp.eighthAt > first && rise.mean(ramp.eighthAt - 1) >= rampLevel * peak)
+            --ramp.eighthAt;
+        if (ramp.length() < slowRamp || ramp.eighthAt <= first)
+            return std::nullopt;
+        int smoothFoot = ramp.quarterAt;
+        while (smoothFoot > first && rise.mean(smoothFoot - 1) <= rise.mean(smoothFoot) &&
+               rise.mean(smoothFoot) >= rippleStop * peak)
+            --smoothFoot;
+        if (rise.mean(smoothFoot) >= rippleStop * peak)
+            return std::nullopt;
+        for (int i = ramp.eighthAt; i <= crossing; ++i)
+            if (rise.at(i) <= 0.0f)
+                return std::nullopt;
+        return ramp;
     }
+
+    /// Whether the ramp's line rises out of quiet at `foot`: nothing the other way up on the way to the ramp, and
+    /// what sounded before it under an eighth of the peak.
+    bool risesOutOfQuiet(const SmoothedRise& rise, const Ramp& ramp, int foot, float peak) const noexcept
+    {
+        for (int i = foot; i < ramp.eighthAt; ++i)
+            if (rise.at(i) < -rampLevel * peak)
+                return false;
+        return peakAround(foot, -behind, -1) <= rampLevel * peak;
+    }
+
+    /// Whether the walk stopped at `walked` on another sound's ripple, not on the ramp's own: what sounded before the
+    /// foot ripples at least as far about its mean as the walk was held back, and the ramp does not pause there.
+    /// A sample's own ramp may pause where it stops the walk, flatter there than it climbs; a ripple makes it rougher.
+    bool stoppedOnRipple(const SmoothedRise& rise, const Ramp& ramp, int foot, int walked, float peak) const noexcept
+    {
+        float rippleBefore = 0.0f;
+        for (int i = foot - behind + rise.half; i < foot - rise.half; ++i)
+            rippleBefore = std::max(rippleBefore, std::abs(rise.at(i) - rise.mean(i)));
+        const float heldBack = rise.at(walked - 1) - rise.at(walked);
+        if (!(heldBack < rippleRoom * rippleBefore))
+            return false;
+        const float slope = (crossingLevel - rampLevel) * peak / static_cast<float>(ramp.length());
+        float low = std::numeric_limits<float>::infinity();
+        float high = -low;
+        for (int i = std::max(walked - pauseHalf, 0); i <= std::min(walked + pauseHalf, rise.last()); ++i) {
+            low = std::min(low, rise.at(i));
+            high = std::max(high, rise.at(i));
+        }
+        return high - low >= pausedRamp * slope * static_cast<float>(2 * pauseHalf);
+    }
+
+    float peakAround(int at, int from, int to) const noexcept { return peaks.in(at + from, at + to + 1); }
 
     Verdict standsOut(int at) const noexcept
     {
@@ -235,6 +360,9 @@ private:
     int behind = 200;
     int gap = 40;
     int edge = 100;
+    int smoothing = 4;
+    int slowRamp = 10;
+    int pauseHalf = 3;
 };
 
 /// The foot of the first crossing from `start` on, before the attack that crosses at `attack`, that lacks only the
@@ -246,7 +374,7 @@ int footOfLeadIn(std::span<const float> samples, const AttackTest& test, int att
         const bool isAbove = std::abs(samples[index]) >= crossingLevel * peak;
         if (isAbove && !wasAbove && test.judge(samples, index, peak, start) == AttackTest::Verdict::NoEdge &&
             test.leadsIntoAttack(samples, index, peak, attack))
-            return footOfRise(samples, index, start, peak);
+            return test.footOf(samples, index, start, peak);
         wasAbove = isAbove;
     }
     return -1;
@@ -285,7 +413,7 @@ int findOnsetPeak(std::span<const float> samples, int start, bool scaled, float 
     }
     // A head that swells to its loudest cycle has no sharp edge anywhere, and it begins where it first stands out.
     if (firstWithoutEdge >= 0)
-        return footOfRise(samples, firstWithoutEdge, start, peak);
+        return test.footOf(samples, firstWithoutEdge, start, peak);
     return footOfRise(samples, start + firstReaching(searched, peak), start, peak);
 }
 

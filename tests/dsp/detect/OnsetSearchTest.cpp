@@ -12,6 +12,7 @@
 #include <cmath>
 #include <cstdint>
 #include <numbers>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -352,6 +353,60 @@ TEST(OnsetSearch, AStrokeWhoseFirstHalfWaveClimbsWithoutAnEdgeBeginsWithItOutOfQ
             const auto onRing = strokeWithSlowFirstHalfWave(onset, climb, lobe, lobe);
             EXPECT_GE(findOnsetPeak(onRing, 0, true, 44100.0f), onset - halfMs)
                 << "climb " << climb << ", half-wave " << lobe;
+        }
+}
+
+/// A kick from `onset` on whose first half-wave climbs evenly to its peak over `quarterCycle` samples, its ramp
+/// pausing at `pauseLevel` of the peak for `pauseLength` samples, under a hi-hat's bleed: high, noise-like, with peaks
+/// near `bleedLevel`, before the kick and through it.
+std::vector<float> slowKickUnderBleed(int onset, int quarterCycle, float bleedLevel, unsigned seed,
+                                      float pauseLevel = 0.0f, int pauseLength = 0)
+{
+    std::vector<float> window(2304);
+    int paused = 0;
+    for (int i = onset; i < std::ssize(window); ++i) {
+        const double phase = (i - onset - paused) / (2.0 * quarterCycle);
+        double x = std::sin(std::numbers::pi * phase) * std::exp(-(i - onset) / 4000.0);
+        if (paused < pauseLength && x >= pauseLevel) {
+            x = pauseLevel;
+            ++paused;
+        }
+        window[static_cast<std::size_t>(i)] = static_cast<float>(x);
+    }
+    std::minstd_rand noise(seed);
+    std::uniform_real_distribution<float> uniform(-0.5f, 0.5f);
+    float last = 0.0f;
+    for (float& sample : window) {
+        const float next = uniform(noise);
+        sample += bleedLevel * (next - last);
+        last = next;
+    }
+    return window;
+}
+
+TEST(OnsetSearch, ASlowKickRampUnderBleedBeginsWhereItsSampleAloneDoes)
+{
+    // The bleed's ripple stops a walk down the slow ramp well over its foot; the kick is placed where it would be
+    // without the bleed all the same. Where the sample's own ramp pauses, its attack lies there, and stays there.
+    constexpr int onset = 1000;
+    constexpr int halfMs = 22;
+    for (const int quarterCycle : {200, 250, 300})
+        for (const float bleedLevel : {0.01f, 0.02f, 0.03f})
+            for (const unsigned seed : {1U, 2U, 3U}) {
+                const int alone = detect::findOnsetStart(slowKickUnderBleed(onset, quarterCycle, 0.0f, seed));
+                const auto window = slowKickUnderBleed(onset, quarterCycle, bleedLevel, seed);
+                EXPECT_NEAR(findOnsetPeak(window, 0, true, 44100.0f), alone, halfMs)
+                    << "quarter cycle " << quarterCycle << ", bleed " << bleedLevel << ", seed " << seed;
+            }
+    for (const float pauseLevel : {0.16f, 0.2f})
+        for (const int pauseLength : {4, 8}) {
+            const int alone = detect::findOnsetStart(slowKickUnderBleed(onset, 250, 0.0f, 1U, pauseLevel, pauseLength));
+            ASSERT_GT(alone, onset + halfMs) << "the pause ends the sample's own walk";
+            for (const float bleedLevel : {0.0f, 0.002f}) {
+                const auto window = slowKickUnderBleed(onset, 250, bleedLevel, 1U, pauseLevel, pauseLength);
+                EXPECT_NEAR(findOnsetPeak(window, 0, true, 44100.0f), alone, 2)
+                    << "pause at " << pauseLevel << " for " << pauseLength << ", bleed " << bleedLevel;
+            }
         }
 }
 
