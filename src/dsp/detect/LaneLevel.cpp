@@ -15,6 +15,8 @@ constexpr double releaseDbPerSecond = 0.1;
 
 void LaneLevel::hear(std::int64_t position, float peak) noexcept
 {
+    if (firstHeard == notHeard)
+        firstHeard = position;
     if (peak >= at(position))
         loudest = {peak, position};
 }
@@ -26,6 +28,13 @@ float LaneLevel::at(std::int64_t position, float peak) const noexcept
         return std::max(peak, loudest.peak);
     const double releaseDb = releaseDbPerSecond * (age - holdSeconds);
     return std::max(peak, loudest.peak * static_cast<float>(dbToGain(-releaseDb)));
+}
+
+double LaneLevel::secondsHeard(std::int64_t position) const noexcept
+{
+    if (firstHeard == notHeard || sampleRate <= 0.0f || position <= firstHeard)
+        return 0.0;
+    return static_cast<double>(position - firstHeard) / sampleRate;
 }
 
 } // namespace bt6::dsp

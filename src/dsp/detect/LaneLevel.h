@@ -13,7 +13,11 @@ class LaneLevel {
 public:
     /// Positions count samples at `rate`.
     void prepare(float rate) noexcept { sampleRate = rate; }
-    void reset() noexcept { loudest = {}; }
+    void reset() noexcept
+    {
+        loudest = {};
+        firstHeard = notHeard;
+    }
 
     /// A stroke or candidate of the lane reached `peak` at `position`.
     void hear(std::int64_t position, float peak) noexcept;
@@ -21,14 +25,20 @@ public:
     /// The lane's level at a position, `peak` heard there among its strokes.
     float at(std::int64_t position, float peak = 0.0f) const noexcept;
 
+    /// How long the lane has been heard at a position, in seconds: 0 before it heard anything.
+    double secondsHeard(std::int64_t position) const noexcept;
+
 private:
     struct Stroke {
         float peak = 0.0f;
         std::int64_t position = 0;
     };
 
+    static constexpr std::int64_t notHeard = -1;
+
     float sampleRate = 0.0f;
     Stroke loudest;
+    std::int64_t firstHeard = notHeard;
 };
 
 } // namespace bt6::dsp

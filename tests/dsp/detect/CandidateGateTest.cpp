@@ -42,28 +42,34 @@ TEST(CandidateGate, WithoutLearningGoesByFixedLimits)
 
 TEST(CandidateGate, AFloorThatFollowsTheLaneReachesDeeperForWhatStandsOutOfTheRingBeforeIt)
 {
-    // The lane's loudest reached full scale: its floor lies at 0.126 (18 dB under), 0.112 (19 dB) out of a ring.
-    const auto judged = [](float floor, float peak, float ringBefore) {
+    // The lane's loudest reached full scale, in its first stroke and again 0.9 s before the candidate: its floor lies
+    // at 0.126 (18 dB under), 0.112 (19 dB) out of a ring once the lane has been heard for 3 s.
+    constexpr std::int64_t heardMs = 3900;
+    const auto judged = [](float floor, float peak, float ringBefore, std::int64_t atMs) {
         CandidateGate gate;
         gate.floor = floor;
         gate.prepare(1000.0f);
         gate.hear(0, 1.0f);
-        return gate.judge({peak, 1e6f, 900, -1, -1, false, false, ringBefore}).reason;
+        gate.hear(atMs - 900, 1.0f);
+        return gate.judge({peak, 1e6f, atMs, -1, -1, false, false, ringBefore}).reason;
     };
     const struct {
         const char* what;
         float floor, peak, ringBefore;
+        std::int64_t atMs;
         CandidateClass expected;
     } cases[]{
-        {"6 dB out of the ring before it", defaultThreshold, 0.118f, 0.059f, Accepted},
-        {"on a ring it hardly rises over", defaultThreshold, 0.118f, 0.1f, BelowFloor},
-        {"with no ring known", defaultThreshold, 0.118f, -1.0f, BelowFloor},
-        {"out of the ring but under 19 dB", defaultThreshold, 0.11f, 0.01f, BelowFloor},
-        {"under a floor that the user set", 0.12f, 0.118f, 0.01f, BelowFloor},
-        {"over the user's floor", 0.11f, 0.118f, 0.1f, Accepted},
+        {"6 dB out of the ring before it", defaultThreshold, 0.118f, 0.059f, heardMs, Accepted},
+        {"out of the ring, the lane heard for 0.9 s", defaultThreshold, 0.118f, 0.059f, 900, BelowFloor},
+        {"on a ring it hardly rises over", defaultThreshold, 0.118f, 0.1f, heardMs, BelowFloor},
+        {"with no ring known", defaultThreshold, 0.118f, -1.0f, heardMs, BelowFloor},
+        {"out of the ring but under 19 dB", defaultThreshold, 0.11f, 0.01f, heardMs, BelowFloor},
+        {"under a floor that the user set", 0.12f, 0.118f, 0.01f, heardMs, BelowFloor},
+        {"over the user's floor", 0.11f, 0.118f, 0.1f, heardMs, Accepted},
+        {"over the user's floor, the lane heard for 0.9 s", 0.11f, 0.118f, 0.1f, 900, Accepted},
     };
-    for (const auto& [what, floor, peak, ringBefore, expected] : cases)
-        EXPECT_EQ(judged(floor, peak, ringBefore), expected) << what;
+    for (const auto& [what, floor, peak, ringBefore, atMs, expected] : cases)
+        EXPECT_EQ(judged(floor, peak, ringBefore, atMs), expected) << what;
 }
 
 TEST(CandidateGate, WithLearningComparesSofterCandidatesWithEarlierHits)

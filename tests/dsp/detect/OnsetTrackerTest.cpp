@@ -265,6 +265,42 @@ TEST(OnsetTracker, FindsTheSameHitsAtAnyRecordingLevel)
     }
 }
 
+TEST(OnsetTracker, BleedSoonAfterALanesSoftOpeningStrokesIsNoStrokeOfIt)
+{
+    // The lane opens with four strokes that swell to a force of 0.55; 0.4 s after the last, another drum's bleed comes
+    // 18.5 dB under it, clear of its ring. A lane heard so briefly may not yet have reached the level where it
+    // settles, and the floor keeps the bleed out. Later in the take the lane's own soft stroke, as deep under its level
+    // and as clear of the ring, is a stroke.
+    constexpr float depthDb = -18.5f;
+    constexpr float openingForce = 0.55f;
+    constexpr double bleedAt = 1.6;
+    constexpr double softAt = 4.2;
+    const std::pair<Drum, Drum> lanesAndBleed[]{
+        {Drum::Kick, Drum::HiHat}, {Drum::Kick, Drum::Tom}, {Drum::Snare, Drum::HiHat}, {Drum::Snare, Drum::Kick}};
+    for (const auto& [drum, other] : lanesAndBleed) {
+        auto notes = drums::crescendo({.drum = drum, .force = openingForce}, 4, 0.3, 0.35f);
+        const float bleedForce = 0.9f;
+        notes.push_back({bleedAt,
+                         {.drum = other, .force = bleedForce},
+                         dbToGain(depthDb) * drums::peakOf(openingForce) / drums::peakOf(bleedForce)});
+        for (const double at : {2.2, 2.7, 3.2})
+            notes.push_back({at, {.drum = drum, .force = openingForce}});
+        const float softForce = 0.3f;
+        notes.push_back({softAt,
+                         {.drum = drum, .force = softForce},
+                         dbToGain(depthDb) * drums::peakOf(openingForce) / drums::peakOf(softForce)});
+        std::ranges::sort(notes, {}, &drums::Note::seconds);
+        const auto track = drums::renderTrack(notes, 44100.0, 5.0);
+        const auto what = std::to_string(static_cast<int>(drum)) + " with " + std::to_string(static_cast<int>(other));
+
+        const auto onsets = onsetsOf(runTracker(fullTracker(44100.0, defaultThreshold), track.mix).accepted);
+        const auto played = track.onsets(drum);
+        EXPECT_EQ(onsets.size(), played.size()) << what;
+        for (std::size_t i = 0; i < std::min(onsets.size(), played.size()); ++i)
+            EXPECT_NEAR(onsets[i], played[i], 0.005 * 44100) << what;
+    }
+}
+
 TEST(OnsetTracker, BleedOnADrumsTailIsNoStrokeOfIt)
 {
     // Another drum's bleed 16 dB under a stroke, on its tail, at a floor low enough to let the bleed be judged. By

@@ -50,6 +50,9 @@ constexpr float upperShareOfSnare = 0.25f;
 /// before it. Another drum's bleed that the 18 dB keep out comes on a ring of the lane, hardly over it; a soft stroke
 /// after a pause need not.
 constexpr float floorShareOutOfRing = 0.1122018f;
+/// Only once the lane has been heard for 3 s: before that it may have heard only its softer opening strokes, its level
+/// may still lie far under where it settles, and another drum's bleed may stand 19 dB under it.
+constexpr double settlingSeconds = 3.0;
 
 /// 2 dB: a candidate whose peak stands less over the ring before it has the ring's peak.
 constexpr float barelyOverRing = 1.25f;
@@ -266,7 +269,8 @@ float CandidateGate::floorFor(const Evidence& candidate) const noexcept
 {
     const float peak = candidate.peak;
     const bool outOfRing = candidate.ringBefore >= 0.0f && peak >= standsOutOfRing * candidate.ringBefore;
-    if (!followsLane(floor) || !outOfRing)
+    const bool settled = lane.secondsHeard(candidate.position) >= settlingSeconds;
+    if (!followsLane(floor) || !outOfRing || !settled)
         return floorAt(candidate.position, peak);
     return std::max(noiseFloor, floorShareOutOfRing * laneLevel(candidate.position, peak));
 }

@@ -30,10 +30,11 @@ namespace bt6::dsp {
 /// may peak under that ring and still be a stroke: it rises far in the lane's own band and over the ring's decay, and
 /// its attack steps the energy up within a millisecond or two.
 ///
-/// Levels are heard against the lane's own (`LaneLevel`), that of its loudest candidates. The default threshold puts the
-/// floor 18 dB under it, 19 dB for a candidate that stands 6 dB out of the ring before it (another drum's bleed that
-/// the floor keeps out lies on the lane's ring), and every fixed level and strength limit below scales with it, so
-/// that a take recorded with headroom keeps the hits that it would have at full scale.
+/// Levels are heard against the lane's own (`LaneLevel`), that of its loudest candidates. The default threshold puts
+/// the floor 18 dB under it, 19 dB for a candidate that stands 6 dB out of the ring before it (another drum's bleed
+/// that the floor keeps out lies on the lane's ring) once the lane has been heard for 3 s (till then its level may sit
+/// far under where it settles), and every fixed level and strength limit below scales with it, so that a take recorded
+/// with headroom keeps the hits that it would have at full scale.
 class CandidateGate {
 public:
     /// Stands for a strength that the tracker did not keep.
@@ -155,7 +156,7 @@ private:
     };
 
     /// The floor that a candidate must reach: under a floor that follows the lane, one that stands 6 dB out of the
-    /// ring before it must reach less.
+    /// ring before it must reach less, once the lane has been heard for a while.
     float floorFor(const Evidence& candidate) const noexcept;
     bool isWithin(double seconds, const std::optional<Hit>& hit, std::int64_t position) const noexcept;
     float levelInMemory(const std::optional<Hit>& hit, std::int64_t position) const noexcept;
