@@ -36,6 +36,9 @@ constexpr float heldIntoAttack = 0.75f;
 /// A half-wave that comes to the quarter before an attack begins its stroke where it stands this many times over the
 /// loudest of what sounded before it.
 constexpr float clearOfBefore = 3.0f;
+/// A crossing of a ring that goes on comes at the ring's level and pace.
+constexpr float ringLevel = 1.1f;
+constexpr float ringPace = 0.4f;
 
 int footOfRise(std::span<const float> samples, int index, int earliest, float peak) noexcept
 {
@@ -165,6 +168,27 @@ public:
         while (crossing < std::ssize(samples) && std::abs(samples[crossing]) < crossingLevel * peak)
             ++crossing;
         return crossing < std::ssize(samples) && standsOut(crossing) != Verdict::NoAttack;
+    }
+
+    /// Whether the half-wave that crosses at `crossing` is what already sounded going on: it stands no higher than
+    /// `ringLevel` times the loudest of the `behind` samples before it began, nor of the `behind` before those, and
+    /// lasts at least `ringPace` of the half-wave that held that loudest sample.
+    bool continuesRing(std::span<const float> samples, int crossing) const noexcept
+    {
+        const int begin = halfWaveStart(samples, crossing, 0);
+        if (begin < 2 * behind)
+            return false;
+        const int end = halfWaveEnd(samples, crossing);
+        const float height = peaks.in(begin, end);
+        if (height > ringLevel * peaks.in(begin - behind, begin) ||
+            height > ringLevel * peaks.in(begin - 2 * behind, begin - behind))
+            return false;
+        int loudest = begin - 2 * behind;
+        for (int at = loudest; at < begin; ++at)
+            if (std::abs(samples[at]) > std::abs(samples[loudest]))
+                loudest = at;
+        const int paceOfRing = halfWaveEnd(samples, loudest) - halfWaveStart(samples, loudest, 0);
+        return static_cast<float>(end - begin) >= ringPace * static_cast<float>(paceOfRing);
     }
 
     /// How far the level steps up at `at`: the RMS of the `edge` samples from it over that of the `behind` samples
@@ -340,6 +364,15 @@ private:
         return footOfRise(samples, at, earliest, peak);
     }
 
+    /// One past the last sample of the half-wave that holds `at`.
+    static int halfWaveEnd(std::span<const float> samples, int at) noexcept
+    {
+        const bool positive = samples[at] >= 0.0f;
+        while (at + 1 < std::ssize(samples) && (samples[at + 1] >= 0.0f) == positive)
+            ++at;
+        return at + 1;
+    }
+
     /// The first sample of the half-wave that holds `at`, no earlier than `earliest`.
     static int halfWaveStart(std::span<const float> samples, int at, int earliest) noexcept
     {
@@ -382,7 +415,9 @@ int footOfLeadIn(std::span<const float> samples, const AttackTest& test, int att
 
 } // namespace
 
-int findOnsetPeak(std::span<const float> samples, int start, bool scaled, float rate) noexcept
+namespace {
+
+int searchOnset(std::span<const float> samples, int start, bool scaled, float rate, bool passesRing) noexcept
 {
     const int end = static_cast<int>(samples.size()) - onsetSearchTail;
     if (std::max(start, onsetSearchHead) >= end)
@@ -402,7 +437,7 @@ int findOnsetPeak(std::span<const float> samples, int start, bool scaled, float 
         const bool isAbove = std::abs(samples[index]) >= crossingLevel * peak;
         if (isAbove && !wasAbove) {
             const auto verdict = test.judge(samples, index, peak, start);
-            if (verdict == AttackTest::Verdict::Attack) {
+            if (verdict == AttackTest::Verdict::Attack && !(passesRing && test.continuesRing(samples, index))) {
                 const int leadIn = firstWithoutEdge >= 0 ? footOfLeadIn(samples, test, index, start, peak) : -1;
                 return leadIn >= 0 ? leadIn : test.onsetOf(samples, index, peak, start);
             }
@@ -415,6 +450,18 @@ int findOnsetPeak(std::span<const float> samples, int start, bool scaled, float 
     if (firstWithoutEdge >= 0)
         return test.footOf(samples, firstWithoutEdge, start, peak);
     return footOfRise(samples, start + firstReaching(searched, peak), start, peak);
+}
+
+} // namespace
+
+int findOnsetPeak(std::span<const float> samples, int start, bool scaled, float rate) noexcept
+{
+    return searchOnset(samples, start, scaled, rate, false);
+}
+
+int findOnsetPastRing(std::span<const float> samples, int start, float rate) noexcept
+{
+    return searchOnset(samples, start, true, rate, true);
 }
 
 int findStrokeStart(std::span<const float> samples, int onset, int earliest, int searchStart, bool scaled,
@@ -607,6 +654,37 @@ int RingedOnset::reachBack(std::span<const float> samples, int onset, int earlie
         return onset;
     const int found = footOfStroke(samples, onset, step, spans);
     return onset - found > spans.tolerance ? found : onset;
+}
+
+/// A ring whose wires fade with it foretells its own crossing as well as it foretells the cycle before, and that
+/// crossing carries about that cycle's energy; a new stroke's first half-wave, however near the ring's level and
+/// pace, is foretold worse or carries more.
+bool RingedOnset::foretellsCrossing(std::span<const float> samples, int onset, int earliest, float rate) noexcept
+{
+    constexpr double ringEnergyShare = 1.5;
+    const int count = static_cast<int>(std::ssize(samples));
+    const FitSpan fitted = ringFitEndingAt(onset, earliest, rate);
+    if (!fitted.holdsEnoughRing(rate) || onset >= count)
+        return false;
+    const float peak = peakAbsIn(samples, onset, std::min(onset + scaledLength(ringLookAhead, rate), count));
+    int end = onset + firstReaching(samples.subspan(static_cast<std::size_t>(onset)), crossingLevel * peak);
+    if (end >= count)
+        return false;
+    const bool positive = samples[static_cast<std::size_t>(end)] >= 0.0f;
+    while (end < count && (samples[static_cast<std::size_t>(end)] >= 0.0f) == positive)
+        ++end;
+    const auto fitLength = static_cast<std::size_t>(fitted.end - fitted.begin);
+    const auto ring = samples.subspan(static_cast<std::size_t>(fitted.begin), fitLength);
+    if (!predictor.fit(ring, ringOrder))
+        return false;
+    const auto from = static_cast<std::size_t>(onset);
+    const auto length = static_cast<std::size_t>(end - onset);
+    const auto recentLength = static_cast<std::size_t>(std::min(scaledLength(lowestCycle, rate), onset - fitted.begin));
+    const auto recent = from - recentLength;
+    const double ringEnergy = sumOfSquares(samples.subspan(recent, recentLength)) / static_cast<double>(recentLength);
+    const double crossingEnergy = sumOfSquares(samples.subspan(from, length)) / static_cast<double>(length);
+    return predictor.residualEnergy(samples, from, length) <= predictor.residualEnergy(samples, recent, recentLength) &&
+           crossingEnergy <= ringEnergyShare * ringEnergy;
 }
 
 /// Another drum's bleed on the ring, a snare's wires or a hat, stays beyond what the ring foretells, whereas the drum

@@ -32,6 +32,9 @@ inline constexpr int onsetSearchTail = 64;
 /// A window too short to search gives an index outside it, so callers limit the result.
 int findOnsetPeak(std::span<const float> samples, int start, bool scaled, float rate) noexcept;
 
+/// `findOnsetPeak`, scaled, where a crossing of what already sounded going on, at its level and pace, is no attack.
+int findOnsetPastRing(std::span<const float> samples, int start, float rate) noexcept;
+
 /// Where the stroke whose attack `findOnsetPeak` placed at `onset`, searching from `searchStart`, began before that:
 /// the foot of the rise from `earliest` on that stands out from what came before it and holds its level up to the
 /// attack without falling back by a quarter, as a stick's first transient does into a snare's loudest burst; else
@@ -75,6 +78,13 @@ public:
     /// The ring just before `searchStart` is fitted, from `earliest` on, and the stroke begins where the prediction
     /// error first steps out of it and holds before `onset`. Else, or where the ring is more noise than tone, `onset`.
     int reachBack(std::span<const float> samples, int onset, int earliest, int searchStart, float rate) noexcept;
+
+    /// Whether the crossing of a quarter of the peak at `onset`, as the level search placed it, is the ring's own: the
+    /// ring fitted before `onset`, from `earliest` on, foretells the sound from there to the end of that crossing's
+    /// half-wave as well as the cycle of the lowest drums before `onset`, and that sound's mean energy is at most 1.5
+    /// times that cycle's. A stroke's first half-wave may come at the ring's level and pace, but is foretold worse or
+    /// carries more.
+    bool foretellsCrossing(std::span<const float> samples, int onset, int earliest, float rate) noexcept;
 
 private:
     struct Spans;

@@ -386,10 +386,25 @@ int OnsetTracker::strokeStart(const CandidateJudge::Ruling& ruling,
                                            std::int64_t{std::min(ruling.onset, onsetSearchHead)} - strokeReach);
     const auto searched = std::max<std::int64_t>(searchStart.value_or(0), onsetSearchHead);
     const auto reached = history.newest(captureLength + strokeReach);
-    const int start = findStrokeStart(reached, ruling.onset + strokeReach, static_cast<int>(earliest + strokeReach),
-                                      static_cast<int>(searched + strokeReach), true, searchRate);
     const auto ringFrom = std::max<std::int64_t>(searchStart.value_or(-strokeReach) + strokeReach, 0);
+    int start = findStrokeStart(reached, ruling.onset + strokeReach, static_cast<int>(earliest + strokeReach),
+                                static_cast<int>(searched + strokeReach), true, searchRate);
+    // The level search may have taken the last stroke's ring crossing the quarter just before the stroke.
+    if (start == ruling.onset + strokeReach)
+        start = attackPastRing(reached, ruling.onset, searchStart, static_cast<int>(ringFrom)) + strokeReach;
     return ringedOnset.place(reached, start, static_cast<int>(ringFrom), searchRate) - strokeReach;
+}
+
+/// The attack after the level onset's crossing where that crossing comes at the ring's level and pace and the ring
+/// foretells it; else the level onset. Passing over the crossing only ever moves the onset later.
+int OnsetTracker::attackPastRing(std::span<const float> reached, int onset, std::optional<std::int64_t> searchStart,
+                                 int ringFrom) noexcept
+{
+    const int pastRing = findOnsetPastRing(
+        reached.last(captureLength), static_cast<int>(std::max<std::int64_t>(searchStart.value_or(0), 0)), searchRate);
+    return pastRing > onset && ringedOnset.foretellsCrossing(reached, onset + strokeReach, ringFrom, searchRate)
+               ? pastRing
+               : onset;
 }
 
 CaptureRecord OnsetTracker::captureOf(const OnsetCandidate& candidate, const Examined& examined) const noexcept

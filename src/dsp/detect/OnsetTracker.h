@@ -120,6 +120,9 @@ private:
     void resolveQueued(const OnsetCandidate& candidate) noexcept;
     Examined examine(const OnsetCandidate& candidate, std::optional<std::int64_t> lastOnset) noexcept;
     int strokeStart(const CandidateJudge::Ruling& ruling, std::optional<std::int64_t> searchStart) noexcept;
+    /// `reached` holds the window after `strokeReach` samples before it; `onset` is the level search's, in the window.
+    int attackPastRing(std::span<const float> reached, int onset, std::optional<std::int64_t> searchStart,
+                       int ringFrom) noexcept;
     /// A stroke that began before the window's searched part is captured in an earlier window, which it begins.
     CaptureRecord captureOf(const OnsetCandidate& candidate, const Examined& examined) const noexcept;
 

@@ -496,6 +496,56 @@ TEST(OnsetSearch, AStrokeThatBeginsAtFullStrengthWhereNoRingIsFittedBeginsWithIt
     EXPECT_EQ(ringed.place(snare, level, 0, rate), level);
 }
 
+/// A soft stroke of noise from `strokeAt` on, struck on the ring of a louder one: a fading tone of two modes with the
+/// wires' noise fading with it, 0.3 of the stroke's scale where the stroke begins.
+std::vector<float> strokeOnRingWithWires(int strokeAt, double ringHz, double ringPhase, double wires)
+{
+    constexpr double rate = 44100.0, ringLevel = 0.3, fadeSeconds = 0.06, strokeDecaySamples = 150.0;
+    std::vector<float> window(2304);
+    std::uint32_t ringState = 12345u, strokeState = 7u;
+    const auto uniform = [](std::uint32_t& state) {
+        state = state * 1664525u + 1013904223u;
+        return static_cast<double>(state >> 8) / static_cast<double>(1u << 23) - 1.0;
+    };
+    for (int n = 0; n < std::ssize(window); ++n) {
+        const double t = (n - strokeAt) / rate;
+        const double fade = ringLevel * std::exp(-t / fadeSeconds);
+        double x = fade * (0.8 * std::sin(2.0 * std::numbers::pi * (ringHz * t + ringPhase)) +
+                           0.2 * std::sin(2.0 * std::numbers::pi * (2.3 * ringHz * t + ringPhase)) +
+                           wires * uniform(ringState));
+        if (n >= strokeAt)
+            x += std::exp(-(n - strokeAt) / strokeDecaySamples) * uniform(strokeState);
+        window[static_cast<std::size_t>(n)] = static_cast<float>(x);
+    }
+    return window;
+}
+
+TEST(OnsetSearch, ACrossingOfTheRingThatTheRingForetellsGivesWayToTheStrokeAfterIt)
+{
+    // The ring crosses the quarter of the stroke's peak on its last half-wave before the stroke, and the stroke's
+    // burst within the 100 samples after that crossing lends it a sharp edge, so the level search takes it, 1.2 to
+    // 2.1 ms early. The ring is too noisy for the predictor to place the stroke by its step out of it, but it
+    // foretells its own crossing as well as it foretells itself, and that crossing comes at the ring's level and pace.
+    struct Case {
+        double ringHz, ringPhase, wires;
+    };
+    const Case cases[]{{200.0, 0.0, 0.3},  {200.0, 0.5, 0.3}, {250.0, 0.125, 0.5},
+                       {250.0, 0.25, 0.5}, {250.0, 0.5, 0.5}, {250.0, 0.625, 0.5}};
+    constexpr int strokeAt = 1600;
+    constexpr float rate = 44100.0f;
+    constexpr int halfMs = 22;
+    RingedOnset ringed;
+    for (const auto& [ringHz, ringPhase, wires] : cases) {
+        const auto window = strokeOnRingWithWires(strokeAt, ringHz, ringPhase, wires);
+        const std::string what = std::to_string(ringHz) + " Hz, phase " + std::to_string(ringPhase);
+        const int level = findOnsetPeak(window, 0, true, rate);
+        ASSERT_LT(level, strokeAt - 2 * halfMs) << what;
+        ASSERT_EQ(ringed.place(window, level, 0, rate), level) << what;
+        ASSERT_TRUE(ringed.foretellsCrossing(window, level, 0, rate)) << what;
+        EXPECT_NEAR(findOnsetPastRing(window, 0, rate), strokeAt, 2) << what;
+    }
+}
+
 TEST(OnsetSearch, AnswersWithItsLimitsWhenThereIsNothingToSearch)
 {
     const std::vector<float> tooShort(400, 1.0f);
