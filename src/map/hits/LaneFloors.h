@@ -10,9 +10,10 @@
 namespace bt6::map {
 
 /// The strength that each of a lane's hits must reach to play. A threshold that the user set holds alike everywhere.
-/// The floor that follows the lane is judged as the tracker judged it, against the lane's level so far, replayed over
-/// the lane's hits in order: a soft passage keeps the strokes that the tracker accepted in it, wherever the take's
-/// loudest lies. A hit that starts the lane while it settles puts everything heard before it under its floor, so a
+/// The floor that follows the lane is judged as the tracker judges it, 18 dB under the lane's level so far, replayed
+/// over the lane's hits in order: a soft passage keeps the strokes that the tracker accepted in it, wherever the
+/// take's loudest lies. The tracker's deeper floor for a stroke clear of its ring is not replayed: such a stroke under
+/// 18 dB does not play from the map. A hit that starts the lane while it settles puts everything heard before it under its floor, so a
 /// soft event heard before the lane's first stroke is no hit. One thread at a time.
 class LaneFloors {
 public:
