@@ -1,6 +1,7 @@
 #include "map/hits/KitAnchors.h"
 #include "map/hits/LaneFingerprint.h"
 #include "map/hits/Maps.h"
+#include "map/hits/TomPitchPoints.h"
 
 #include <gtest/gtest.h>
 
@@ -113,6 +114,24 @@ TEST(HitMap, DropsWhatTheLanesFirstStrokesPutUnderTheirFloor)
     userSet.replaceHitsInRange(snare, late, 1, {late.front().position, late.back().position + 1});
     userSet.dropHitsUnderFloor(snare);
     EXPECT_EQ(std::ssize(userSet.hitsIn(snare)), 78);
+}
+
+// The tom strokes that play give their pitch, a quiet passage long after the loud one's among them.
+TEST(TomPitchPoints, ComeFromEveryTomStrokeThatPlays)
+{
+    std::vector<Hit> hits = strokesEveryHalfSecond(0.0, 4.0, 1.0f);
+    const auto quiet = strokesEveryHalfSecond(34.0, 36.0, 0.1f);
+    hits.insert(hits.end(), quiet.begin(), quiet.end());
+    for (Hit& hit : hits)
+        hit.openness = 225.0f;
+    HitMap map;
+    map.rate = 44100;
+    map.replaceHitsInRange(core::lanes::Toms, hits, 1, wholeTimeline);
+    map.dropHitsUnderFloor(core::lanes::Toms);
+    ASSERT_EQ(map.hitsIn(core::lanes::Toms).size(), hits.size());
+
+    EXPECT_EQ(positionsOf(collectTomPitchPoints(map, {}, map.threshold, 0.0f)), positionsOf(hits));
+    EXPECT_EQ(collectTomPitchPoints(map, {}, 0.5f, 0.0f).size(), 8u) << "a threshold that the user set";
 }
 
 TEST(HitMap, AnchorsNewEditsByTheirKind)
