@@ -566,7 +566,6 @@ void reportTiming(benchmark::State& state, const std::string& name, std::vector<
     state.counters[name + "P90ms"] = errorsMs.empty() ? 0.0 : errorsMs[errorsMs.size() * 9 / 10];
 }
 
-/// Adds a track's score to the pool; jitter is measured per track, where the median offset is the tracker's own.
 /// Counts the found and the false hits of a default run that the track map's floor drops from the analysed take.
 void countMapDrops(const Score& score, core::Lane lane, std::map<std::string, double>& counts)
 {
@@ -587,6 +586,7 @@ void countMapDrops(const Score& score, core::Lane lane, std::map<std::string, do
     counts["mapDroppedFalse"] += static_cast<double>(std::ranges::count_if(score.invented, dropped));
 }
 
+/// Adds a track's score to the pool; jitter is measured per track, where the median offset is the tracker's own.
 void pool(Score& total, const Score& score)
 {
     total.found.insert(total.found.end(), score.found.begin(), score.found.end());

@@ -13,8 +13,8 @@ namespace bt6::map {
 /// The floor that follows the lane is judged as the tracker judges it, 18 dB under the lane's level so far, replayed
 /// over the lane's hits in order: a soft passage keeps the strokes that the tracker accepted in it, wherever the
 /// take's loudest lies. The tracker's deeper floor for a stroke clear of its ring is not replayed: such a stroke under
-/// 18 dB does not play from the map. A hit that starts the lane while it settles puts everything heard before it under its floor, so a
-/// soft event heard before the lane's first stroke is no hit. One thread at a time.
+/// 18 dB does not play from the map. A hit that starts the lane while it settles puts everything heard before it under
+/// its floor, so a soft event heard before the lane's first stroke is no hit. One thread at a time.
 class LaneFloors {
 public:
     /// `hits` by position; positions count samples at `rate`.
