@@ -36,6 +36,8 @@
 //   falseOther       the rest
 //   afterLouder50to100ms.lost...   the misses that come so long after a louder hit of the lane, by stage, in 50 ms
 //                    steps up to 150 ms
+//   mapDropped, mapDroppedFalse   the hits accepted at the default threshold, found and false, that the analysed
+//                    take's floor then drops from the track map
 //   falseBleedOfKick...   the bleed hits by the drum that bled
 //   playedAfterLouderSameDrum, ...HigherDrum, ...LowerDrum   the hits whose lane's last stroke, within 500 ms, was
 //                    louder: of the same drum, or of another drum of the lane, higher or lower in the kit's order
@@ -71,6 +73,7 @@
 #include "dsp/detect/OnsetSearch.h"
 #include "dsp/math/Decibels.h"
 #include "dsp/math/Levels.h"
+#include "map/hits/HitMap.h"
 #include "processor/Brontal6AudioProcessor.h"
 #include "support/HitScore.h"
 #include "support/PrivateHome.h"
@@ -563,6 +566,26 @@ void reportTiming(benchmark::State& state, const std::string& name, std::vector<
     state.counters[name + "P90ms"] = errorsMs.empty() ? 0.0 : errorsMs[errorsMs.size() * 9 / 10];
 }
 
+/// Counts the found and the false hits of a default run that the track map's floor drops from the analysed take.
+void countMapDrops(const Score& score, core::Lane lane, std::map<std::string, double>& counts)
+{
+    std::vector<map::Hit> hits;
+    const auto add = [&](const test::Capture& capture) {
+        hits.push_back({.position = capture.position, .strength = capture.level});
+    };
+    for (const Found& found : score.found)
+        add(found.capture);
+    std::ranges::for_each(score.invented, add);
+    std::ranges::sort(hits, {}, &map::Hit::position);
+    map::HitMap stored;
+    stored.replaceHitsInRange(lane, hits, 0, map::wholeTimeline);
+    stored.dropHitsUnderFloor(lane);
+    const auto dropped = [&](const test::Capture& capture) { return !stored.findHitAt(lane, capture.position); };
+    counts["mapDropped"] += static_cast<double>(
+        std::ranges::count_if(score.found, [&](const Found& found) { return dropped(found.capture); }));
+    counts["mapDroppedFalse"] += static_cast<double>(std::ranges::count_if(score.invented, dropped));
+}
+
 /// Adds a track's score to the pool; jitter is measured per track, where the median offset is the tracker's own.
 void pool(Score& total, const Score& score)
 {
@@ -609,6 +632,7 @@ void detectionAccuracy(benchmark::State& state, Tracker tracker, core::Lane lane
                 const auto defaultRun = runAt(track, tracker, lane, dsp::defaultThreshold);
                 const Score byDefault = scoreOf(track.hits, defaultRun.accepted, track.rate);
                 pool(atDefault, byDefault);
+                countMapDrops(byDefault, lane, trace.counts);
                 traceWrongHits(byDefault, defaultRun, track, trace);
                 WrongHitLog::get().write(row + " default", byDefault, defaultRun, track);
                 if (tracker == Tracker::Spectral)
@@ -672,6 +696,7 @@ void detectionAtLevel(benchmark::State& state, core::Lane lane)
                 const auto defaultRun = runAt(track, Tracker::Spectral, lane, dsp::defaultThreshold);
                 const Score byDefault = scoreOf(track.hits, defaultRun.accepted, track.rate);
                 pool(atDefault, byDefault);
+                countMapDrops(byDefault, lane, trace.counts);
                 countKinds(byDefault, defaultRun, track, trace);
             }
     state.counters["defaultF"] = atDefault.fMeasure();

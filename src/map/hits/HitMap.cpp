@@ -87,9 +87,9 @@ float HitMap::loudestStrength(int lane) const noexcept
     return loudest;
 }
 
-float HitMap::laneFloor(int lane) const noexcept
+LaneFloors HitMap::floorsOf(int lane) const
 {
-    return dsp::floorOf(threshold, loudestStrength(lane));
+    return {hitsIn(lane), threshold, rate};
 }
 
 std::span<const Hit> HitMap::hitsIn(int lane, Range range) const noexcept
@@ -202,8 +202,9 @@ void HitMap::dropHitsUnderFloor(int lane)
 {
     if (!core::isLane(lane))
         return;
-    const float floor = laneFloor(lane);
-    std::erase_if(lanes[lane].hits, [floor](const Hit& hit) { return hit.strength < floor; });
+    const LaneFloors floors = floorsOf(lane);
+    std::erase_if(lanes[lane].hits,
+                  [&](const Hit& hit) { return hit.strength < floors.at(hit.position, hit.strength); });
 }
 
 std::uint32_t HitMap::appendEdit(HitEdit edit)

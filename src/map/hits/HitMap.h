@@ -4,6 +4,7 @@
 #include "map/hits/FeatureTrackSet.h"
 #include "map/hits/Hit.h"
 #include "map/hits/HitEdit.h"
+#include "map/hits/LaneFloors.h"
 
 #include <map>
 
@@ -40,9 +41,8 @@ struct HitMap : engine::EnvelopeSettings {
     std::span<const Hit> hitsIn(int lane, Range range = wholeTimeline) const noexcept;
     /// The largest strength that the lane's detection measured: the level that a floor following the lane keys on.
     float loudestStrength(int lane) const noexcept;
-    /// The strength under which a hit of the lane does not play: the threshold, or the floor that follows the lane.
-    /// It holds for the lane as a whole, wherever a hit lies in it.
-    float laneFloor(int lane) const noexcept;
+    /// The strength under which each hit of the lane does not play: the threshold, or the floor that follows the lane.
+    LaneFloors floorsOf(int lane) const;
     const Hit* findHitAt(int lane, std::int64_t position) const noexcept;
     Hit* findHitAt(int lane, std::int64_t position) noexcept;
 
@@ -67,8 +67,8 @@ struct HitMap : engine::EnvelopeSettings {
     /// Clears `range` and inserts all of `newHits`, stamped with lane and tag, except where a hit already is.
     void replaceHitsInRange(int lane, std::span<const Hit> newHits, std::uint32_t tag, Range range);
 
-    /// Takes out the lane's hits that are under its floor. A tracker hears a hit against the lane's strokes so far,
-    /// and before the first of them it knows none; what the map holds is judged as a whole, as it plays.
+    /// Takes out the lane's hits that are under their floor (`floorsOf`). What the map holds is judged as it plays,
+    /// whichever pieces of the take were analysed, and in which order.
     void dropHitsUnderFloor(int lane);
 
     /// Gives the edit its id, its original position and its anchor, and appends it. Returns the id.

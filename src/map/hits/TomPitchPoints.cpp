@@ -1,7 +1,5 @@
 #include "map/hits/TomPitchPoints.h"
 
-#include "dsp/detect/TrackerRecords.h"
-
 #include <cmath>
 #include <set>
 
@@ -69,12 +67,12 @@ std::vector<TomPitchPoint> collectTomPitchPoints(const HitMap& map, std::span<co
         if (edit.lane == core::lanes::Toms && !edit.anchorMissing)
             edits.note(edit, referenceHz);
 
-    const float floor = dsp::floorOf(threshold, map.loudestStrength(core::lanes::Toms));
+    const LaneFloors floors{map.hitsIn(core::lanes::Toms), threshold, map.rate};
     std::vector<TomPitchPoint> points;
     for (const Hit& hit : map.hitsIn(core::lanes::Toms))
         if (isTomPitch(hit.openness, referenceHz) && !hit.has(Hit::Suppressed) &&
             !std::ranges::binary_search(excluded, hit.position) && !edits.removes(hit, editReach(map.rate)) &&
-            edits.strengthOf(hit) >= floor)
+            edits.strengthOf(hit) >= floors.at(hit.position, edits.strengthOf(hit)))
             points.push_back({hit.position, hit.openness});
 
     points.insert(points.end(), edits.added.begin(), edits.added.end());

@@ -133,9 +133,9 @@ EditedLane editLane(HitMap& map, int lane, const std::optional<DedupWindow>& win
     auto& hits = edited.hits;
 
     const bool keepRemoved = window && window->flam;
-    const float floor = map.laneFloor(lane);
+    const LaneFloors floors = map.floorsOf(lane);
     std::erase_if(hits, [&](const LaneHit& hit) {
-        const bool tooWeak = !hit.keep && hit.strength < floor;
+        const bool tooWeak = !hit.keep && hit.strength < floors.at(hit.position, hit.strength);
         stats.belowThreshold[lane] += tooWeak && !hit.removed ? 1 : 0;
         return tooWeak || (hit.removed && !keepRemoved);
     });

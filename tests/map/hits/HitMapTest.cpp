@@ -1,8 +1,12 @@
 #include "map/hits/KitAnchors.h"
 #include "map/hits/LaneFingerprint.h"
 #include "map/hits/Maps.h"
+#include "map/hits/TomPitchPoints.h"
 
 #include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
 
 namespace bt6::map {
 namespace {
@@ -50,6 +54,84 @@ TEST(HitMap, ReplacesARangeWithoutOverwritingOtherHits)
     EXPECT_EQ(*map.findHitAt(snare, 150), (Hit{.position = 150, .velocity = 0.1f, .tag = 7, .lane = snare}));
     EXPECT_EQ(map.findHitAt(snare, 300)->velocity, 0.3f);
     EXPECT_EQ(map.onsetIndexAt(snare, 100), 700) << "remembered from the hit that was replaced";
+}
+
+/// Strokes of one strength every half second over [fromSeconds, toSeconds).
+std::vector<Hit> strokesEveryHalfSecond(double fromSeconds, double toSeconds, float strength)
+{
+    std::vector<Hit> hits;
+    for (double seconds = fromSeconds; seconds < toSeconds; seconds += 0.5)
+        hits.push_back({.position = std::llround(seconds * 44100.0), .strength = strength});
+    return hits;
+}
+
+// The floor that follows the lane lies 18 dB under the lane's loudest strokes of the last 2 s, their level let go by
+// 0.1 dB a second after that: the tracker accepts as much.
+TEST(HitMap, JudgesEachHitAgainstTheLanesLevelSoFar)
+{
+    struct Case {
+        const char* what;
+        std::vector<Hit> quiet;
+        bool kept;
+    };
+    const std::vector<Case> cases{
+        // 30 s after the last loud stroke the level has fallen 2.8 dB: 0.1 is 17.2 dB under it.
+        {"a quiet passage long after the loud one", strokesEveryHalfSecond(34.0, 36.0, 0.1f), true},
+        {"the same passage 24 dB down", strokesEveryHalfSecond(34.0, 36.0, 0.063f), false},
+        {"soft strokes 18.5 dB under the loud ones around them", strokesEveryHalfSecond(3.25, 4.0, 0.119f), false},
+    };
+    for (const Case& test : cases) {
+        std::vector<Hit> hits = strokesEveryHalfSecond(0.0, 4.0, 1.0f);
+        hits.insert(hits.end(), test.quiet.begin(), test.quiet.end());
+        std::ranges::sort(hits, {}, &Hit::position);
+        HitMap map = snareMap(hits);
+        map.dropHitsUnderFloor(snare);
+        const auto kept = std::ranges::count_if(map.hitsIn(snare), [](const Hit& hit) { return hit.strength < 1.0f; });
+        EXPECT_EQ(kept, test.kept ? std::ssize(test.quiet) : 0) << test.what;
+    }
+}
+
+// A soft event heard before the lane's first stroke, 18 dB and more under it, is no hit; a soft opening nearer the
+// strokes after it keeps its own; and a threshold that the user set holds alike everywhere.
+TEST(HitMap, DropsWhatTheLanesFirstStrokesPutUnderTheirFloor)
+{
+    const float loud = 1.0f;
+    const auto withOpening = [&](float opening) {
+        auto hits = strokesEveryHalfSecond(0.0, 1.0, opening);
+        const auto strokes = strokesEveryHalfSecond(1.0, 40.0, loud);
+        hits.insert(hits.end(), strokes.begin(), strokes.end());
+        return snareMap(hits);
+    };
+    for (const auto& [opening, keptOpening] : {std::pair{0.11f, 0}, {0.2f, 2}}) {
+        HitMap map = withOpening(opening);
+        map.dropHitsUnderFloor(snare);
+        EXPECT_EQ(std::ssize(map.hitsIn(snare)), 78 + keptOpening) << opening;
+    }
+
+    HitMap userSet = withOpening(0.2f);
+    userSet.threshold = 0.5f;
+    std::vector<Hit> late = strokesEveryHalfSecond(60.0, 61.0, 0.4f);
+    userSet.replaceHitsInRange(snare, late, 1, {late.front().position, late.back().position + 1});
+    userSet.dropHitsUnderFloor(snare);
+    EXPECT_EQ(std::ssize(userSet.hitsIn(snare)), 78);
+}
+
+// The tom strokes that play give their pitch, a quiet passage long after the loud one's among them.
+TEST(TomPitchPoints, ComeFromEveryTomStrokeThatPlays)
+{
+    std::vector<Hit> hits = strokesEveryHalfSecond(0.0, 4.0, 1.0f);
+    const auto quiet = strokesEveryHalfSecond(34.0, 36.0, 0.1f);
+    hits.insert(hits.end(), quiet.begin(), quiet.end());
+    for (Hit& hit : hits)
+        hit.openness = 225.0f;
+    HitMap map;
+    map.rate = 44100;
+    map.replaceHitsInRange(core::lanes::Toms, hits, 1, wholeTimeline);
+    map.dropHitsUnderFloor(core::lanes::Toms);
+    ASSERT_EQ(map.hitsIn(core::lanes::Toms).size(), hits.size());
+
+    EXPECT_EQ(positionsOf(collectTomPitchPoints(map, {}, map.threshold, 0.0f)), positionsOf(hits));
+    EXPECT_EQ(collectTomPitchPoints(map, {}, 0.5f, 0.0f).size(), 8u) << "a threshold that the user set";
 }
 
 TEST(HitMap, AnchorsNewEditsByTheirKind)

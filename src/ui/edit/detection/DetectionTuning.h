@@ -25,7 +25,8 @@ public:
     float detectionValue(DetectionControl) const;
 
     /// Where the threshold line lies: the level that decides. A threshold that nobody has adjusted stands for a floor
-    /// that follows the current lane's loudest hits, and the line shows that floor.
+    /// that follows the current lane's level, and the line shows that floor under the lane's loudest hits: every hit
+    /// over the line plays, and one under it plays where the lane had been softer for a while (`map::LaneFloors`).
     float thresholdInEffect() const;
 
     /// A step of a drag. The set that ends it makes all of it one undo step.

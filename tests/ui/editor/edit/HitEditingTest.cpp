@@ -567,8 +567,9 @@ TEST_F(HitEditor, RemoveSimilarOnAGhostNoteOfTheDemoTrackKeepsItsBackbeats)
             << "hit " << i << " at level " << levelOf(i);
 }
 
-// As a fresh home opens the demo take: the starter snare, the default threshold, over which one ghost note alone rises.
-TEST_F(HitEditor, RemoveSimilarOnTheDemoTracksOneGhostNoteAtTheDefaultThresholdKeepsItsBackbeats)
+// As a fresh home opens the demo take: the starter snare and the default threshold, over which two ghost notes alone
+// rise, too few to stand apart as a group of their own among the loud strokes.
+TEST_F(HitEditor, RemoveSimilarOnOneOfTheDemoTracksFewGhostNotesAtTheDefaultThresholdKeepsItsBackbeats)
 {
     const juce::File demo(buildPath("Resources/Demo Tracks/Snare Track.wav"));
     const auto take = core::readAudioFile(demo.getFullPathName().toStdString());
@@ -585,7 +586,7 @@ TEST_F(HitEditor, RemoveSimilarOnTheDemoTracksOneGhostNoteAtTheDefaultThresholdK
             });
         }));
 
-        // Backbeats, one ghost note some 14 dB below them, then the closing roll.
+        // Backbeats, two ghost notes some 14 to 16 dB below the backbeats around them, then the closing roll.
         enum class Kind { Backbeat, Ghost, Roll };
         std::vector<Kind> kinds;
         const auto& map = processor->context().map.store.trackMap;
@@ -594,17 +595,20 @@ TEST_F(HitEditor, RemoveSimilarOnTheDemoTracksOneGhostNoteAtTheDefaultThresholdK
             const bool inRoll = hit.key.position > 17 * map.rate / 2;
             kinds.push_back(inRoll ? Kind::Roll : level < 0.2f ? Kind::Ghost : Kind::Backbeat);
         }
-        ASSERT_EQ(std::ranges::count(kinds, Kind::Ghost), 1);
+        ASSERT_EQ(std::ranges::count(kinds, Kind::Ghost), 2);
         ASSERT_GE(std::ranges::count(kinds, Kind::Backbeat), 6);
-        const auto ghost = static_cast<std::size_t>(std::ranges::find(kinds, Kind::Ghost) - kinds.begin());
 
-        SimilarScan scan;
-        SimilarInfo info;
-        similarTo(scan, keyOf(ghost), info, false);
-        const auto& hits = model.laneHits(core::Lane::Snare);
-        for (std::size_t i = 0; i < hits.size(); ++i)
-            EXPECT_EQ(hits[i].removed, kinds[i] != Kind::Backbeat) << "hit " << i;
-        ASSERT_TRUE(shell.undoHost.undoOrRedo(false));
+        for (std::size_t ghost = 0; ghost < kinds.size(); ++ghost) {
+            if (kinds[ghost] != Kind::Ghost)
+                continue;
+            SimilarScan scan;
+            SimilarInfo info;
+            similarTo(scan, keyOf(ghost), info, false);
+            const auto& hits = model.laneHits(core::Lane::Snare);
+            for (std::size_t i = 0; i < hits.size(); ++i)
+                EXPECT_EQ(hits[i].removed, kinds[i] != Kind::Backbeat) << "like hit " << ghost << ", hit " << i;
+            ASSERT_TRUE(shell.undoHost.undoOrRedo(false));
+        }
     }
 }
 

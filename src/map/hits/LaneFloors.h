@@ -1,0 +1,42 @@
+#pragma once
+
+#include "dsp/detect/LaneLevel.h"
+#include "map/hits/Hit.h"
+
+#include <cstdint>
+#include <span>
+#include <vector>
+
+namespace bt6::map {
+
+/// The strength that each of a lane's hits must reach to play. A threshold that the user set holds alike everywhere.
+/// The floor that follows the lane is judged as the tracker judges it, 18 dB under the lane's level so far, replayed
+/// over the lane's hits in order: a soft passage keeps the strokes that the tracker accepted in it, wherever the
+/// take's loudest lies. The tracker's deeper floor for a stroke clear of its ring is not replayed: such a stroke under
+/// 18 dB does not play from the map. A hit that starts the lane while it settles puts everything heard before it under
+/// its floor, so a soft event heard before the lane's first stroke is no hit. One thread at a time.
+class LaneFloors {
+public:
+    /// `hits` by position; positions count samples at `rate`.
+    LaneFloors(std::span<const Hit> hits, float threshold, int rate);
+
+    /// The floor for a hit of `strength` at `position`: that of the lane's hit there, or of one put there.
+    float at(std::int64_t position, float strength) const noexcept;
+
+private:
+    struct Heard {
+        std::int64_t position = 0;
+        float floor = 0.0f;
+        dsp::LaneLevel level; ///< once this hit is heard
+    };
+
+    float floorOver(const dsp::LaneLevel& level, std::int64_t position, float strength) const noexcept;
+
+    float threshold;
+    dsp::LaneLevel silent;
+    std::vector<Heard> heard;
+    std::int64_t openingEnd = 0; ///< the latest hit that started the lane while it settled
+    float openingFloor = 0.0f;   ///< the floor of everything before it
+};
+
+} // namespace bt6::map
