@@ -1061,6 +1061,49 @@ TEST(OnsetTracker, ABrushedStrokeUnderTheFloorIsNotFoundAtItsSwell)
     }
 }
 
+TEST(OnsetTracker, ABrushedStrokeTakenForTheRingIsNotFoundAtItsSwell)
+{
+    // The softest brushed take swells to its loudest some 70 ms after its onset. Played 6 to 10 dB up, 125 to 142 ms
+    // after a louder take, the stroke is heard only after its attack, on the louder one's ring, and taken for that
+    // ring; its swell is that stroke still sounding, no stroke of its own. The soft stroke is found near its onset or
+    // not at all.
+    struct Case {
+        const char* before;
+        std::size_t after; ///< samples after the louder stroke
+        float gainDb;
+    };
+    const Case cases[]{{"jsnare_04.flac", 5953, 6.0f},
+                       {"jsnare_04.flac", 6262, 8.0f},
+                       {"jsnare_05.flac", 5512, 8.0f},
+                       {"jsnare_05.flac", 5865, 10.0f},
+                       {"jsnare_05.flac", 6041, 6.0f}};
+    const std::string kit = "/usr/share/hydrogen/data/drumkits/Millo_MultiLayered2/";
+    const auto read = [&](const char* name) { return test::valueOf(core::readAudioFile(kit + name)).toFloat(); };
+    const auto soft = read("jsnare_01.flac");
+    for (const auto& [before, after, gainDb] : cases) {
+        const auto loud = read(before);
+        auto track = test::noise(3 * 44100, 1, 1e-4f);
+        const auto addAt = [&](const std::vector<float>& sound, std::size_t at, float gain) {
+            for (std::size_t i = 0; i < sound.size() && at + i < track.size(); ++i)
+                track[at + i] += gain * sound[i];
+        };
+        // The louder strokes first teach the lane how its takes sound on.
+        constexpr std::size_t spacing = 13230;
+        for (std::size_t i = 0; i < 7; ++i)
+            addAt(loud, 5000 + i * spacing, 1.0f);
+        const std::size_t last = 5000 + 6 * spacing;
+        const std::size_t at = last + after;
+        addAt(soft, at, dbToGain(gainDb));
+
+        const auto onsets = onsetsOf(runTracker(fullTracker(44100.0, defaultThreshold), track).accepted);
+        for (const std::int64_t onset : onsets)
+            if (onset > static_cast<std::int64_t>(at) - 1000) {
+                EXPECT_NEAR(onset, static_cast<std::int64_t>(at), 0.03 * 44100)
+                    << before << ", " << after << " samples after, " << gainDb << " dB";
+            }
+    }
+}
+
 TEST(OnsetTracker, FaintAttackUnderALoudStrokeCountsOnlyAfterDigitalSilence)
 {
     // A burst 53 dB under the lane's loudest is too weak to be a stroke of it, unless it breaks digital silence or

@@ -28,6 +28,9 @@ constexpr float crestOfNoise = 2.0f * std::numbers::sqrt2_v<float>;
 constexpr float energyRiseOfStroke = 1.2247449f;
 /// 12 dB: what stands less out of the ring of a louder hit must be heard in the drum's own band.
 constexpr float standsWellOutOfRing = 4.0f;
+/// A lane whose rings cross zero more often than this, a snare's wires or a cymbal's, rings as noise; a tom's rings
+/// cross it a few hundred times a second.
+constexpr float crossingsOfNoisyRings = 1500.0f;
 /// 1 dB: a stroke of the drum raises the ring in the drum's own band at least this much.
 constexpr float riseInOwnBand = 1.122f;
 /// A new stroke on the ring of the last one rises at least this far over what that ring would have decayed to.
@@ -79,7 +82,6 @@ bool strikesThroughRing(const CandidateGate::Evidence& candidate) noexcept
     constexpr float energyRiseOfStick = 1.4f;
     constexpr float riseOverRingOfStickDb = 5.0f;
     constexpr float attackStepOfStickDb = 6.0f;
-    constexpr float crossingsOfNoisyRings = 1500.0f;
     return candidate.ringBefore > 0.0f && candidate.peak < CandidateGate::standsOutOfRing * candidate.ringBefore &&
            candidate.ownBandRise >= ownBandRiseOfStroke && candidate.energyRise >= energyRiseOfStick &&
            candidate.riseOverRingDb >= riseOverRingOfStickDb && candidate.attackStepDb >= attackStepOfStickDb &&
@@ -259,6 +261,13 @@ bool CandidateGate::soundsOnFrom(const Evidence& candidate, float strokeLevel) c
 {
     return candidate.ringBefore >= 0.0f && candidate.peak < standsOutOfRing * candidate.ringBefore &&
            swellsInsideStroke(candidate, strokeLevel);
+}
+
+bool CandidateGate::soundsOnFromRing(const Evidence& candidate, float takenLevel) const noexcept
+{
+    const bool standsOutInOwnBand = candidate.ownBandRise >= standsWellOutOfRing;
+    return candidate.laneRingCrossings > crossingsOfNoisyRings && !standsOutInOwnBand &&
+           soundsOnFrom(candidate, takenLevel);
 }
 
 void CandidateGate::hear(std::int64_t position, float peak) noexcept

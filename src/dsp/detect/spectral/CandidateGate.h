@@ -95,6 +95,11 @@ public:
     /// Whether a candidate is a stroke of `strokeLevel`, whose onset came before it, still sounding (see the class
     /// comment): the ring before it holds near that level, it is hardly louder, and the lane's strokes sound on so long.
     bool soundsOnFrom(const Evidence& candidate, float strokeLevel) const noexcept;
+    /// Whether a candidate is what one that the gate took for the lane's ring, of `takenLevel`, goes on sounding: a
+    /// brushed stroke's own swell, where that stroke was heard only after its attack and taken for the last one's
+    /// ring. Only in a lane whose rings are noise, as a snare's wires are (a tom's ripples come and go on a ring of
+    /// tone, and a stroke may follow them), and not where it rises 12 dB in the lane's own band, as a new stroke does.
+    bool soundsOnFromRing(const Evidence& candidate, float takenLevel) const noexcept;
 
     /// To be called for every candidate judged, before `learn`.
     void hear(std::int64_t position, float peak) noexcept;

@@ -54,6 +54,7 @@ void CandidateJudge::reset() noexcept
     strokeAttack.reset();
     envelope.reset();
     underFloor.reset();
+    takenForRing.reset();
     silence.reset();
     hopPeaks = {};
     hopsSeen = 0;
@@ -136,6 +137,13 @@ CandidateJudge::Ruling CandidateJudge::judge(const OnsetCandidate& candidate, st
         if (gate.soundsOnFrom(evidence, underFloor->level))
             ruling.verdict = {peak, CandidateClass::BelowFloor};
     }
+    // The same holds for what a candidate taken for the ring goes on sounding, after the window it was judged on.
+    if (ruling.verdict.accepted() && takenForRing && ruling.onsetSample >= takenForRing->judgedUntil) {
+        evidence.strokeGoesOnTo = envelope.expectedLevel(takenForRing->onsetSample, takenForRing->level,
+                                                         ruling.onsetSample, silence.samplesSeen() - 1);
+        if (gate.soundsOnFromRing(evidence, takenForRing->level))
+            ruling.verdict = {peak, CandidateClass::Retrigger};
+    }
     if (checksSilence)
         ruling.start = silence.startOf(window, ruling.onset, peak);
 
@@ -201,6 +209,9 @@ void CandidateJudge::hear(const OnsetCandidate& candidate, const Ruling& ruling)
     if (ruling.verdict.reason == CandidateClass::BelowFloor && ruling.onset >= 0)
         underFloor = Stroke{ruling.onsetSample, ruling.verdict.level,
                             ruling.onsetSample - ruling.onset + captureLength};
+    if (ruling.verdict.reason == CandidateClass::Retrigger && ruling.onset >= 0)
+        takenForRing = Stroke{ruling.onsetSample, ruling.verdict.level,
+                              ruling.onsetSample - ruling.onset + captureLength};
 }
 
 bool CandidateJudge::startsLane(std::int64_t position, float level) const noexcept
@@ -214,6 +225,7 @@ void CandidateJudge::learn(const OnsetCandidate& candidate, const Ruling& ruling
     // A soft hit may be another drum's bleed that no louder stroke of this one hid.
     constexpr float typicalShareOfLane = 0.25f;
     underFloor.reset();
+    takenForRing.reset();
     if (relearns) {
         strokeBands.reset();
         strokeAttack.reset();

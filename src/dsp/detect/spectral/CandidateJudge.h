@@ -116,14 +116,17 @@ private:
     StrokeBands strokeBands;
     StrokeAttack strokeAttack;
     StrokeEnvelope envelope;
-    /// A stroke that the floor kept out since the lane's last accepted one: its onset, its level, and the end of the
-    /// window on which it was judged.
+    /// A candidate that the lane did not accept: its onset, its level, and the end of the window on which it was
+    /// judged.
     struct Stroke {
         std::int64_t onsetSample = 0;
         float level = 0.0f;
         std::int64_t judgedUntil = 0;
     };
+    /// The last stroke that the floor kept out since the lane's last accepted one.
     std::optional<Stroke> underFloor;
+    /// The last candidate taken for the ring since the lane's last accepted stroke.
+    std::optional<Stroke> takenForRing;
     SilenceTracker silence;
     std::array<HopPeak, 24> hopPeaks{};
     std::size_t hopsSeen = 0;
