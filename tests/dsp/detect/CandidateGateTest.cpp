@@ -289,35 +289,5 @@ TEST(CandidateGate, ASoftStrokeOverWhereTheLastOnesRingHasFallenToIsAStrokeInASt
         EXPECT_EQ(gateAfterOneHit(true).judge(evidence).reason, expected) << what;
 }
 
-TEST(CandidateGate, ADullCandidateOnARingThatForetellsItselfIsAStrokeWhereItBringsWhatTheRingDoesNotForetell)
-{
-    // 100 ms after the hit, at level 0.2 and over the ring before it, under a tenth of the strength (or of its
-    // neighbours' strength) that the drum's strokes bring at that level: a ripple of the tail, unless the ring
-    // foretells itself by 20 dB (10 times in RMS) and the candidate brings 14 dB (5 times) more than the ring's
-    // prediction misses.
-    const auto candidate = [](float ringForetold, float unforetold, bool vouchedFor) {
-        return CandidateGate::Evidence{.peak = 0.2f,
-                                       .strength = vouchedFor ? 500.0f : 1500.0f,
-                                       .position = 100,
-                                       .second = vouchedFor ? 1000.0f : 1500.0f,
-                                       .recent = vouchedFor ? 6000.0f : CandidateGate::notKept,
-                                       .risesOverRecent = vouchedFor,
-                                       .ringBefore = 0.15f,
-                                       .ringForetold = ringForetold,
-                                       .unforetold = unforetold};
-    };
-    const Case cases[]{
-        {"an attack that the ring does not foretell", candidate(30.0f, 6.0f, false), Accepted},
-        {"the same, vouched for by its neighbours", candidate(30.0f, 6.0f, true), Accepted},
-        {"too little that the ring does not foretell", candidate(30.0f, 4.0f, false), Retrigger},
-        {"the same, vouched for by its neighbours", candidate(30.0f, 4.0f, true), Retrigger},
-        {"a ring that does not foretell itself", candidate(8.0f, 6.0f, false), Retrigger},
-        {"nothing known of the ring's forecast", candidate(CandidateGate::notKept, CandidateGate::notKept, false),
-         Retrigger},
-    };
-    for (const auto& [what, evidence, expected] : cases)
-        EXPECT_EQ(gateAfterOneHit(true).judge(evidence).reason, expected) << what;
-}
-
 } // namespace
 } // namespace bt6::dsp

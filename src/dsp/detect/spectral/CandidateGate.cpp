@@ -57,9 +57,6 @@ constexpr float floorShareOutOfRing = 0.1122018f;
 /// may still lie far under where it settles, and another drum's bleed may stand 19 dB under it.
 constexpr double settlingSeconds = 3.0;
 
-/// 20 dB: a ring of tone that its own past foretells so well shows a stroke's attack in what the prediction misses.
-constexpr float leastForetoldRing = 10.0f;
-
 /// 2 dB: a candidate whose peak stands less over the ring before it has the ring's peak.
 constexpr float barelyOverRing = 1.25f;
 /// A stroke of the drum adds at least this share of what the lane's strokes add from 400 Hz up.
@@ -94,19 +91,11 @@ bool strikesThroughRing(const CandidateGate::Evidence& candidate) noexcept
 /// wires or any ring of noise, hides a stroke's attack in its error, so it is left to the other rules.
 bool ringForetells(const CandidateGate::Evidence& candidate) noexcept
 {
+    constexpr float leastForetoldRing = 10.0f;
     constexpr float leastUnforetoldOfStroke = 1.5848932f;
     return candidate.ringBefore >= 0.0f && candidate.peak < swellOfRing * candidate.ringBefore &&
            !ringsAsNoise(candidate) && candidate.ringForetold >= leastForetoldRing && candidate.unforetold >= 0.0f &&
            candidate.unforetold < leastUnforetoldOfStroke;
-}
-
-/// A soft stroke on the ring of a louder one brings little onset strength for its level, as the ring already fills much
-/// of its spectrum, so it may seem far duller than the lane's strokes. Where the ring foretells itself by 20 dB or
-/// more, a stroke's attack is what it cannot foretell: 14 dB or more over what the ring's own prediction misses.
-bool bringsUnforetoldAttack(const CandidateGate::Evidence& candidate) noexcept
-{
-    constexpr float leastUnforetoldOfSoftStroke = 5.0118723f;
-    return candidate.ringForetold >= leastForetoldRing && candidate.unforetold >= leastUnforetoldOfSoftStroke;
 }
 
 /// Another drum's bleed from low down, a kick's, or the ring's lowest modes swelling, hardly lifts the ring's peak, and
@@ -358,19 +347,15 @@ CandidateClass CandidateGate::ratioTest(const Evidence& candidate, bool weaker, 
     constexpr float leastSecondShare = 0.01f;
 
     if ((loud ? candidate.second : candidate.strength) >= minStrength)
-        return weaker && memory.ofStrength.isFarAbove(sharpnessStrength(candidate), candidate.peak) &&
-                       !bringsUnforetoldAttack(candidate)
-                   ? Retrigger
-                   : Accepted;
+        return weaker && memory.ofStrength.isFarAbove(sharpnessStrength(candidate), candidate.peak) ? Retrigger
+                                                                                                    : Accepted;
 
     // The strength is read after its peak and may have fallen already; the hops around it can vouch for the hit.
     const bool vouchedFor = !loud && candidate.risesOverRecent && candidate.recent >= minStrength &&
                             candidate.second >= std::max(minStrength, leastSecondShare * candidate.recent);
     if (!vouchedFor)
         return TooWeak;
-    return weaker && memory.ofRecent.isFarAbove(candidate.recent, candidate.peak) && !bringsUnforetoldAttack(candidate)
-               ? Retrigger
-               : Accepted;
+    return weaker && memory.ofRecent.isFarAbove(candidate.recent, candidate.peak) ? Retrigger : Accepted;
 }
 
 } // namespace bt6::dsp

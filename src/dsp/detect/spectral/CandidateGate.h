@@ -23,13 +23,12 @@ namespace bt6::dsp {
 /// lane's strokes add their share (`StrokeBands::upperShare`). And what follows a stroke of the lane but does not rise
 /// over what that stroke's ring would have decayed to, in the lane's own bands, is the ring fading, or another drum on
 /// it: no new onset. Nor is what barely rises over a ring of tone and brings next to nothing that the ring's own past
-/// does not foretell; but a soft stroke on such a ring, which seems far duller than the lane's strokes as the ring
-/// already fills its spectrum, brings much that the ring does not foretell. Some takes hold near their level and swell
-/// again (a brushed snare's): what comes on a ring that still holds the last stroke's level, hardly louder than it,
-/// where the lane's strokes are known to sound on (`StrokeEnvelope`), is that stroke still sounding. A candidate that
-/// the tracker heard only for its far rise over a ring is a stroke only where it rises as a stick's stroke does. A
-/// stick's stroke on a ring of noise, a snare's wires, may peak under that ring and still be a stroke: it rises far in
-/// the lane's own band and over the ring's decay, and its attack steps the energy up within a millisecond or two.
+/// does not foretell. Some takes hold near their level and swell again (a brushed snare's): what comes on a ring that
+/// still holds the last stroke's level, hardly louder than it, where the lane's strokes are known to sound on
+/// (`StrokeEnvelope`), is that stroke still sounding. A candidate that the tracker heard only for its far rise over a
+/// ring is a stroke only where it rises as a stick's stroke does. A stick's stroke on a ring of noise, a snare's wires,
+/// may peak under that ring and still be a stroke: it rises far in the lane's own band and over the ring's decay, and
+/// its attack steps the energy up within a millisecond or two.
 ///
 /// Levels are heard against the lane's own (`LaneLevel`), that of its loudest candidates. The default threshold puts
 /// the floor 18 dB under it, 19 dB for a candidate that stands 6 dB out of the ring before it (another drum's bleed
