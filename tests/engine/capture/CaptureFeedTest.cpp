@@ -194,8 +194,8 @@ TEST(CaptureFeed, AMatcherToldOfSilenceFingerprintsAndMismatchesAsOneThatReadsIt
 {
     // Sound and +0 in turn, a fingerprint block that turns to +0 and back within it, and a jump back into silence.
     Signal track = noise(1024 * 24, 3);
-    for (const auto& [from, length] : {std::pair(1024 * 2, 1024 * 5 + 300), std::pair(1024 * 9 + 500, 400),
-                                       std::pair(1024 * 12, 1024 * 8)})
+    for (const auto& [from, length] :
+         {std::pair(1024 * 2, 1024 * 5 + 300), std::pair(1024 * 9 + 500, 400), std::pair(1024 * 12, 1024 * 8)})
         std::fill_n(track.begin() + from, length, 0.0f);
     constexpr std::int64_t jumpAt = 1024 * 16, jumpBack = 1024 * 3 + 200;
     map::TriggerPlan plan;
@@ -231,9 +231,8 @@ TEST(CaptureFeed, AMatcherToldOfSilenceFingerprintsAndMismatchesAsOneThatReadsIt
         EXPECT_EQ(prints, expected) << blockFrames;
         const auto spans = [](engine::CaptureRings& rings) {
             std::vector<std::tuple<std::int64_t, std::int64_t, int, int>> all;
-            rings.mismatches.drain([&](const auto& span) {
-                all.emplace_back(span.start, span.end, span.blocks, span.mismatchingBlocks);
-            });
+            rings.mismatches.drain(
+                [&](const auto& span) { all.emplace_back(span.start, span.end, span.blocks, span.mismatchingBlocks); });
             return all;
         };
         const auto toldSpans = spans(*told.rings);
