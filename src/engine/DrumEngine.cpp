@@ -221,7 +221,10 @@ void DrumEngine::renderBlock(const LaneInputSet& rawInputs, const TransportSnaps
     if (firstFrames < frames)
         renderSegment(block, 1, inputs.slice(firstFrames, frames - firstFrames), firstFrames);
 
-    output.copyFrom(mainOutput.first(frames));
+    if (const auto main = mainOutput.first(frames); bank.mixer.leftSilence(main))
+        output.clear();
+    else
+        output.copyFrom(main);
     streamer.wakeIfAsked();
     retired.noteBlockDone();
 }

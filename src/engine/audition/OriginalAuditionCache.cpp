@@ -1,5 +1,6 @@
 #include "engine/audition/OriginalAuditionCache.h"
 
+#include <algorithm>
 #include <system_error>
 
 namespace bt6 {
@@ -57,8 +58,8 @@ void OriginalAuditionCache::processBlock(Feed feed, const ChannelPointers& left,
 }
 
 bool OriginalAuditionCache::queuePiece(const engine::TakeTracker::Piece& piece, std::uint64_t generation,
-                                       const ChannelPointers& left, const ChannelPointers& right,
-                                       unsigned sourceMask, unsigned silentMask) noexcept
+                                       const ChannelPointers& left, const ChannelPointers& right, unsigned sourceMask,
+                                       unsigned silentMask) noexcept
 {
     const auto beforeOrigin = static_cast<int>(std::clamp<std::int64_t>(-piece.position, 0, piece.length));
     for (int done = beforeOrigin; done < piece.length; done += messageFrames) {
@@ -74,9 +75,10 @@ bool OriginalAuditionCache::queuePiece(const engine::TakeTracker::Piece& piece, 
             message->source = source;
             message->frames = std::min(messageFrames, piece.length - done);
             message->hasAudio = left[source] != nullptr && right[source] != nullptr;
-            if (const int first = piece.offset + done; message->hasAudio)
-                engine::interleaveFinite(left[source] + first, right[source] + first, message->samples(),
-                                         (silentMask >> source & 1) != 0);
+            // Silence is interleaved by the worker, off the audio thread.
+            message->silent = message->hasAudio && (silentMask >> source & 1) != 0;
+            if (const int first = piece.offset + done; message->hasAudio && !message->silent)
+                engine::interleaveFinite(left[source] + first, right[source] + first, message->samples());
             ring->commitPush();
             if (++queuedCount % messagesPerWake == 0)
                 worker.wake();
@@ -136,6 +138,8 @@ void OriginalAuditionCache::file(BlockMessage& message)
         return;
     if (!archive)
         archive = std::make_shared<Archive>();
+    if (message.silent)
+        std::ranges::fill(message.samples(), 0.0f);
     if (!message.hasAudio)
         archive->eraseRange(message.source, message.position, message.position + message.frames);
     else if (!archive->write(message.source, message.position, message.samples(), message.tag))

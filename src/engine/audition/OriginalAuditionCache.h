@@ -90,6 +90,7 @@ private:
         int source = 0;
         int frames = 0;
         bool hasAudio = false;
+        bool silent = false; ///< the audio is +0, which the worker writes in its place
         std::array<float, 2 * messageFrames> audio{};
 
         std::span<float> samples() noexcept { return std::span(audio).first(static_cast<std::size_t>(2 * frames)); }

@@ -78,7 +78,7 @@ void CaptureFeed::write(const core::PerLane<const LaneAnalysis*>& analyses, cons
     }
 
     if (!inputs.mainIn.empty())
-        matcher.write(inputs.mainIn, position, current.sampleRate, plan);
+        matcher.write(inputs.mainIn, position, current.sampleRate, plan, inputs.mainSilent);
 }
 
 } // namespace bt6::engine

@@ -1,5 +1,7 @@
 #include "engine/capture/TrackMatcher.h"
 
+#include <utility>
+
 namespace bt6::engine {
 namespace {
 
@@ -19,11 +21,13 @@ std::uint32_t expectedFingerprint(const map::TriggerPlan& plan, std::int64_t pos
 
 } // namespace
 
-void TrackMatcher::write(ConstStereoSpan input, std::int64_t position, int sampleRate,
-                         const map::TriggerPlan* plan) noexcept
+void TrackMatcher::write(ConstStereoSpan input, std::int64_t position, int sampleRate, const map::TriggerPlan* plan,
+                         bool silent) noexcept
 {
-    if (position != expectedPosition)
+    if (position != expectedPosition) {
         blockStart = (position + fingerprintFrames - 1) / fingerprintFrames * fingerprintFrames;
+        blockSilent = true;
+    }
     const core::Range given{position, position + input.frames()};
     expectedPosition = given.end;
 
@@ -31,8 +35,11 @@ void TrackMatcher::write(ConstStereoSpan input, std::int64_t position, int sampl
         const auto piece = given.intersection({blockStart, blockStart + fingerprintFrames});
         const auto at = piece.start - blockStart;
         const auto frames = static_cast<int>(piece.length());
-        StereoSpan(left.data() + at, right.data() + at, frames)
-            .copyFrom(input.slice(static_cast<int>(piece.start - position), frames));
+        if (!silent || !heldZero)
+            StereoSpan(left.data() + at, right.data() + at, frames)
+                .copyFrom(input.slice(static_cast<int>(piece.start - position), frames));
+        blockSilent = blockSilent && silent;
+        heldZero = heldZero && silent;
         if (at + frames < fingerprintFrames)
             return;
         finishBlock(sampleRate, plan);
@@ -48,7 +55,10 @@ void TrackMatcher::reset() noexcept
 
 void TrackMatcher::finishBlock(int sampleRate, const map::TriggerPlan* plan) noexcept
 {
-    const auto live = blockFingerprint(left.data(), right.data(), sampleRate);
+    // Each block is written from its first frame on, so one that heard only +0 holds nothing else.
+    heldZero = std::exchange(blockSilent, true);
+    const auto live =
+        heldZero ? Fingerprint{.quiet = true}.pack() : blockFingerprint(left.data(), right.data(), sampleRate);
     rings.fingerprints.push(SignatureBlock{blockStart / fingerprintFrames, live});
 
     // At another rate than the map's, the blocks hold other audio than those that it has fingerprints of.

@@ -14,7 +14,9 @@ class TrackMatcher {
 public:
     explicit TrackMatcher(CaptureRings& out) noexcept : rings(out) {}
 
-    void write(ConstStereoSpan input, std::int64_t position, int sampleRate, const map::TriggerPlan* plan) noexcept;
+    /// `silent` says that the input is +0 throughout, which spares copying it where the block already holds +0.
+    void write(ConstStereoSpan input, std::int64_t position, int sampleRate, const map::TriggerPlan* plan,
+               bool silent = false) noexcept;
 
     /// Ends a mismatch that is going on.
     void reset() noexcept;
@@ -31,6 +33,8 @@ private:
     std::array<float, fingerprintFrames> right{};
     std::int64_t blockStart = 0;
     std::optional<std::int64_t> expectedPosition;
+    bool heldZero = true;    ///< every frame of `left` and `right` holds +0
+    bool blockSilent = true; ///< all that came into the block being filled was +0
 
     MismatchSpan span; ///< open once it has enough mismatching blocks
     int matchesInARow = 0;

@@ -36,6 +36,7 @@ void LaneEffects::prepare(const DetectorConfig& config, int laneIndex)
 
     for (auto* buffer : {&work, &dry, &audition})
         buffer->resize(config.blockSize);
+    workZeroFrames = 0;
     dryZeroFrames = 0;
     auditionZeroFrames = 0;
     gateKey.resize(static_cast<std::size_t>(config.blockSize));
@@ -105,11 +106,13 @@ ConstStereoSpan LaneEffects::processInput(ConstStereoSpan input, dsp::TapPoint t
     const auto processed = work.first(input.frames());
     const auto tapped = audition.first(input.frames());
     const auto key = std::span(gateKey).first(input.size());
-    processed.copyFrom(input);
     watchHistory();
     const bool quiet = tap == dsp::TapPoint::None && isQuiet(input, knownSilent);
     if (!quiet)
         preChainRest.forget();
+    // A repeat at rest leaves the +0 that is already there, so silence is not copied over it.
+    if (!quiet || !preChainRest.holds(input.frames()) || workZeroFrames < input.frames())
+        processed.copyFrom(input);
     // A block that repeats the last one from the same state gives the same +0 and the same gate key, which is still
     // in place; the shaper's gains are read only by the history, which is not fed while this holds.
     if (!quiet || !preChainRest.holds(input.frames())) {
@@ -130,6 +133,7 @@ ConstStereoSpan LaneEffects::processInput(ConstStereoSpan input, dsp::TapPoint t
     const bool auditioning = tap != dsp::TapPoint::None;
     // A quiet block is not auditioned, and the pre-chain turned it into +0 if it is at rest.
     processedSilent = quiet && preChainRest.leftSilence();
+    workZeroFrames = processedSilent ? input.frames() : 0;
     delayOriginal(processed, auditioning ? tapped : processed, processedSilent);
     auditionShare.setTarget(auditioning ? 1.0f : 0.0f);
     if (std::exchange(auditionSnaps, false))
@@ -174,6 +178,8 @@ bool LaneEffects::processOutput(StereoSpan signal, std::span<const HitRecord> hi
     const auto original = dry.first(signal.frames());
     // Unless the voices are heard alone, the stealth stage writes over them in place.
     const auto gated = voicesAlone ? work.first(signal.frames()) : signal;
+    if (voicesAlone)
+        workZeroFrames = 0;
     stealth.process(original.left, original.right, signal.left, signal.right, gated.left, gated.right);
     measure(meters.replace, signal);
     if (!voicesAlone) {
@@ -225,6 +231,8 @@ bool LaneEffects::addReverb(StereoSpan signal) noexcept
     // What the reverb added is only measured, so it is worked out only while something reads it.
     const bool measured = reverbHeard && (watched || meters.detailed.load(std::memory_order_relaxed));
     const auto difference = work.first(measured ? signal.frames() : 0);
+    if (measured)
+        workZeroFrames = 0;
     difference.copyFrom(signal);
     const bool untouched = reverb.renderWet(signal.left, signal.right);
 

@@ -122,6 +122,8 @@ private:
     dsp::DualDelay auditionDelay;
     dsp::LinearRamp auditionShare{0.0f};
     bool auditionSnaps = true;
+    /// How many of the first frames of `work` hold the +0 that the pre-chain left there.
+    std::int64_t workZeroFrames = 0;
     /// Of `dry` and `audition`: how many of the first frames hold the +0 that a delay line wrote there.
     std::int64_t dryZeroFrames = 0;
     std::int64_t auditionZeroFrames = 0;

@@ -41,6 +41,7 @@ void BusMixer::prepare(double rate, int blockSize)
     history.prepare(rate, blockSize);
     duckingHold = 0;
     silentDirect = {};
+    silentMain = {};
 }
 
 void BusMixer::setLatency(std::int64_t frames)
@@ -129,6 +130,7 @@ void BusMixer::mix(const core::PerLane<LaneFeed>& feeds, MixInput input, bool ki
     const bool passed = comparison.passesOutput();
     comparison.process(dry, out.mainOut, drySilent, silent);
     meter(out.mainOut, silent && passed);
+    silentMain = silent && passed ? out.mainOut : StereoSpan{};
     noteDucking(frames);
 }
 
@@ -162,7 +164,9 @@ std::span<const float> BusMixer::advanceDryFade(bool anyLaneActive, int frames) 
 bool BusMixer::mixLanes(const core::PerLane<LaneFeed>& feeds, std::span<const float> dryShares,
                         const BusSet& out) noexcept
 {
-    out.mainOut.clear();
+    // The lanes add to +0, which the last block may have left in place.
+    if (!leftSilence(out.mainOut))
+        out.mainOut.clear();
     bool silent = true;
     for (std::size_t lane = 0; lane < channels.size(); ++lane) {
         const auto& feed = feeds[lane];

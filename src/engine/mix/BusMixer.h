@@ -55,6 +55,12 @@ public:
     void settle() noexcept;
 
     void mix(const core::PerLane<LaneFeed>& feeds, MixInput input, bool kitMode, const BusSet& out) noexcept;
+    /// Whether the last block left all of `main` at +0.
+    bool leftSilence(ConstStereoSpan main) const noexcept
+    {
+        return main.left.data() == silentMain.left.data() && main.right.data() == silentMain.right.data() &&
+               main.frames() <= silentMain.frames();
+    }
 
     /// @name For the kit pipeline, between blocks
     /// @{
@@ -107,6 +113,7 @@ private:
     OriginalComparison comparison;
 
     core::PerLane<StereoSpan> silentDirect; ///< what each lane's direct output last cleared, until it is written
+    StereoSpan silentMain;                  ///< the main output that the last block left at +0
 
     std::array<std::atomic<float>, 2> peaks{};
     dsp::ColumnMeter<1> history;

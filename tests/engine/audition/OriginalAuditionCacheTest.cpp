@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <bit>
 #include <cmath>
 #include <numeric>
 
@@ -26,7 +27,8 @@ struct AuditionCacheTest : testing::Test {
     AuditionCacheTest() { EXPECT_TRUE(cache.isReady()); }
 
     /// Plays one block whose frames count from `firstValue`, into the main input and the snare's stem.
-    void play(std::int64_t position, int frames, int firstValue, bool record = true)
+    /// `silent` tells the cache that the block is +0, whatever it holds.
+    void play(std::int64_t position, int frames, int firstValue, bool record = true, bool silent = false)
     {
         Frames left(frames), right(frames);
         std::iota(left.begin(), left.end(), static_cast<float>(firstValue));
@@ -38,8 +40,9 @@ struct AuditionCacheTest : testing::Test {
 
         test::AllocationGuard guard;
         cache.processBlock(OriginalAuditionCache::Feed::MainInput, lefts, rights, 1 << mainInputSource, transport,
-                           frames, record);
-        cache.processBlock(OriginalAuditionCache::Feed::Stems, lefts, rights, 1 << 1, transport, frames, record);
+                           frames, record, silent ? 1u << mainInputSource : 0u);
+        cache.processBlock(OriginalAuditionCache::Feed::Stems, lefts, rights, 1 << 1, transport, frames, record,
+                           silent ? 1u << 1 : 0u);
     }
 
     Frames read(std::int64_t start, std::int64_t frames, int source = mainInputSource)
@@ -144,6 +147,28 @@ TEST_F(AuditionCacheTest, AnAdoptedArchiveEndsInSilenceAndCanBePlayedOver)
     play(100, 100, 0);
     EXPECT_EQ(takes(), (Takes{{0, 100}, {100, 200}, {200, 5000}}));
     EXPECT_EQ(read(4997, 5), (Frames{1, 1, 0, 0, 0, 0, 0, 0, 0, 0}));
+}
+
+// Blocks told to be +0 are filed as +0, in messages that carried sound before (more blocks than the queue holds),
+// and in a take that goes on from sound.
+TEST_F(AuditionCacheTest, FilesBlocksToldSilentAsPositiveZero)
+{
+    constexpr int silenceFrom = 120000, soundFrom = 130000, end = 140000;
+    cache.setOfflineWait(true);
+    for (int position = 0; position < end; position += 100)
+        play(position, 100, position + 1, true, position >= silenceFrom && position < soundFrom);
+    EXPECT_EQ(takes(), (Takes{{0, end}}));
+    for (const int source : {mainInputSource, 1}) {
+        const Frames heard = read(0, end, source);
+        ASSERT_EQ(heard.size(), 2u * end);
+        EXPECT_TRUE(std::ranges::equal(std::span(heard).first(2 * silenceFrom), counting(1, silenceFrom))) << source;
+        EXPECT_TRUE(std::ranges::all_of(std::span(heard).subspan(2 * silenceFrom, 2 * (soundFrom - silenceFrom)),
+                                        [](float x) { return std::bit_cast<std::uint32_t>(x) == 0; }))
+            << source;
+        EXPECT_TRUE(
+            std::ranges::equal(std::span(heard).subspan(2 * soundFrom), counting(soundFrom + 1, end - soundFrom)))
+            << source;
+    }
 }
 
 TEST(OriginalAuditionCache, HasNothingBeforeItIsStarted)

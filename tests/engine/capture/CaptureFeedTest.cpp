@@ -1,4 +1,5 @@
 #include "engine/capture/BlockFingerprint.h"
+#include "engine/capture/TrackMatcher.h"
 #include "support/EngineRig.h"
 
 #include <gtest/gtest.h>
@@ -187,6 +188,57 @@ TEST(CaptureFeed, NoticesWhereTheInputIsNotTheAnalysedTrack)
     ASSERT_EQ(spans.size(), 1u);
     EXPECT_EQ(std::tuple(spans[0].start, spans[0].end, spans[0].mismatchingBlocks),
               std::tuple(10 * 1024, 15 * 1024, 4));
+}
+
+TEST(CaptureFeed, AMatcherToldOfSilenceFingerprintsAndMismatchesAsOneThatReadsIt)
+{
+    // Sound and +0 in turn, a fingerprint block that turns to +0 and back within it, and a jump back into silence.
+    Signal track = noise(1024 * 24, 3);
+    for (const auto& [from, length] :
+         {std::pair(1024 * 2, 1024 * 5 + 300), std::pair(1024 * 9 + 500, 400), std::pair(1024 * 12, 1024 * 8)})
+        std::fill_n(track.begin() + from, length, 0.0f);
+    constexpr std::int64_t jumpAt = 1024 * 16, jumpBack = 1024 * 3 + 200;
+    map::TriggerPlan plan;
+    plan.analysedRanges[0] = {{0, std::ssize(track)}};
+    plan.fingerprintBlocks.assign(24, engine::blockFingerprint(noise(1024, 4).data(), nullptr, 44100));
+
+    // Each whole block of positions before the jump and after it, and the fingerprint of the audio it was given.
+    std::vector<std::pair<std::int64_t, std::uint32_t>> expected;
+    const auto expect = [&](std::int64_t from, std::int64_t to, std::int64_t shift) {
+        for (std::int64_t block = (from + 1023) / 1024; (block + 1) * 1024 <= to; ++block) {
+            const float* const audio = track.data() + block * 1024 + shift;
+            expected.emplace_back(block, engine::blockFingerprint(audio, audio, 44100));
+        }
+    };
+    expect(0, jumpAt, 0);
+    expect(jumpAt - jumpBack, std::ssize(track) - jumpBack, jumpBack);
+
+    for (const int blockFrames : {77, 128, 1024, 1500}) {
+        struct Run {
+            std::unique_ptr<engine::CaptureRings> rings = std::make_unique<engine::CaptureRings>();
+            engine::TrackMatcher matcher{*rings};
+        } told, reading;
+        for (std::int64_t at = 0; at < std::ssize(track); at += blockFrames) {
+            const auto part = std::span(track).subspan(at, std::min<std::int64_t>(blockFrames, std::ssize(track) - at));
+            const engine::ConstStereoSpan input(part.data(), part.data(), std::ssize(part));
+            const bool silent = std::ranges::all_of(part, [](float x) { return std::bit_cast<std::uint32_t>(x) == 0; });
+            const auto position = at < jumpAt ? at : at - jumpBack;
+            told.matcher.write(input, position, 44100, &plan, silent);
+            reading.matcher.write(input, position, 44100, &plan);
+        }
+        std::vector<std::pair<std::int64_t, std::uint32_t>> prints;
+        told.rings->fingerprints.drain([&](const auto& block) { prints.emplace_back(block.block, block.fingerprint); });
+        EXPECT_EQ(prints, expected) << blockFrames;
+        const auto spans = [](engine::CaptureRings& rings) {
+            std::vector<std::tuple<std::int64_t, std::int64_t, int, int>> all;
+            rings.mismatches.drain(
+                [&](const auto& span) { all.emplace_back(span.start, span.end, span.blocks, span.mismatchingBlocks); });
+            return all;
+        };
+        const auto toldSpans = spans(*told.rings);
+        EXPECT_FALSE(toldSpans.empty());
+        EXPECT_EQ(toldSpans, spans(*reading.rings)) << blockFrames;
+    }
 }
 
 TEST(BlockFingerprint, CodesLevelPeakAndBrightness)

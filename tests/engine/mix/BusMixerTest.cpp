@@ -132,5 +132,63 @@ TEST(BusMixer, ALanesDuckRunsOnWhileItHasNoInstrument)
     EXPECT_EQ(heard.back(), 1.0f) << "and back up";
 }
 
+// The main output that a block left at +0 is mixed into as it stands: every sample the same as in a main output that
+// is cleared before each block, through sound, silence known and unknown, shorter and longer blocks and the original
+// switched in and out over a quiet input.
+TEST(BusMixer, MixesIntoTheZerosItLeftAsIntoAClearedOutput)
+{
+    struct Step {
+        int frames;
+        float level;
+        bool toldSilent;
+        float input;
+        bool original;
+    };
+    const std::vector<Step> steps{
+        {128, 0.5f, false, 0.0f, false}, {64, 0.0f, true, 0.0f, false},    {128, 0.0f, true, 0.0f, false},
+        {128, 0.0f, false, 0.0f, false}, {100, 0.25f, false, 0.0f, false}, {128, 0.0f, true, 0.2f, true},
+        {128, 0.0f, true, 0.2f, true},   {128, 0.0f, true, 0.2f, false},   {128, 0.0f, true, 0.0f, false},
+        {128, 0.0f, true, 0.0f, false},  {128, 0.0f, true, 0.0f, false},   {128, 0.75f, false, 0.0f, false}};
+    const auto render = [&](bool sameBuffer) {
+        BusMixer mixer;
+        mixer.prepare(rate, blockFrames);
+        mixer.settle();
+        std::vector<float> lane(blockFrames), quiet(blockFrames), input(blockFrames);
+        std::array<std::vector<float>, 4> mains;
+        mains.fill(std::vector<float>(blockFrames));
+        std::vector<float> heard;
+        for (std::size_t index = 0; index < steps.size(); ++index) {
+            const auto& step = steps[index];
+            GlobalParams params;
+            params.original = step.original;
+            mixer.configure(params);
+            const auto frames = static_cast<std::size_t>(step.frames);
+            std::ranges::fill(lane, step.level);
+            std::ranges::fill(input, step.input);
+            core::PerLane<LaneFeed> feeds;
+            for (auto& feed : feeds)
+                feed = {{std::span(quiet).first(frames), std::span(quiet).first(frames)},
+                        {std::span(quiet).first(frames), std::span(quiet).first(frames)},
+                        true,
+                        true,
+                        1.0f,
+                        true};
+            feeds[0].rendered = {std::span(lane).first(frames), std::span(lane).first(frames)};
+            feeds[0].silent = step.toldSilent;
+            auto& left = mains[sameBuffer ? 0 : index % 2 * 2];
+            auto& right = mains[sameBuffer ? 1 : index % 2 * 2 + 1];
+            const StereoSpan main{std::span(left).first(frames), std::span(right).first(frames)};
+            const ConstStereoSpan dry{std::span(input).first(frames), std::span(input).first(frames)};
+            mixer.mix(feeds, {dry, step.input == 0.0f}, false, BusSet{main, {}});
+            heard.insert(heard.end(), main.left.begin(), main.left.end());
+            heard.insert(heard.end(), main.right.begin(), main.right.end());
+        }
+        return heard;
+    };
+    const auto heard = render(true);
+    EXPECT_GT(std::ranges::count_if(heard, [](float x) { return x > 0.0f && x < 0.2f; }), 128) << "the original";
+    EXPECT_EQ(heard, render(false));
+}
+
 } // namespace
 } // namespace bt6::engine

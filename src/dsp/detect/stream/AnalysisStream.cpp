@@ -10,6 +10,7 @@ void AnalysisStream::prepare(float sampleRate, int decimation, std::int64_t maxB
     sliceLength = std::max<std::int64_t>(maxBlock, 1);
     decimator.configure(sampleRate, decimation, static_cast<std::int64_t>(sliceLength));
     mono.assign(sliceLength / factor() + 2, 0.0f);
+    zeroLength = mono.size();
     reset();
 }
 
@@ -47,25 +48,34 @@ std::span<const float> AnalysisStream::process(std::span<const float> left, std:
         if (passesSilence && downmix.holdsPositiveZero()) {
             // The undecimated block would come back as it is; the decimator need only count it.
             decimator.seek(decimator.inputPosition() + static_cast<std::int64_t>(length));
-            mono.resize(std::max(mono.size(), monoLength + length));
-            std::ranges::fill(std::span(mono).subspan(monoLength, length), 0.0f);
-            monoLength += length;
+            addSilence(length);
             continue;
         }
         const auto block = decimator.process(left.subspan(done, length), right.subspan(done, length));
-        mono.resize(std::max(mono.size(), monoLength + block.left.size()));
-        const auto out = std::span(mono).subspan(monoLength, block.left.size());
         if (downmix.holdsPositiveZero() && isPositiveZero(block.left) && isPositiveZero(block.right)) {
-            std::ranges::fill(out, 0.0f);
-        } else {
-            downmix.pushBlock(block.left, block.right, out);
-            lastSilent = false;
+            addSilence(block.left.size());
+            continue;
         }
-        monoLength += out.size();
+        mono.resize(std::max(mono.size(), monoLength + block.left.size()));
+        downmix.pushBlock(block.left, block.right, std::span(mono).subspan(monoLength, block.left.size()));
+        lastSilent = false;
+        zeroLength = std::min(zeroLength, monoLength);
+        monoLength += block.left.size();
     }
     inputCount += std::ssize(left);
     analysisCount += static_cast<std::int64_t>(monoLength);
     return lastBlock().samples;
+}
+
+void AnalysisStream::addSilence(std::size_t length)
+{
+    mono.resize(std::max(mono.size(), monoLength + length));
+    // The +0 that the last silent blocks left is still in place.
+    if (monoLength + length > zeroLength)
+        std::ranges::fill(std::span(mono).subspan(monoLength, length), 0.0f);
+    if (monoLength <= zeroLength)
+        zeroLength = std::max(zeroLength, monoLength + length);
+    monoLength += length;
 }
 
 std::int64_t AnalysisStream::indexAt(std::int64_t count) const noexcept

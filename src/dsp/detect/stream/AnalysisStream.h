@@ -24,8 +24,7 @@ public:
 
     /// Allocates only for a block longer than announced.
     /// `inputSilent`: both channels are known to be +0 throughout.
-    std::span<const float> process(std::span<const float> left, std::span<const float> right,
-                                   bool inputSilent = false);
+    std::span<const float> process(std::span<const float> left, std::span<const float> right, bool inputSilent = false);
 
     /// The next block starts at index 0 and count 0; the signal carries on.
     void restartCount() noexcept { inputCount = analysisCount = 0; }
@@ -49,11 +48,15 @@ public:
     bool lastBlockSilent() const noexcept { return lastSilent; }
 
 private:
+    /// The next `length` samples of the block as +0.
+    void addSilence(std::size_t length);
+
     StereoDecimator decimator;
     AnalysisDownmix downmix;
     std::size_t sliceLength = 1;
     std::vector<float> mono;
     std::size_t monoLength = 0;
+    std::size_t zeroLength = 0; ///< of the first samples of `mono`, those known to hold +0
     std::int64_t monoFirstIndex = 0;
     std::int64_t inputCount = 0;
     std::int64_t analysisCount = 0;
