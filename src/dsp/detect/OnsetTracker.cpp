@@ -23,10 +23,13 @@ constexpr float strictPeakRatio = 0.5f;
 constexpr double ringSeconds = 0.5;
 /// The frames that a rise over a ring compares span this many samples, up to the end of the newest.
 constexpr int framesComparedSpan = 2 * RelativeRise::framesApart * hopLength + frameLength;
+/// A stroke's attack sounds this long, a kick's beater and all (11.6 ms at 44.1 kHz). A frame that holds it holds no
+/// ring yet: the decay read from it is far steeper than the ring's own, and anything on the ring then seems to rise.
+constexpr int attackSpan = 2 * hopLength;
 /// The rise is measured from this long after the stroke's onset, where at 44.1 kHz the earliest of those frames
-/// begins. A ring's swells come at the same time after the stroke at any rate, and a frame spans less time at a higher
-/// one, so the same count of samples would measure them earlier there.
-constexpr double ringRiseFromSeconds = framesComparedSpan / static_cast<double>(referenceRate);
+/// begins once the attack has passed. A ring's swells come at the same time after the stroke at any rate, and a frame
+/// spans less time at a higher one, so the same count of samples would measure them earlier there.
+constexpr double ringRiseFromSeconds = (framesComparedSpan + attackSpan) / static_cast<double>(referenceRate);
 /// A softer stroke soon after a louder one may not lift the onset strength over the threshold that the louder one's
 /// ring holds up, but it rises this far over what that ring would have decayed to, at a peak of the strength that
 /// comes this near the threshold. A peak that has fallen under the second share by the next hop is more often the
@@ -95,8 +98,8 @@ void OnsetTracker::prepare(const OnsetTrackerSettings& newSettings, std::int64_t
     setDetection(config.threshold, config.retriggerMs, config.peakRatio);
     strictDeadTime = deadTime;
     onsetGuard = wholeSamples(onsetGuardMs, config.analysisRate());
-    // Never before those frames all lie after the onset.
-    ringRiseFrom = std::max(roundHalfUp(ringRiseFromSeconds * config.analysisRate()), framesComparedSpan);
+    // Never before those frames all lie after the attack.
+    ringRiseFrom = std::max(roundHalfUp(ringRiseFromSeconds * config.analysisRate()), framesComparedSpan + attackSpan);
     reset();
 }
 

@@ -3,6 +3,7 @@
 #include "drums/Track.h"
 #include "dsp/detect/OnsetSearch.h"
 #include "dsp/math/Decibels.h"
+#include "dsp/math/Levels.h"
 #include "dsp/resample/Resampler.h"
 #include "import/AudioFileReader.h"
 #include "support/AllocationGuard.h"
@@ -774,6 +775,42 @@ TEST(OnsetTracker, AKicksOwnSwellIsHeardAlikeAtAnyRate)
             std::erase_if(onsets, [&](std::int64_t onset) { return onset < played.front() / 2; });
             EXPECT_EQ(onsets.size(), played.size()) << rate << ", hops from " << host;
         }
+    }
+}
+
+TEST(OnsetTracker, AHiHatsBleedOnAKicksRingIsNoStrokeOfIt)
+{
+    // A hi-hat bleeds into the kick's microphone 26 dB down, 45 to 55 ms after each kick stroke, over a noisy floor.
+    // The rise over the kick's ring is first read two hops after the bleed's peak of the onset strength. A frame that
+    // it compares and that holds the kick's attack makes the ring seem to fall far faster than it does, and the bleed
+    // then rises 5 to 7 dB over it, as a stick's stroke does.
+    const std::string kit = "/usr/share/hydrogen/data/drumkits/Millo_MultiLayered3/";
+    const auto atFullScale = [&](const char* name) {
+        auto take = test::valueOf(core::readAudioFile(kit + name + ".flac")).toFloat();
+        const float peak = peakAbs(take);
+        for (float& sample : take)
+            sample /= peak;
+        return take;
+    };
+    const auto kick = atFullScale("bd_04");
+    const auto hat = atFullScale("hh_04");
+    auto track = test::noise(6 * 44100, 1, 0.01f);
+    const auto addAt = [&](const std::vector<float>& sound, std::int64_t at, float gain) {
+        for (std::size_t i = 0; i < sound.size() && static_cast<std::size_t>(at) + i < track.size(); ++i)
+            track[static_cast<std::size_t>(at) + i] += gain * sound[i];
+    };
+    std::vector<std::int64_t> played;
+    for (std::int64_t start = 11025; start + std::ssize(kick) < std::ssize(track); start += 13671) {
+        addAt(kick, start, 0.65f);
+        played.push_back(start + detect::findOnsetStart(kick));
+        const double afterMs = 45.0 + static_cast<double>(played.size() % 11);
+        addAt(hat, played.back() + std::llround(afterMs * 44.1), dbToGain(-26.0f));
+    }
+    for (const std::int64_t host : {0, 64, 128, 192}) {
+        auto onsets = onsetsOf(runTracker(fullTracker(44100.0, defaultThreshold), track, 512, host).accepted);
+        // The floor's own start is heard too.
+        std::erase_if(onsets, [&](std::int64_t onset) { return onset < played.front() / 2; });
+        EXPECT_EQ(onsets.size(), played.size()) << "hops from " << host;
     }
 }
 
