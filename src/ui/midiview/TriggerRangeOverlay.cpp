@@ -757,10 +757,14 @@ void TriggerRangeOverlay::paintPlot(juce::Graphics& g)
         }
     }
 
-    paintLines(g);
+    const auto tickFont = makeFont({10.5f, 400, 0.0f});
+    std::vector<juce::Rectangle<float>> labelBoxes;
+    for (const auto& [y, label] : ticks)
+        labelBoxes.emplace_back(graph.getX(), y - 12.0f, 5.0f + std::min(textWidth(label, tickFont), 48.0f), 12.0f);
+    paintLines(g, labelBoxes);
 
     g.setColour(themeColour(ThemeColour::text, 0xF2));
-    g.setFont(makeFont({10.5f, 400, 0.0f}));
+    g.setFont(tickFont);
     for (const auto& [y, label] : ticks)
         g.drawText(label, juce::Rectangle<float>(graph.getX() + 4.0f, y - 12.0f, 48.0f, 12.0f),
                    juce::Justification::bottomLeft, false);
@@ -773,7 +777,7 @@ void TriggerRangeOverlay::paintPlot(juce::Graphics& g)
     }
 }
 
-void TriggerRangeOverlay::paintLines(juce::Graphics& g)
+void TriggerRangeOverlay::paintLines(juce::Graphics& g, const std::vector<juce::Rectangle<float>>& labelBoxes)
 {
     const int active = draggedLine >= 0 ? draggedLine : hoveredLine;
     const auto current = splits();
@@ -790,16 +794,29 @@ void TriggerRangeOverlay::paintLines(juce::Graphics& g)
                 below = middle + 7.0f;
             }
         }
+    const auto lineColour = [active](int line) {
+        return line == active ? themeColour(ThemeColour::accent).withAlpha(0.95f)
+                              : themeColour(ThemeColour::thumb).withAlpha(0.8f);
+    };
+    const auto inGraph = [this](float y) { return y >= graph.getY() - 1.0f && y <= graph.getBottom() + 1.0f; };
+    {
+        juce::Graphics::ScopedSaveState saved(g);
+        for (const auto& box : labelBoxes)
+            g.excludeClipRegion(box.toNearestIntEdges());
+        for (int line = 0; line < lineCount(); ++line) {
+            const float y = lineY(line);
+            if (!inGraph(y))
+                continue;
+            const float thickness = line == active ? 2.0f : 1.2f;
+            g.setColour(lineColour(line));
+            g.fillRect(graph.getX(), y - thickness / 2.0f, graph.getWidth(), thickness);
+        }
+    }
     for (int line = 0; line < lineCount(); ++line) {
-        const float y = lineY(line);
-        if (y < graph.getY() - 1.0f || y > graph.getBottom() + 1.0f)
+        if (!inGraph(lineY(line)))
             continue;
         const bool lit = line == active;
-        const auto c = lit ? themeColour(ThemeColour::accent).withAlpha(0.95f)
-                           : themeColour(ThemeColour::thumb).withAlpha(0.8f);
-        const float thickness = lit ? 2.0f : 1.2f;
-        g.setColour(c);
-        g.fillRect(graph.getX(), y - thickness / 2.0f, graph.getWidth(), thickness);
+        g.setColour(lineColour(line));
         const float ly = labelY[static_cast<std::size_t>(line)];
         juce::Path arrow;
         arrow.addTriangle(graph.getRight() + 2.0f, ly - 4.0f, graph.getRight() + 2.0f, ly + 4.0f,

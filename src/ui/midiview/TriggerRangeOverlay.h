@@ -88,7 +88,8 @@ private:
     void endOpenEdit();
 
     void paintPlot(juce::Graphics&);
-    void paintLines(juce::Graphics&);
+    /// The split lines, kept out of `labelBoxes` (the axis labels), their arrows and values, and the drag pill.
+    void paintLines(juce::Graphics&, const std::vector<juce::Rectangle<float>>& labelBoxes);
 
     viz::B6VizService& ticker;
     Deps deps;

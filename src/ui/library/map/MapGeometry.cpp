@@ -10,6 +10,7 @@ constexpr int buttonSide = 34;
 constexpr int buttonTop = 12;
 constexpr float labelInset = 9.0f;
 constexpr float labelHeight = 18.0f;
+constexpr float labelGap = 4.0f;
 constexpr float legendInset = 8.0f;
 
 } // namespace
@@ -97,12 +98,19 @@ MapButtonLayout layoutMapButtons(int width, MapButtonsPresent present) noexcept
     return layout;
 }
 
-juce::Rectangle<float> recordedLabelBox(juce::Point<float> point, int width, int height, int textWidth) noexcept
+juce::Rectangle<float> recordedLabelBox(juce::Point<float> point, int width, int height, int textWidth,
+                                        juce::Rectangle<float> keepClear) noexcept
 {
     const float boxWidth = static_cast<float>(textWidth) + 2.0f * labelInset;
+    const auto clear = [&](juce::Rectangle<float> box) {
+        const float below = keepClear.getBottom() + labelGap;
+        if (box.intersects(keepClear) && below + labelHeight <= height - labelInset)
+            return box.withY(below);
+        return box;
+    };
     const bool outside = point.x < 0.0f || point.y < 0.0f || point.x > width || point.y > height;
     if (outside)
-        return {labelInset, labelInset, boxWidth, labelHeight};
+        return clear({labelInset, labelInset, boxWidth, labelHeight});
 
     const float rightLimit = width - labelInset - boxWidth;
     float x = point.x + 16.0f;
@@ -113,7 +121,7 @@ juce::Rectangle<float> recordedLabelBox(juce::Point<float> point, int width, int
     const auto clampTo = [](float v, float upper) {
         return upper < labelInset ? labelInset : std::clamp(v, labelInset, upper);
     };
-    return {clampTo(x, rightLimit), clampTo(y, height - labelInset - labelHeight), boxWidth, labelHeight};
+    return clear({clampTo(x, rightLimit), clampTo(y, height - labelInset - labelHeight), boxWidth, labelHeight});
 }
 
 std::optional<juce::Rectangle<float>> legendBox(int width, int height, bool compact, int libraryTextWidth,

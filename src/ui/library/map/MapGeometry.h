@@ -71,8 +71,10 @@ struct MapButtonsPresent {
 
 MapButtonLayout layoutMapButtons(int width, MapButtonsPresent) noexcept;
 
-/// The label box of the recorded sound, kept 9 px inside the pane; at (9, 9) when the point lies outside.
-juce::Rectangle<float> recordedLabelBox(juce::Point<float> point, int width, int height, int textWidth) noexcept;
+/// The label box of the recorded sound, kept 9 px inside the pane; at (9, 9) when the point lies outside. A box that
+/// would lie under `keepClear` (the buttons over the pane) moves down below it when the pane has the room.
+juce::Rectangle<float> recordedLabelBox(juce::Point<float> point, int width, int height, int textWidth,
+                                        juce::Rectangle<float> keepClear = {}) noexcept;
 
 /// The legend box at the bottom left, or none when the pane is too narrow for it.
 std::optional<juce::Rectangle<float>> legendBox(int width, int height, bool compact, int libraryTextWidth,

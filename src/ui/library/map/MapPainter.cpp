@@ -208,7 +208,11 @@ void MapPainter::paintOverlay(juce::Graphics& g, const MapLook& look)
 
         const auto text = core::utf8(model.recordedLabel());
         const auto font = recordedLabelFont();
-        const auto box = recordedLabelBox(at, width, height, textWidthCeil(text, font));
+        juce::Rectangle<int> buttons;
+        for (const auto* child : pane.getChildren())
+            if (child->isVisible())
+                buttons = buttons.isEmpty() ? child->getBounds() : buttons.getUnion(child->getBounds());
+        const auto box = recordedLabelBox(at, width, height, textWidthCeil(text, font), buttons.toFloat());
         if (width > 0 && height > 0) {
             fillAndStrokeThemed(g, box, std::min(9.0f, Theme::smallRadius), ThemeColour::plot, ThemeColour::outline);
             g.setColour(themeColour(ThemeColour::textStrong));

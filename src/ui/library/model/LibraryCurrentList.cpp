@@ -11,14 +11,27 @@ void LibraryCurrentList::ensure(const std::array<std::vector<QubEntry>, core::la
         return;
     entries.clear();
     rows.clear();
-    for (int k = 0; k < core::laneCount; ++k) {
-        if (mapGroupOf(k) != group)
-            continue;
-        for (int i = 0; i < static_cast<int>(lists[k].size()); ++i)
-            if (!lists[k][i].isArticulationRow) {
-                rows.push_back({k, i});
-                entries.push_back(lists[k][i]);
-            }
+    // A group of several lanes merges their ranked lists by the similarity that the rows show, highest first; each
+    // lane keeps its own order, and on a tie the earlier lane goes first.
+    std::array<int, core::laneCount> next{};
+    const auto nextWholeSet = [&](int k) {
+        while (next[k] < static_cast<int>(lists[k].size()) && lists[k][next[k]].isArticulationRow)
+            ++next[k];
+        return next[k] < static_cast<int>(lists[k].size());
+    };
+    for (;;) {
+        int best = -1;
+        for (int k = 0; k < core::laneCount; ++k)
+            if (mapGroupOf(k) == group && nextWholeSet(k)
+                && (best < 0
+                    || std::max(lists[k][next[k]].similarityPercent, -1)
+                           > std::max(lists[best][next[best]].similarityPercent, -1)))
+                best = k;
+        if (best < 0)
+            break;
+        rows.push_back({best, next[best]});
+        entries.push_back(lists[best][next[best]]);
+        ++next[best];
     }
     for (int i = 0; i < static_cast<int>(lists[primaryLane].size()); ++i)
         if (lists[primaryLane][i].isArticulationRow) {

@@ -23,8 +23,9 @@ public:
     int cursor = 0;                      ///< Index into `rows`; -1 for none.
     std::optional<std::set<int>> lasso;  ///< The rows picked with the map's lasso.
 
-    /// Whole-set rows of the group's lanes in lane order, then the articulation rows of `primaryLane`. Nothing when
-    /// the rows are current.
+    /// Whole-set rows of the group's lanes, each lane's list merged into the others' by similarity percent (highest
+    /// first, unknown last, lane order on ties), then the articulation rows of `primaryLane`. Nothing when the rows
+    /// are current.
     void ensure(const std::array<std::vector<QubEntry>, core::laneCount>& lists, int group, int lane, int primaryLane);
 
     bool contains(int row) const noexcept { return row >= 0 && row < static_cast<int>(rows.size()); }

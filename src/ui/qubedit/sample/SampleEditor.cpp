@@ -86,7 +86,7 @@ SampleEditor::SampleEditor(SampleEditorDeps given)
                             "nudge the last handle a sample, \xE2\x87\xA7 10 ms  \xC2\xB7  [ ] set it at the playhead  "
                             "\xC2\xB7  drag the fade tabs on the ruler  \xC2\xB7  wheel / pinch zooms, \xE2\x87\xA7 "
                             "wheel or drag pans, double-click fits  \xC2\xB7  space plays / stops, L loops, A all  "
-                            "\xC2\xB7  \xE2\x8C\x98Z undo"),
+                            "\xC2\xB7  Ctrl+Z undo"),
                  juce::dontSendNotification);
 
     const auto tip = [](juce::SettableTooltipClient& control, const char* text) {

@@ -216,8 +216,14 @@ void HeroSpectrum::drawPicture(juce::Graphics& g, int w, int h) const
         g.fillPath(dashed);
         g.setColour(themeColour(ThemeColour::text));
         const float labelY = frame.plotTop + (i == 1 ? 12.0f : 0.0f);
-        g.drawText(markers[i].second, juce::Rectangle<float>(x + 3.0f, labelY, 80.0f, 12.0f),
-                   juce::Justification::centredLeft, false);
+        // A label that would run past the plot's right edge is set on the line's left side instead.
+        const float labelWidth = textWidth(markers[i].second, g.getCurrentFont());
+        if (x + 3.0f + labelWidth > frame.plotX + frame.plotWidth)
+            g.drawText(markers[i].second, juce::Rectangle<float>(x - 83.0f, labelY, 80.0f, 12.0f),
+                       juce::Justification::centredRight, false);
+        else
+            g.drawText(markers[i].second, juce::Rectangle<float>(x + 3.0f, labelY, 80.0f, 12.0f),
+                       juce::Justification::centredLeft, false);
     }
 }
 

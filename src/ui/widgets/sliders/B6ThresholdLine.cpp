@@ -162,7 +162,7 @@ void B6ThresholdLine::paintLabel(juce::Graphics& g) const
     const auto ink = detail ? ThemeColour::text : ThemeColour::accent;
     const auto box = labelBounds();
     fillAndStroke(g, box, Theme::smallRadius,
-                  themeColour(ThemeColour::plot).withAlpha(isMouseOverOrDragging() ? 0.92f : 0.4f),
+                  themeColour(ThemeColour::plot).withAlpha(isMouseOverOrDragging() ? 0.92f : 0.85f),
                   themeColour(detail ? ThemeColour::outline : ThemeColour::accent));
 
     if (locked) {

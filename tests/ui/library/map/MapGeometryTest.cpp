@@ -73,6 +73,12 @@ TEST(MapGeometry, RecordedLabelStaysInsideThePane)
     EXPECT_EQ(recordedLabelBox({380.0f, 2.0f}, 400, 300, 60), juce::Rectangle<float>(286, 9, 78, 18));
     // Too small a pane for the box: both at 9.
     EXPECT_EQ(recordedLabelBox({10.0f, 10.0f}, 50, 20, 60).getPosition(), juce::Point(9.0f, 9.0f));
+
+    // Under the buttons it moves below them, when the pane has the room; clear of them it stays.
+    const juce::Rectangle<float> buttons(274, 12, 114, 34);
+    EXPECT_EQ(recordedLabelBox({250.0f, 40.0f}, 400, 300, 60, buttons), juce::Rectangle<float>(266, 50, 78, 18));
+    EXPECT_EQ(recordedLabelBox({-5.0f, 100.0f}, 400, 300, 60, buttons), juce::Rectangle<float>(9, 9, 78, 18));
+    EXPECT_EQ(recordedLabelBox({250.0f, 40.0f}, 400, 60, 60, buttons).getY(), 31.0f);
 }
 
 TEST(MapGeometry, LegendNeedsItsWidthAndMovesToTheCornerWhenCompact)

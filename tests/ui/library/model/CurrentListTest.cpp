@@ -38,6 +38,26 @@ TEST(LibraryCurrentList, HoldsTheGroupsWholeSetsThenThePrimaryLanesArticulations
         << "a held group shows its own primary lane's articulations";
 }
 
+TEST(LibraryCurrentList, MergesTheGroupsLanesBySimilarityKeepingEachLanesOrder)
+{
+    const auto ranked = [](const char* name, int percent) {
+        QubEntry entry = row(name);
+        entry.similarityPercent = percent;
+        return entry;
+    };
+    LibraryViewModel model;
+    model.setLaneList(core::Lane::Hat, {ranked("Hat A", 40), ranked("Hat B", 11), ranked("Hat C", -1)});
+    model.setLaneList(core::Lane::Ride, {ranked("Ride A", 63), ranked("Ride B", 40), ranked("Ride C", 55)});
+    model.setLaneList(core::Lane::Crash, {ranked("Crash", 47), articulationRow("Crash (Choke)", "/lib/c.qub", 2)});
+    model.setLane(core::Lane::Hat, false);
+    model.ensureRows();
+    EXPECT_EQ(namesOf(model.current.entries), (std::vector<std::string>{"Ride A", "Crash", "Hat A", "Ride B", "Ride C",
+                                                                        "Hat B", "Hat C"}))
+        << "a tie goes to the earlier lane, a lane's own order stands, an unknown similarity comes last";
+    EXPECT_EQ(model.current.rows[1], (LibraryRowRef{core::Lane::Crash, 0}));
+    EXPECT_EQ(model.rowIndexOf(core::Lane::Hat, 1), 5);
+}
+
 TEST(LibraryCurrentList, ACymbalThatRideAndCrashBothListIsShownOnceAsTheCurrentLanes)
 {
     LibraryViewModel model;
