@@ -143,24 +143,27 @@ void FileLoader::install(Load& load)
     // Edits belong to the audio that they were made on: the file that goes keeps its own for when it comes back, and
     // the one that comes brings back its own or starts with none, on the lane that it comes to, since the user may
     // have moved the track to another lane in between. A restored state names no file, only the length of the track
-    // that its edits were made on.
+    // that its edits were made on. Kit mode's edits go the same way, and find their hits again once the kit has been
+    // split anew.
     auto& edits = trackMap.store.trackMap.edits;
+    auto& kitEdits = trackMap.store.kitMap.edits;
     const int lane = session.editLane();
-    std::vector<map::HitEdit> ownEdits;
+    KeptEdits own;
     if (session.loaded.file == juce::File()) {
         if (trackMap.store.trackMap.timelineLength == session.length()) {
-            ownEdits = std::move(edits);
+            own.edits = std::move(edits);
+            own.kitEdits = std::move(kitEdits);
             const auto hits = trackMap.store.trackMap.hitsIn(lane);
             load.restored.assign(hits.begin(), hits.end());
         }
-    } else if (!edits.empty()) {
-        editsOfOtherFiles.insert_or_assign(session.recording, KeptEdits{lane, std::move(edits)});
+    } else if (!edits.empty() || !kitEdits.empty()) {
+        editsOfOtherFiles.insert_or_assign(session.recording, KeptEdits{lane, std::move(edits), std::move(kitEdits)});
     }
     session.recording = editOwner(load.facts.file);
     if (const auto kept = editsOfOtherFiles.find(session.recording); kept != editsOfOtherFiles.end()) {
-        ownEdits = std::move(kept->second.edits);
-        for (auto& edit : ownEdits)
-            if (edit.lane == kept->second.lane)
+        own = std::move(kept->second);
+        for (auto& edit : own.edits)
+            if (edit.lane == own.lane)
                 edit.lane = static_cast<std::uint8_t>(lane);
         editsOfOtherFiles.erase(kept);
     }
@@ -170,8 +173,9 @@ void FileLoader::install(Load& load)
     trackMap.setTimelineLength(session.length());
     trackMap.finishing.cancelLaneJobs(true);
     map::clearTrackSide(trackMap.store);
-    edits = std::move(ownEdits);
+    edits = std::move(own.edits);
     trackMap.resetAnalysis();
+    kitEdits = std::move(own.kitEdits);
 }
 
 void FileLoader::commitAnalysis(const map::PreChainResult& analysis, std::span<const map::Hit> restored)

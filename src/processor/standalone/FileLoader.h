@@ -57,10 +57,12 @@ private:
     /// The same for the same audio: its path, size and time of change.
     static juce::String editOwner(const juce::File&);
 
-    /// A file's edits while another file is loaded, and the lane that its hits were on then.
+    /// A file's edits while another file is loaded, and the lane that its hits were on then. Kit mode's lanes are
+    /// the kit's own, so its edits stay on theirs.
     struct KeptEdits {
         int lane = 0;
         std::vector<map::HitEdit> edits;
+        std::vector<map::HitEdit> kitEdits;
     };
 
     FileSession& session;

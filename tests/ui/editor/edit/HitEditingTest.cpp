@@ -944,6 +944,51 @@ TEST_F(HitEditor, KitModeEditsItsOwnMapAndAreHeard)
     EXPECT_LT(errorDb(render(), first), -60.0);
 }
 
+// Kit mode's edits belong to the recording as the drum lanes' do: a removal and a move come back when the recording is
+// loaded again after another, and when the program starts again on its saved session and reopens it.
+TEST_F(HitEditor, KitModeEditsComeBackWithTheirRecording)
+{
+    open(snareTrack(rate));
+    setMode(params::InputMode::Kit);
+    awaitIdle();
+    if (loadout.sets.path(core::Lane::Snare) != tone) {
+        editor.context().laneLoading.load({core::Lane::Snare, tone});
+        ASSERT_TRUE(comesToPlay(tone));
+        editor.timerCallback();
+    }
+    ASSERT_EQ(playingHits(), 6);
+    model.setSelection(keyOf(1));
+    model.removeSelectedHits();
+    model.dragHit(keyOf(2), rate / 10, std::nullopt);
+    const auto edited = render();
+    ASSERT_LT(toneAt(edited, onsets[1]), 0.01);
+    ASSERT_GT(toneAt(edited, onsets[2] + rate / 10), 0.1);
+    juce::MemoryBlock saved;
+    processor->getStateInformation(saved);
+
+    const auto other = drums::renderTrack(drums::pulse({.drum = drums::Drum::Snare}, 4, 0.7, 0.4), rate, 3.0);
+    load(writeRecording(scratchPath("other.wav"), other.mix, rate, 1));
+    EXPECT_TRUE(processor->context().map.store.kitMap.edits.empty()) << "the other recording has none";
+    load(scratch("take.wav"));
+    editor.timerCallback();
+    EXPECT_EQ(playingHits(), 5);
+    EXPECT_LT(errorDb(render(), edited), -60.0) << "loaded again after another";
+
+    const auto restarted = makeStandaloneInstance();
+    restarted->setStateInformation(saved.getData(), static_cast<int>(saved.getSize()));
+    auto& workflow = restarted->standalone();
+    ASSERT_EQ(workflow.standaloneLoadFile(scratch("take.wav")), "");
+    ASSERT_TRUE(pumpUntil([&] {
+        restarted->timerCallback();
+        const auto file = workflow.standaloneFileStatus();
+        return !file.busy && file.exportReady && restarted->loadout().sets.path(core::Lane::Snare) == tone &&
+               !restarted->loadout().sets.requests.isAnyInFlight();
+    }));
+    const auto reopened = exportRecording(workflow, scratch("restarted.wav"));
+    ASSERT_EQ(reopened.failure, "");
+    EXPECT_LT(errorDb(reopened.interleaved, edited), -60.0) << "the program started again";
+}
+
 TEST_F(HitEditor, DrawsEachReplacementOnItsHitOnceItIsDecoded)
 {
     open(snareTrack(rate));
