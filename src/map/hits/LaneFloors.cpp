@@ -17,22 +17,43 @@ LaneFloors::LaneFloors(std::span<const Hit> hits, float laneThreshold, int rate)
     if (!dsp::followsLane(threshold))
         return;
     silent.prepare(static_cast<float>(rate));
+    heard.resize(hits.size());
+    std::vector<bool> under(hits.size(), false);
+    while (replay(hits, under)) {
+    }
+}
+
+bool LaneFloors::replay(std::span<const Hit> hits, std::vector<bool>& under)
+{
     dsp::LaneLevel level = silent;
-    heard.reserve(hits.size());
-    for (const Hit& hit : hits) {
+    openingEnd = 0;
+    openingFloor = 0.0f;
+    for (std::size_t i = 0; i < hits.size(); ++i) {
+        const Hit& hit = hits[i];
+        const float floor = floorOver(level, hit.position, hit.strength);
+        if (under[i]) {
+            heard[i] = {hit.position, std::max(floor, heard[i].floor), level};
+            continue;
+        }
         const bool settling = level.secondsHeard(hit.position) < settlingSeconds;
         const bool startsLane = dsp::laneFloorShare * hit.strength > level.at(hit.position);
-        const float floor = floorOver(level, hit.position, hit.strength);
         level.hear(hit.position, hit.strength);
-        heard.push_back({hit.position, floor, level});
+        heard[i] = {hit.position, floor, level};
         if (settling && startsLane) {
             openingEnd = hit.position;
             openingFloor = dsp::floorOf(threshold, hit.strength);
         }
     }
-    for (Heard& each : heard)
-        if (each.position < openingEnd)
-            each.floor = std::max(each.floor, openingFloor);
+    bool dropsMore = false;
+    for (std::size_t i = 0; i < hits.size(); ++i) {
+        if (heard[i].position < openingEnd)
+            heard[i].floor = std::max(heard[i].floor, openingFloor);
+        if (!under[i] && hits[i].strength < heard[i].floor) {
+            under[i] = true;
+            dropsMore = true;
+        }
+    }
+    return dropsMore;
 }
 
 float LaneFloors::at(std::int64_t position, float strength) const noexcept

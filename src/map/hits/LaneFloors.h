@@ -14,7 +14,9 @@ namespace bt6::map {
 /// over the lane's hits in order: a soft passage keeps the strokes that the tracker accepted in it, wherever the
 /// take's loudest lies. The tracker's deeper floor for a stroke clear of its ring is not replayed: such a stroke under
 /// 18 dB does not play from the map. A hit that starts the lane while it settles puts everything heard before it under
-/// its floor, so a soft event heard before the lane's first stroke is no hit. One thread at a time.
+/// its floor, so a soft event heard before the lane's first stroke is no hit. A hit under its floor is not heard: the
+/// lane is replayed without it until every hit heard holds, so that the hits which play judge each other alike however
+/// often the map is judged. One thread at a time.
 class LaneFloors {
 public:
     /// `hits` by position; positions count samples at `rate`.
@@ -30,6 +32,8 @@ private:
         dsp::LaneLevel level; ///< once this hit is heard
     };
 
+    /// Replays the lane without the hits `under` their floor. Returns whether it put more of them under.
+    bool replay(std::span<const Hit> hits, std::vector<bool>& under);
     float floorOver(const dsp::LaneLevel& level, std::int64_t position, float strength) const noexcept;
 
     float threshold;

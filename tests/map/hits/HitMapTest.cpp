@@ -2,6 +2,7 @@
 #include "map/hits/LaneFingerprint.h"
 #include "map/hits/Maps.h"
 #include "map/hits/TomPitchPoints.h"
+#include "map/pass/EditedLane.h"
 
 #include <gtest/gtest.h>
 
@@ -114,6 +115,28 @@ TEST(HitMap, DropsWhatTheLanesFirstStrokesPutUnderTheirFloor)
     userSet.replaceHitsInRange(snare, late, 1, {late.front().position, late.back().position + 1});
     userSet.dropHitsUnderFloor(snare);
     EXPECT_EQ(std::ssize(userSet.hitsIn(snare)), 78);
+}
+
+// A soft event before the lane's first stroke is no hit, and it does not settle the lane either: judged again, as
+// each later analysis of the take judges it, the map keeps what it kept, and what plays is what it keeps.
+TEST(HitMap, KeepsWhatItKeptWhenJudgedAgain)
+{
+    std::vector<Hit> hits{{.position = 0, .strength = 0.01f}};
+    const auto soft = strokesEveryHalfSecond(0.3, 3.2, 0.1f);
+    const auto loud = strokesEveryHalfSecond(3.2, 10.0, 1.0f);
+    hits.insert(hits.end(), soft.begin(), soft.end());
+    hits.insert(hits.end(), loud.begin(), loud.end());
+    HitMap map = snareMap(hits);
+    map.dropHitsUnderFloor(snare);
+    const std::vector<Hit> kept(map.hitsIn(snare).begin(), map.hitsIn(snare).end());
+    EXPECT_EQ(map.findHitAt(snare, 0), nullptr);
+
+    map.dropHitsUnderFloor(snare);
+    EXPECT_EQ(positionsOf(map.hitsIn(snare)), positionsOf(kept));
+
+    HitMap unjudged = snareMap(hits);
+    PassStats stats;
+    EXPECT_EQ(positionsOf(editLane(unjudged, snare, std::nullopt, stats).hits), positionsOf(kept));
 }
 
 // The tom strokes that play give their pitch, a quiet passage long after the loud one's among them.
