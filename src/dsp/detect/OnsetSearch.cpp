@@ -573,6 +573,17 @@ struct RingedOnset::Spans {
 
 int RingedOnset::place(std::span<const float> samples, int onset, int earliest, float rate) noexcept
 {
+    return placeOnRing(samples, onset, earliest, rate, false);
+}
+
+int RingedOnset::placeReachedBack(std::span<const float> samples, int onset, int earliest, float rate) noexcept
+{
+    return placeOnRing(samples, onset, earliest, rate, true);
+}
+
+int RingedOnset::placeOnRing(std::span<const float> samples, int onset, int earliest, float rate,
+                             bool mustSoundOnAfterAttack) noexcept
+{
     const int count = static_cast<int>(std::ssize(samples));
     Spans spans;
     const FitSpan fitted = ringFitBefore(onset, earliest, rate);
@@ -591,6 +602,8 @@ int RingedOnset::place(std::span<const float> samples, int onset, int earliest, 
     if (step < 0 || std::abs(step - onset) <= spans.tolerance ||
         (step > onset && !ringExplains(samples, onset, step, spans)))
         return abruptStart(samples, onset, earliest, spans, rate);
+    if (mustSoundOnAfterAttack && !foretoldAfterAttack(samples, step, spans, rate))
+        return onset;
     const int found = footOfStroke(samples, onset, step, spans);
     return std::abs(found - onset) <= spans.tolerance ? onset : found;
 }

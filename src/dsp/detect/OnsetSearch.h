@@ -68,6 +68,14 @@ public:
     /// last stroke has had its attack. The windows are stated at `referenceRate` and follow `rate`.
     int place(std::span<const float> samples, int onset, int earliest, float rate) noexcept;
 
+    /// `place` for a stroke whose start `findStrokeStart` found at a rise before the searched part of its window. The
+    /// step out of a fitted ring moves it only where the drum struck again sounds on in the ring's modes once its
+    /// attack has passed, as `reachBack` asks. A brushed snare's wires after a louder stroke may ring enough like a tone to be fitted, but
+    /// the new stroke's noise steps out of them wherever the brush first touches the head, and after its attack the
+    /// fit foretells nothing of it; the rise that holds up to the attack places such a stroke, as its sample alone is
+    /// placed.
+    int placeReachedBack(std::span<const float> samples, int onset, int earliest, float rate) noexcept;
+
     /// Whether enough samples lie between `earliest` and `onset` for `place` to fit a ring to them. Where too few do,
     /// it leaves the onset as it is, whatever rings.
     static bool readsRing(int onset, int earliest, float rate) noexcept;
@@ -88,6 +96,10 @@ public:
 
 private:
     struct Spans;
+
+    /// `place`, or with `mustSoundOnAfterAttack` `placeReachedBack`.
+    int placeOnRing(std::span<const float> samples, int onset, int earliest, float rate,
+                    bool mustSoundOnAfterAttack) noexcept;
 
     /// The first step out of the ring fitted over the spans, or -1 where there is none or the ring cannot be fitted.
     int fitAndStep(std::span<const float> samples, const Spans& spans, int onset) noexcept;

@@ -375,7 +375,8 @@ OnsetTracker::Examined OnsetTracker::examine(const OnsetCandidate& candidate,
 
 /// The onset search finds the attack in the window. A stroke whose strength peaks late, with a loud burst after the
 /// stick's first transient, may have begun before the window's searched part; never before the previous hit. A stroke
-/// on the previous one's ring is placed by what that ring cannot foretell.
+/// on the previous one's ring is placed by what that ring cannot foretell; one begun before the searched part, only
+/// where the drum sounds on in that ring's modes after its attack.
 ///
 /// The reach counts from where the search began, or from the attack where that lies earlier: the attack found late in
 /// the window, on a brushed stroke's later swell or on another drum struck while it still sounds, may lie further after
@@ -390,11 +391,12 @@ int OnsetTracker::strokeStart(const CandidateJudge::Ruling& ruling,
     const auto searched = std::max<std::int64_t>(searchStart.value_or(0), onsetSearchHead);
     const auto reached = history.newest(captureLength + strokeReach);
     const auto ringFrom = std::max<std::int64_t>(searchStart.value_or(-strokeReach) + strokeReach, 0);
-    int start = findStrokeStart(reached, ruling.onset + strokeReach, static_cast<int>(earliest + strokeReach),
-                                static_cast<int>(searched + strokeReach), true, searchRate);
+    const int riseStart = findStrokeStart(reached, ruling.onset + strokeReach, static_cast<int>(earliest + strokeReach),
+                                          static_cast<int>(searched + strokeReach), true, searchRate);
+    if (riseStart != ruling.onset + strokeReach)
+        return ringedOnset.placeReachedBack(reached, riseStart, static_cast<int>(ringFrom), searchRate) - strokeReach;
     // The level search may have taken the last stroke's ring crossing the quarter just before the stroke.
-    if (start == ruling.onset + strokeReach)
-        start = attackPastRing(reached, ruling.onset, searchStart, static_cast<int>(ringFrom)) + strokeReach;
+    const int start = attackPastRing(reached, ruling.onset, searchStart, static_cast<int>(ringFrom)) + strokeReach;
     return ringedOnset.place(reached, start, static_cast<int>(ringFrom), searchRate) - strokeReach;
 }
 

@@ -285,6 +285,68 @@ TEST(OnsetSearch, ASofterTomOnALouderTomsRingIsPlacedOnItsOwnAttack)
     }
 }
 
+/// A brushed stroke from `strokeAt` on, on the ring of a louder one: the ring and its wires as in
+/// `strokeOnRingWithWires`, the brush touching the head at a fifth of the stroke's peak `touchLead` samples before the
+/// stroke's first rise to a quarter of it, and swelling to that peak 13 ms on, in noise alone.
+std::vector<float> brushOnRingWithWires(int strokeAt, int touchLead)
+{
+    constexpr double rate = 44100.0, ringLevel = 0.3, ringHz = 200.0, wires = 0.05, fadeSeconds = 0.06;
+    constexpr double touch = 0.2, firstRise = 0.45, swellSamples = 570.0;
+    std::vector<float> window(2304);
+    std::uint32_t ringState = 12345u, strokeState = 7u;
+    const auto uniform = [](std::uint32_t& state) {
+        state = state * 1664525u + 1013904223u;
+        return static_cast<double>(state >> 8) / static_cast<double>(1u << 23) - 1.0;
+    };
+    for (int n = 0; n < std::ssize(window); ++n) {
+        const double t = (n - strokeAt) / rate;
+        double x = ringLevel * std::exp(-t / fadeSeconds) *
+                   (0.8 * std::sin(2.0 * std::numbers::pi * ringHz * t) +
+                    0.2 * std::sin(2.0 * std::numbers::pi * 2.3 * ringHz * t) + wires * uniform(ringState));
+        const int since = n - strokeAt;
+        if (since >= -touchLead) {
+            const double scale =
+                since < 0 ? touch : firstRise + (1.0 - firstRise) * std::min(since / swellSamples, 1.0);
+            x += scale * uniform(strokeState);
+        }
+        window[static_cast<std::size_t>(n)] = static_cast<float>(x);
+    }
+    return window;
+}
+
+TEST(OnsetSearch, AStrokeBegunBeforeItsSearchIsMovedOnlyByARingItSoundsOnIn)
+{
+    constexpr float rate = 44100.0f;
+    constexpr int strokeAt = 1400;
+    constexpr int halfMs = 22;
+    RingedOnset ringed;
+    // A brush stroke on a snare's ring: the predictor fits the ring, and the brush's noise steps out of it where it
+    // first touches the head, but nothing of the stroke after its attack is foretold by that ring. Where the reach-back
+    // found the stroke's rise, it stays there.
+    for (const int touchLead : {100, 150, 200}) {
+        const auto window = brushOnRingWithWires(strokeAt, touchLead);
+        EXPECT_GT(std::abs(ringed.place(window, strokeAt, 0, rate) - strokeAt), halfMs)
+            << "the ring's step moves a stroke the level search placed, " << touchLead;
+        EXPECT_EQ(ringed.placeReachedBack(window, strokeAt, 0, rate), strokeAt) << touchLead;
+    }
+    // A floor tom struck again while it rings sounds on in the ring's modes, and a rise of the ring taken for its start
+    // gives way to its own attack.
+    const auto ring = tomTake("TomFloor-Hardest");
+    const auto stroke = tomTake("TomFloor-Hard");
+    const int strokeStart = strokeAt - detect::findOnsetStart(stroke);
+    const int ringStart = strokeAt - static_cast<int>(std::lround(0.12 * rate));
+    std::vector<float> window(2304);
+    for (int n = 0; n < std::ssize(window); ++n) {
+        if (n >= ringStart && n - ringStart < std::ssize(ring))
+            window[static_cast<std::size_t>(n)] += ring[static_cast<std::size_t>(n - ringStart)];
+        if (n >= strokeStart && n - strokeStart < std::ssize(stroke))
+            window[static_cast<std::size_t>(n)] += 0.355f * stroke[static_cast<std::size_t>(n - strokeStart)];
+    }
+    const int onRing = findOnsetPeak(window, 0, true, rate);
+    ASSERT_LT(onRing, strokeAt - halfMs);
+    EXPECT_NEAR(ringed.placeReachedBack(window, onRing, 0, rate), strokeAt, halfMs);
+}
+
 /// A soft kick from `onset` on, after another kick's fading tail of `tailLevel`: its first cycle swells for
 /// `swellSeconds`, so that its first half-wave rises slowly and stays under the next, which is the other way up.
 std::vector<float> softKickOnTail(int onset, double swellSeconds, double tailLevel)
