@@ -12,6 +12,9 @@ public:
 
     /// Whether a lane's candidates are still what a pass over the loaded file would find. Empty for never.
     std::function<bool(int lane)> areCandidatesCurrent;
+    /// Has the loaded file's kit split again: the hits of a restored state replaced the split's, and with them the hit
+    /// spectra and reference hits that rank the library. Empty in a plug-in.
+    std::function<void()> splitAgain;
 
     /// Any thread. The next poll takes the values as they are, as it should those of a restored state.
     void requestSnapshot() noexcept { snapshotRequested = true; }

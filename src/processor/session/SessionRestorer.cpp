@@ -100,6 +100,9 @@ void SessionRestorer::restoreTrackMap(const state::SessionState& saved, SavedTra
     // when a file is loaded.
     if (takesSavedHits && loadout.detectionWatch.stopAnalysingAgain)
         loadout.detectionWatch.stopAnalysingAgain();
+    // The saved hits come without the kit's spectra, which only a split of the recording gives; the edits stay on top.
+    if (takesSavedHits && loadout.kitDetection.splitAgain)
+        loadout.kitDetection.splitAgain();
     // The standalone program's state holds the recording's hits but not its analysis, which stays with the one drum
     // of the track: that is the state's lane now, as when a lane is chosen, so the waveform is drawn under its hits.
     const bool movedFirst = followsDrum && takesSavedHits;

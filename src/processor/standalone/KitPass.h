@@ -18,6 +18,9 @@ public:
     /// The problems of the last file are not this one's.
     void fileInstalled();
 
+    /// What the last pass committed is gone, and the file is split again once Kit mode wants it.
+    void resultLost() noexcept { session.loaded.kitResultPresent = false; }
+
     /// The user has stopped something, and no pass is to start by itself until Kit mode has been left.
     void suppress() noexcept { suppressed = context.isKitInputMode(); }
 

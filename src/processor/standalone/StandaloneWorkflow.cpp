@@ -25,6 +25,7 @@ StandaloneWorkflow::StandaloneWorkflow(const Units& units)
     loadout.detectionWatch.stopAnalysingAgain = [this] { lanePasses.cancelRepass(); };
     loadout.currentLane.onLaneMoved = [this](int from, int to) { lanePasses.followLane(from, to); };
     loadout.kitDetection.areCandidatesCurrent = [this](int lane) { return kitPass.areCandidatesCurrent(lane); };
+    loadout.kitDetection.splitAgain = [this] { kitPass.resultLost(); };
     loadout.kit.isFileLoading = [this] { return session.isBusy(); };
     units.trackMap.wholeTrackSource = [this](int lane) { return lanePasses.makeFinishSource(lane); };
 

@@ -2,6 +2,7 @@
 #include "drums/Sets.h"
 #include "dsp/resample/Resampler.h"
 #include "import/AudioFileReader.h"
+#include "library/ranking/LaneSpectra.h"
 #include "platform/FileReplace.h"
 #include "support/LegacySets.h"
 #include "ui/edit/similar/SimilarScan.h"
@@ -987,6 +988,32 @@ TEST_F(HitEditor, KitModeEditsComeBackWithTheirRecording)
     const auto reopened = exportRecording(workflow, scratch("restarted.wav"));
     ASSERT_EQ(reopened.failure, "");
     EXPECT_LT(errorDb(reopened.interleaved, edited), -60.0) << "the program started again";
+}
+
+// A saved state loaded on the open recording brings the kit's hits back without the sounds of the split that rank the
+// sample lists: the recording is split again, its sounds are there to rank the lists, and the edits stay on top.
+TEST_F(HitEditor, KitModeRanksTheListsAgainAfterAStateIsLoadedOnItsRecording)
+{
+    open(snareTrack(rate));
+    setMode(params::InputMode::Kit);
+    awaitIdle();
+    lib::LaneSpectra recorded(processor->context().map.store);
+    ASSERT_NE(recorded.summary(core::Lane::Snare, map::MapKind::Kit).hash, 0u);
+    model.setSelection(keyOf(1));
+    model.removeSelectedHits();
+    const auto edited = playingHits();
+    ASSERT_EQ(edited, 5);
+    juce::MemoryBlock saved;
+    processor->getStateInformation(saved);
+
+    processor->setStateInformation(saved.getData(), static_cast<int>(saved.getSize()));
+    ASSERT_TRUE(pumpUntil([&] {
+        processor->timerCallback();
+        editor.timerCallback();
+        return !status().busy && status().exportReady;
+    }));
+    EXPECT_NE(recorded.summary(core::Lane::Snare, map::MapKind::Kit).hash, 0u) << "the snare's sound is known again";
+    EXPECT_EQ(playingHits(), edited);
 }
 
 TEST_F(HitEditor, DrawsEachReplacementOnItsHitOnceItIsDecoded)
