@@ -4,6 +4,7 @@
 #include "dsp/resample/WholeBufferConversion.h"
 #include "import/AudioFileReader.h"
 #include "map/analysis/LaneCommit.h"
+#include "map/rate/MapConversion.h"
 #include "map/session/StoreTransforms.h"
 
 namespace bt6 {
@@ -23,6 +24,16 @@ bool readWhole(juce::AudioFormatReader& reader, juce::AudioBuffer<float>& audio,
         job.progress = static_cast<double>(start + count) / length;
     }
     return true;
+}
+
+/// Edits kept while the session ran at another rate, carried to the map's rate as the map's own were carried.
+void carryToRate(std::vector<map::HitEdit>& edits, int fromRate, int toRate)
+{
+    map::HitMap carried;
+    carried.rate = fromRate;
+    carried.edits = std::move(edits);
+    map::convertHitMap(carried, toRate, 1, 1);
+    edits = std::move(carried.edits);
 }
 
 } // namespace
@@ -157,7 +168,8 @@ void FileLoader::install(Load& load)
             load.restored.assign(hits.begin(), hits.end());
         }
     } else if (!edits.empty() || !kitEdits.empty()) {
-        editsOfOtherFiles.insert_or_assign(session.recording, KeptEdits{lane, std::move(edits), std::move(kitEdits)});
+        editsOfOtherFiles.insert_or_assign(
+            session.recording, KeptEdits{lane, trackMap.store.trackMap.rate, std::move(edits), std::move(kitEdits)});
     }
     session.recording = editOwner(load.facts.file);
     if (const auto kept = editsOfOtherFiles.find(session.recording); kept != editsOfOtherFiles.end()) {
@@ -165,6 +177,8 @@ void FileLoader::install(Load& load)
         for (auto& edit : own.edits)
             if (edit.lane == own.lane)
                 edit.lane = static_cast<std::uint8_t>(lane);
+        for (auto* list : {&own.edits, &own.kitEdits})
+            carryToRate(*list, own.rate, trackMap.store.trackMap.rate);
         editsOfOtherFiles.erase(kept);
     }
     session.loaded = load.facts;

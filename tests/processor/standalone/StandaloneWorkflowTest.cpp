@@ -529,6 +529,36 @@ TEST_F(StandaloneRecording, HitsTakenOutExactlyStayOutWhenTheProgramStartsAgainA
     }
 }
 
+// The edits that a recording keeps while another is loaded follow it to the rate of a device started meanwhile: the
+// exact removal is on its stroke again when the recording comes back.
+TEST_F(StandaloneRecording, EditsKeptWhileAnotherRecordingPlaysComeBackAtANewRate)
+{
+    const auto own = hitPositions();
+    ASSERT_EQ(own.size(), track.notes.size());
+    {
+        const juce::ScopedLock lock(context.stateLock);
+        context.map.edits.removeExactHitEdit(lane, own[2]);
+    }
+    const auto idle = [&] { return !workflow.standaloneFileStatus().busy; };
+    const auto otherTake = drums::renderTrack(drums::pulse({.drum = drums::Drum::Snare}, 4, 0.6), fileRate, 2.9);
+    ASSERT_EQ(workflow.standaloneLoadFile(writeRecording(scratchPath("other.wav"), otherTake.mix, fileRate, 1)), "");
+    ASSERT_TRUE(pumpUntil(idle));
+    processor->setRateAndBufferSizeDetails(deviceRate, deviceBlock);
+    processor->prepareToPlay(deviceRate, deviceBlock);
+    ASSERT_TRUE(pumpUntil(idle));
+
+    ASSERT_EQ(workflow.standaloneLoadFile(juce::File(scratchPath("take.wav"))), "");
+    ASSERT_TRUE(pumpUntil(idle));
+    const juce::ScopedLock lock(context.stateLock);
+    const auto& map = context.map.store.trackMap;
+    ASSERT_EQ(map.rate, deviceRate);
+    const auto hits = hitPositions();
+    ASSERT_EQ(hits.size(), track.notes.size());
+    ASSERT_EQ(map.edits.size(), 1u);
+    EXPECT_FALSE(map.edits[0].anchorMissing);
+    EXPECT_EQ(map.edits[0].anchor, hits[2]);
+}
+
 // The program started again restores the session and reopens its recording. The hits that the analysis finds again
 // play where the first session placed them: that session measured the strokes of one round robin take again on their
 // own (round robin turned off and on), so the eight strokes before them that match no sample did not latch its
