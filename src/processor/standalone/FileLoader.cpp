@@ -6,6 +6,7 @@
 #include "map/analysis/LaneCommit.h"
 #include "map/rate/MapConversion.h"
 #include "map/session/StoreTransforms.h"
+#include "processor/session/SavedTrackMap.h"
 
 namespace bt6 {
 namespace {
@@ -161,7 +162,7 @@ void FileLoader::install(Load& load)
     const int lane = session.editLane();
     KeptEdits own;
     if (session.loaded.file == juce::File()) {
-        if (trackMap.store.trackMap.timelineLength == session.length()) {
+        if (SavedTrackMap::fitsTrackLength(trackMap.store.trackMap.timelineLength, session.length())) {
             own.edits = std::move(edits);
             own.kitEdits = std::move(kitEdits);
             const auto hits = trackMap.store.trackMap.hitsIn(lane);
