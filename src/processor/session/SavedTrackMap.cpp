@@ -13,7 +13,6 @@ using map::MapKind;
 
 constexpr std::uint16_t traceCurvesSkipped = 0x0602, traceMapSkipped = 0x0610;
 
-/// A recording read again at another rate may come out a frame longer or shorter.
 constexpr std::int64_t lengthSlackFrames = 1;
 
 } // namespace
@@ -47,10 +46,15 @@ bool SavedTrackMap::isOfAnotherTrack(const state::SessionState& saved, Track tra
     }
     const auto savedFrames =
         map::RateRatio::between(savedMap.rate, track.sampleRate).rescale(savedMap.timelineLength);
-    if (std::abs(savedFrames - track.frames) <= lengthSlackFrames)
+    if (fitsTrackLength(savedFrames, track.frames))
         return false;
     log::trace(traceMapSkipped, {2, savedFrames, track.frames});
     return true;
+}
+
+bool SavedTrackMap::fitsTrackLength(std::int64_t mapFrames, std::int64_t trackFrames) noexcept
+{
+    return std::abs(mapFrames - trackFrames) <= lengthSlackFrames;
 }
 
 void SavedTrackMap::strip(state::SessionState& session)

@@ -35,6 +35,10 @@ public:
     /// any track, unless it holds no hits and no edits: then it was saved with no recording open.
     static bool isOfAnotherTrack(const state::SessionState& saved, Track track);
 
+    /// Whether a map of `mapFrames`, at the rate of a track of `trackFrames`, was made on a track of that length. A
+    /// recording read again at another rate may come out a frame longer or shorter than its map carried there.
+    static bool fitsTrackLength(std::int64_t mapFrames, std::int64_t trackFrames) noexcept;
+
     /// Empties the members that `save` fills.
     static void strip(state::SessionState& session);
 

@@ -4,7 +4,9 @@
 #include "dsp/resample/WholeBufferConversion.h"
 #include "import/AudioFileReader.h"
 #include "map/analysis/LaneCommit.h"
+#include "map/rate/MapConversion.h"
 #include "map/session/StoreTransforms.h"
+#include "processor/session/SavedTrackMap.h"
 
 namespace bt6 {
 namespace {
@@ -23,6 +25,16 @@ bool readWhole(juce::AudioFormatReader& reader, juce::AudioBuffer<float>& audio,
         job.progress = static_cast<double>(start + count) / length;
     }
     return true;
+}
+
+/// Edits kept while the session ran at another rate, carried to the map's rate as the map's own were carried.
+void carryToRate(std::vector<map::HitEdit>& edits, int fromRate, int toRate)
+{
+    map::HitMap carried;
+    carried.rate = fromRate;
+    carried.edits = std::move(edits);
+    map::convertHitMap(carried, toRate, 1, 1);
+    edits = std::move(carried.edits);
 }
 
 } // namespace
@@ -150,14 +162,15 @@ void FileLoader::install(Load& load)
     const int lane = session.editLane();
     KeptEdits own;
     if (session.loaded.file == juce::File()) {
-        if (trackMap.store.trackMap.timelineLength == session.length()) {
+        if (SavedTrackMap::fitsTrackLength(trackMap.store.trackMap.timelineLength, session.length())) {
             own.edits = std::move(edits);
             own.kitEdits = std::move(kitEdits);
             const auto hits = trackMap.store.trackMap.hitsIn(lane);
             load.restored.assign(hits.begin(), hits.end());
         }
     } else if (!edits.empty() || !kitEdits.empty()) {
-        editsOfOtherFiles.insert_or_assign(session.recording, KeptEdits{lane, std::move(edits), std::move(kitEdits)});
+        editsOfOtherFiles.insert_or_assign(
+            session.recording, KeptEdits{lane, trackMap.store.trackMap.rate, std::move(edits), std::move(kitEdits)});
     }
     session.recording = editOwner(load.facts.file);
     if (const auto kept = editsOfOtherFiles.find(session.recording); kept != editsOfOtherFiles.end()) {
@@ -165,6 +178,8 @@ void FileLoader::install(Load& load)
         for (auto& edit : own.edits)
             if (edit.lane == own.lane)
                 edit.lane = static_cast<std::uint8_t>(lane);
+        for (auto* list : {&own.edits, &own.kitEdits})
+            carryToRate(*list, own.rate, trackMap.store.trackMap.rate);
         editsOfOtherFiles.erase(kept);
     }
     session.loaded = load.facts;

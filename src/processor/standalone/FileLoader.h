@@ -57,10 +57,11 @@ private:
     /// The same for the same audio: its path, size and time of change.
     static juce::String editOwner(const juce::File&);
 
-    /// A file's edits while another file is loaded, and the lane that its hits were on then. Kit mode's lanes are
-    /// the kit's own, so its edits stay on theirs.
+    /// A file's edits while another file is loaded, the lane that its hits were on then and the rate of their
+    /// positions. Kit mode's lanes are the kit's own, so its edits stay on theirs.
     struct KeptEdits {
         int lane = 0;
+        int rate = 0;
         std::vector<map::HitEdit> edits;
         std::vector<map::HitEdit> kitEdits;
     };

@@ -71,8 +71,9 @@ void SessionKeeper::poll(KeptSession& session)
     }
     if (nowMs - lastChangeMs < settleMs && nowMs - *unsavedSinceMs < longestUnsavedMs)
         return;
+    // The next try waits as long as a change would, not only until the next poll.
     if (!write(snapshot))
-        lastChangeMs = nowMs; // the next try waits as long as a change would
+        lastChangeMs = *unsavedSinceMs = nowMs;
 }
 
 bool SessionKeeper::saveNow(KeptSession& session)

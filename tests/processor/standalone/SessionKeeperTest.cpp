@@ -110,6 +110,32 @@ TEST_F(SessionKeeperTest, WhatKeepsChangingIsWrittenAtLeastEveryTenSeconds)
     EXPECT_EQ(OnDisk(file).state, "moving 20");
 }
 
+// A settings folder that can't be written to is tried again a settle later, not on every poll once the longest time
+// unsaved has passed: each try logs, and the next one is as likely to fail.
+TEST_F(SessionKeeperTest, AWriteThatFailedIsTriedAgainASettleLater)
+{
+    const auto folder = file.getParentDirectory();
+    ASSERT_TRUE(folder.deleteRecursively());
+    ASSERT_TRUE(folder.replaceWithText("in the way"));
+    session.bytes = "blocked 0";
+    poll(0);
+    for (int change = 1; change <= 24; ++change) {
+        session.bytes = "blocked " + std::to_string(change);
+        poll(500);
+    }
+    for (int i = 0; i < 6; ++i)
+        poll(500);
+    ASSERT_TRUE(folder.deleteFile());
+    ASSERT_TRUE(folder.createDirectory());
+
+    // The last failed try was at most a poll ago: the next one comes no sooner than a settle after it.
+    poll(SessionKeeper::settleMs / 2);
+    poll(SessionKeeper::settleMs / 2 - 1);
+    EXPECT_FALSE(file.exists()) << "tried again on the next poll";
+    poll(SessionKeeper::settleMs);
+    EXPECT_EQ(OnDisk(file).state, "blocked 24");
+}
+
 TEST_F(SessionKeeperTest, ASaveOnRequestWritesAtOnceAndOnlyWhatIsNew)
 {
     ASSERT_TRUE(keeper.saveNow(session));

@@ -529,6 +529,83 @@ TEST_F(StandaloneRecording, HitsTakenOutExactlyStayOutWhenTheProgramStartsAgainA
     }
 }
 
+// The edits that a recording keeps while another is loaded follow it to the rate of a device started meanwhile: the
+// exact removal is on its stroke again when the recording comes back.
+TEST_F(StandaloneRecording, EditsKeptWhileAnotherRecordingPlaysComeBackAtANewRate)
+{
+    const auto own = hitPositions();
+    ASSERT_EQ(own.size(), track.notes.size());
+    {
+        const juce::ScopedLock lock(context.stateLock);
+        context.map.edits.removeExactHitEdit(lane, own[2]);
+    }
+    const auto idle = [&] { return !workflow.standaloneFileStatus().busy; };
+    const auto otherTake = drums::renderTrack(drums::pulse({.drum = drums::Drum::Snare}, 4, 0.6), fileRate, 2.9);
+    ASSERT_EQ(workflow.standaloneLoadFile(writeRecording(scratchPath("other.wav"), otherTake.mix, fileRate, 1)), "");
+    ASSERT_TRUE(pumpUntil(idle));
+    processor->setRateAndBufferSizeDetails(deviceRate, deviceBlock);
+    processor->prepareToPlay(deviceRate, deviceBlock);
+    ASSERT_TRUE(pumpUntil(idle));
+
+    ASSERT_EQ(workflow.standaloneLoadFile(juce::File(scratchPath("take.wav"))), "");
+    ASSERT_TRUE(pumpUntil(idle));
+    const juce::ScopedLock lock(context.stateLock);
+    const auto& map = context.map.store.trackMap;
+    ASSERT_EQ(map.rate, deviceRate);
+    const auto hits = hitPositions();
+    ASSERT_EQ(hits.size(), track.notes.size());
+    ASSERT_EQ(map.edits.size(), 1u);
+    EXPECT_FALSE(map.edits[0].anchorMissing);
+    EXPECT_EQ(map.edits[0].anchor, hits[2]);
+}
+
+// A recording at a rate that the first session did not run at is read by the second a frame shorter or longer than
+// its map carried to that rate: the edits of the session come back all the same.
+TEST(RestartedSession, KeepsTheEditsOfARecordingReadAFrameLongerOrShorter)
+{
+    const PrivateHome home;
+    constexpr int recordingRate = 48000;
+    // Read at 44.1 kHz, its map carried to 48 kHz is a frame longer than the recording read at 48 kHz.
+    constexpr std::size_t frames = 163206;
+    auto take = drums::renderTrack(drums::pulse({.drum = drums::Drum::Snare}, 6, 0.5), recordingRate, 3.4).mix;
+    take.resize(frames, 0.0f);
+    const auto file = writeRecording(scratchPath("odd.wav"), take, recordingRate, 1);
+    const auto analysed = [](Brontal6AudioProcessor& instance) {
+        return pumpUntil([&] { return !instance.standalone().standaloneFileStatus().busy; });
+    };
+
+    juce::MemoryBlock state;
+    {
+        const auto first = makeStandaloneInstance();
+        auto& context = first->context();
+        ASSERT_EQ(first->standalone().standaloneLoadFile(file), "");
+        ASSERT_TRUE(analysed(*first));
+        {
+            const juce::ScopedLock lock(context.stateLock);
+            const auto hits = context.map.store.trackMap.hitsIn(context.currentLane);
+            ASSERT_EQ(hits.size(), 6u);
+            context.map.edits.removeExactHitEdit(context.currentLane, hits[3].position);
+        }
+        first->getStateInformation(state);
+    }
+
+    const auto again = makeStandaloneInstance();
+    auto& context = again->context();
+    again->setStateInformation(state.getData(), static_cast<int>(state.getSize()));
+    again->setRateAndBufferSizeDetails(recordingRate, 256);
+    again->prepareToPlay(recordingRate, 256);
+    ASSERT_EQ(again->standalone().standaloneLoadFile(file), "");
+    ASSERT_TRUE(analysed(*again));
+    const juce::ScopedLock lock(context.stateLock);
+    const auto& map = context.map.store.trackMap;
+    ASSERT_EQ(map.timelineLength, static_cast<std::int64_t>(frames));
+    const auto hits = map.hitsIn(context.currentLane);
+    ASSERT_EQ(hits.size(), 6u);
+    ASSERT_EQ(map.edits.size(), 1u);
+    EXPECT_FALSE(map.edits[0].anchorMissing);
+    EXPECT_EQ(map.edits[0].anchor, hits[3].position);
+}
+
 // The program started again restores the session and reopens its recording. The hits that the analysis finds again
 // play where the first session placed them: that session measured the strokes of one round robin take again on their
 // own (round robin turned off and on), so the eight strokes before them that match no sample did not latch its
