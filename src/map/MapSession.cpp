@@ -362,7 +362,7 @@ std::vector<TomPitchPoint> MapSession::tomPitchPoints() const
     if (store.kitMode)
         return collectTomPitchPoints(store.kitMap, {}, 0.0f, store.referencePitch);
     return collectTomPitchPoints(store.trackMap, store.lastFlamPositions[core::lanes::Toms], store.trackMap.threshold,
-                                 0.0f);
+                                 0.0f, store.trackCoverage.analysedFromStart(core::lanes::Toms));
 }
 
 fmt::Bytes MapSession::buildHmapChunk() const

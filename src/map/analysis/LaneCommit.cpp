@@ -69,9 +69,8 @@ void applyLaneResults(MapSession& session, const LaneRangeRequest& request, cons
             if (edit.lane == lane && range.contains(edit.position))
                 edit.skipAnchoring = false;
     }
-    store.trackMap.dropHitsUnderFloor(lane);
-
     store.trackCoverage.markAnalysed(lane, request.range, tag);
+    store.trackMap.dropHitsUnderFloor(lane, store.trackCoverage.analysedFromStart(lane));
     storeTails(session, lane, results, request.ranges, tag);
     ++store.liveGeneration;
 }

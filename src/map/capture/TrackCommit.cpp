@@ -43,7 +43,7 @@ void TrackCommit::commitCapturedHits(int lane, const RangeSet& ranges, int tag)
             hits.push_back(hitOf(lane, *next));
         store.trackMap.replaceHitsInRange(lane, hits, static_cast<std::uint32_t>(tag), range);
     }
-    store.trackMap.dropHitsUnderFloor(lane);
+    store.trackMap.dropHitsUnderFloor(lane, store.trackCoverage.analysedFromStart(lane));
 }
 
 /// By position. A loop plays every hit several times, and a stretch can begin in a hit that the map has already.

@@ -235,7 +235,8 @@ void FinishScheduler::applyFinishResult(const JobPtr& job, const finish::Fst6& r
         track.coverage.rangesInState(lane, CoverageState::Analysed));
     pending.remove(result.window.range());
 
-    const auto replaced = finish::takeFinishedHits(track.map, track.ring, lane, result, ranges);
+    const auto replaced =
+        finish::takeFinishedHits(track.map, track.ring, lane, result, ranges, track.coverage.analysedFromStart(lane));
     track.map.reanchorEdits(track.features.columnViews());
     if (replaced.windowsMissing)
         track.refiner.refineHitsInRange(lane, wholeTimeline);

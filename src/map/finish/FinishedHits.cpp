@@ -15,7 +15,8 @@ void inherit(Hit& hit, std::span<const float> window, const Hit& old, const core
 
 } // namespace
 
-Replacement takeFinishedHits(HitMap& map, core::SerialRing& ring, int lane, const Fst6& result, const RangeSet& ranges)
+Replacement takeFinishedHits(HitMap& map, core::SerialRing& ring, int lane, const Fst6& result, const RangeSet& ranges,
+                             std::int64_t knownUntil)
 {
     Replacement replacement;
     if (ranges.empty())
@@ -37,7 +38,7 @@ Replacement takeFinishedHits(HitMap& map, core::SerialRing& ring, int lane, cons
         }
         map.replaceHitsInRange(lane, hits, tag, range);
     }
-    map.dropHitsUnderFloor(lane);
+    map.dropHitsUnderFloor(lane, knownUntil);
     for (const Range range : ranges)
         replacement.hits += static_cast<int>(map.hitsIn(lane, range).size());
     return replacement;

@@ -12,7 +12,9 @@ struct Replacement {
 };
 
 /// Replaces a lane's hits inside `ranges` by those of the result, under a new pass tag, and stores their windows.
-/// A hit that is found again with the same window keeps its alignment.
-Replacement takeFinishedHits(HitMap& map, core::SerialRing& ring, int lane, const Fst6& result, const RangeSet& ranges);
+/// A hit that is found again with the same window keeps its alignment. The map holds all of the lane's hits from the
+/// take's start up to `knownUntil`.
+Replacement takeFinishedHits(HitMap& map, core::SerialRing& ring, int lane, const Fst6& result, const RangeSet& ranges,
+                             std::int64_t knownUntil);
 
 } // namespace bt6::map::finish

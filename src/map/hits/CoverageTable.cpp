@@ -208,6 +208,19 @@ bool CoverageTable::isLaneComplete(int lane) const noexcept
            std::ranges::all_of(spans[lane], [](const CoverageSpan& span) { return span.state == Analysed; });
 }
 
+std::int64_t CoverageTable::analysedFromStart(int lane) const noexcept
+{
+    if (!core::isLane(lane))
+        return 0;
+    std::int64_t end = 0;
+    for (const auto& span : spans[lane]) {
+        if (span.state != Analysed || span.start != end)
+            return end;
+        end = span.end;
+    }
+    return timelineLength != unknownLength && end >= timelineLength ? unknownLength : end;
+}
+
 bool CoverageTable::isComplete() const noexcept
 {
     for (int lane = 0; lane < core::laneCount; ++lane)

@@ -66,6 +66,10 @@ public:
 
     bool isLaneComplete(int lane) const noexcept;
 
+    /// Where the lane's analysis first stops from the timeline's start, up to which the map holds all of its hits;
+    /// `unknownLength` once the lane is analysed to its end.
+    std::int64_t analysedFromStart(int lane) const noexcept;
+
     /// The length is known and every enabled lane is analysed from start to end.
     bool isComplete() const noexcept;
 

@@ -87,9 +87,9 @@ float HitMap::loudestStrength(int lane) const noexcept
     return loudest;
 }
 
-LaneFloors HitMap::floorsOf(int lane) const
+LaneFloors HitMap::floorsOf(int lane, std::int64_t knownUntil) const
 {
-    return {hitsIn(lane), threshold, rate};
+    return {hitsIn(lane), threshold, rate, knownUntil};
 }
 
 std::span<const Hit> HitMap::hitsIn(int lane, Range range) const noexcept
@@ -198,11 +198,11 @@ void HitMap::replaceHitsInRange(int lane, std::span<const Hit> newHits, std::uin
     std::ranges::inplace_merge(hits, appended, {}, &Hit::position);
 }
 
-void HitMap::dropHitsUnderFloor(int lane)
+void HitMap::dropHitsUnderFloor(int lane, std::int64_t knownUntil)
 {
     if (!core::isLane(lane))
         return;
-    const LaneFloors floors = floorsOf(lane);
+    const LaneFloors floors = floorsOf(lane, knownUntil);
     std::erase_if(lanes[lane].hits,
                   [&](const Hit& hit) { return hit.strength < floors.at(hit.position, hit.strength); });
 }

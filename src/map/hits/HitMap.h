@@ -42,7 +42,9 @@ struct HitMap : engine::EnvelopeSettings {
     /// The largest strength that the lane's detection measured: the level that a floor following the lane keys on.
     float loudestStrength(int lane) const noexcept;
     /// The strength under which each hit of the lane does not play: the threshold, or the floor that follows the lane.
-    LaneFloors floorsOf(int lane) const;
+    /// The map holds all of the lane's hits from the take's start up to `knownUntil`, as
+    /// `CoverageTable::analysedFromStart` tells.
+    LaneFloors floorsOf(int lane, std::int64_t knownUntil = unknownLength) const;
     const Hit* findHitAt(int lane, std::int64_t position) const noexcept;
     Hit* findHitAt(int lane, std::int64_t position) noexcept;
 
@@ -67,9 +69,10 @@ struct HitMap : engine::EnvelopeSettings {
     /// Clears `range` and inserts all of `newHits`, stamped with lane and tag, except where a hit already is.
     void replaceHitsInRange(int lane, std::span<const Hit> newHits, std::uint32_t tag, Range range);
 
-    /// Takes out the lane's hits that are under their floor (`floorsOf`). What the map holds is judged as it plays,
+    /// Takes out the lane's hits that are under their floor (`floorsOf`). What the map holds is judged as it plays; the
+    /// lane's opening strokes judge the hits before them only up to `knownUntil`, so that the map ends the same
     /// whichever pieces of the take were analysed, and in which order.
-    void dropHitsUnderFloor(int lane);
+    void dropHitsUnderFloor(int lane, std::int64_t knownUntil = unknownLength);
 
     /// Gives the edit its id, its original position and its anchor, and appends it. Returns the id.
     std::uint32_t appendEdit(HitEdit edit);

@@ -12,7 +12,8 @@ constexpr double settlingSeconds = 3.0;
 
 } // namespace
 
-LaneFloors::LaneFloors(std::span<const Hit> hits, float laneThreshold, int rate) : threshold(laneThreshold)
+LaneFloors::LaneFloors(std::span<const Hit> hits, float laneThreshold, int rate, std::int64_t known)
+    : threshold(laneThreshold), knownUntil(known)
 {
     if (!dsp::followsLane(threshold))
         return;
@@ -39,7 +40,7 @@ bool LaneFloors::replay(std::span<const Hit> hits, std::vector<bool>& under)
         const bool startsLane = dsp::laneFloorShare * hit.strength > level.at(hit.position);
         level.hear(hit.position, hit.strength);
         heard[i] = {hit.position, floor, level};
-        if (settling && startsLane) {
+        if (settling && startsLane && hit.position < knownUntil) {
             openingEnd = hit.position;
             openingFloor = dsp::floorOf(threshold, hit.strength);
         }

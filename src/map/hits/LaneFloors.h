@@ -14,13 +14,15 @@ namespace bt6::map {
 /// over the lane's hits in order: a soft passage keeps the strokes that the tracker accepted in it, wherever the
 /// take's loudest lies. The tracker's deeper floor for a stroke clear of its ring is not replayed: such a stroke under
 /// 18 dB does not play from the map. A hit that starts the lane while it settles puts everything heard before it under
-/// its floor, so a soft event heard before the lane's first stroke is no hit. A hit under its floor is not heard: the
-/// lane is replayed without it until every hit heard holds, so that the hits which play judge each other alike however
-/// often the map is judged. One thread at a time.
+/// its floor, so a soft event heard before the lane's first stroke is no hit; only where every hit before it is known,
+/// since a piece of the take analysed before those ahead of it would seem to start the lane. A hit under its floor is
+/// not heard: the lane is replayed without it until every hit heard holds, so that the hits which play judge each other
+/// alike however often the map is judged. One thread at a time.
 class LaneFloors {
 public:
-    /// `hits` by position; positions count samples at `rate`.
-    LaneFloors(std::span<const Hit> hits, float threshold, int rate);
+    /// `hits` by position; positions count samples at `rate`. They are all of the lane's from the take's start up to
+    /// `knownUntil`.
+    LaneFloors(std::span<const Hit> hits, float threshold, int rate, std::int64_t knownUntil = unknownLength);
 
     /// The floor for a hit of `strength` at `position`: that of the lane's hit there, or of one put there.
     float at(std::int64_t position, float strength) const noexcept;
@@ -37,6 +39,7 @@ private:
     float floorOver(const dsp::LaneLevel& level, std::int64_t position, float strength) const noexcept;
 
     float threshold;
+    std::int64_t knownUntil;
     dsp::LaneLevel silent;
     std::vector<Heard> heard;
     std::int64_t openingEnd = 0; ///< the latest hit that started the lane while it settled

@@ -57,7 +57,7 @@ bool isAtReferencePitch(float pitchHz, float referenceHz) noexcept
 }
 
 std::vector<TomPitchPoint> collectTomPitchPoints(const HitMap& map, std::span<const std::int64_t> excluded,
-                                                 float threshold, float referenceHz)
+                                                 float threshold, float referenceHz, std::int64_t knownUntil)
 {
     if (!map.laneEnabled[core::lanes::Toms])
         return {};
@@ -67,7 +67,7 @@ std::vector<TomPitchPoint> collectTomPitchPoints(const HitMap& map, std::span<co
         if (edit.lane == core::lanes::Toms && !edit.anchorMissing)
             edits.note(edit, referenceHz);
 
-    const LaneFloors floors{map.hitsIn(core::lanes::Toms), threshold, map.rate};
+    const LaneFloors floors{map.hitsIn(core::lanes::Toms), threshold, map.rate, knownUntil};
     std::vector<TomPitchPoint> points;
     for (const Hit& hit : map.hitsIn(core::lanes::Toms))
         if (isTomPitch(hit.openness, referenceHz) && !hit.has(Hit::Suppressed) &&

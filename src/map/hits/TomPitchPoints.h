@@ -15,8 +15,10 @@ struct TomPitchPoint {
 bool isAtReferencePitch(float pitchHz, float referenceHz) noexcept;
 
 /// The tom hits that sound and have a pitch, by position. Left out are those at the `excluded` positions (ascending)
-/// and those at the reference pitch, which are the kick ringing in the toms' stem.
+/// and those at the reference pitch, which are the kick ringing in the toms' stem. The map holds all of the lane's hits
+/// from the take's start up to `knownUntil` (`HitMap::floorsOf`).
 std::vector<TomPitchPoint> collectTomPitchPoints(const HitMap& map, std::span<const std::int64_t> excluded,
-                                                 float threshold, float referenceHz);
+                                                 float threshold, float referenceHz,
+                                                 std::int64_t knownUntil = unknownLength);
 
 } // namespace bt6::map

@@ -326,9 +326,12 @@ PassResult runDetectionPass(HitMap& map, const PassContext& context)
     const auto dedupWindow = context.dedupOn ? std::optional(window) : std::nullopt;
 
     PassResult result;
-    for (int lane = 0; lane < core::laneCount; ++lane)
-        if (map.laneEnabled[lane])
-            LanePass(map, lane, context, result).run(editLane(map, lane, dedupWindow, result.stats));
+    for (int lane = 0; lane < core::laneCount; ++lane) {
+        if (!map.laneEnabled[lane])
+            continue;
+        const auto knownUntil = context.coverage ? context.coverage->analysedFromStart(lane) : unknownLength;
+        LanePass(map, lane, context, result).run(editLane(map, lane, dedupWindow, result.stats, knownUntil));
+    }
 
     if (context.dedupLive) {
         result.plan.window = window;

@@ -127,13 +127,14 @@ std::vector<LaneHit> applyEdits(HitMap& map, int lane, PassStats& stats)
 
 } // namespace
 
-EditedLane editLane(HitMap& map, int lane, const std::optional<DedupWindow>& window, PassStats& stats)
+EditedLane editLane(HitMap& map, int lane, const std::optional<DedupWindow>& window, PassStats& stats,
+                    std::int64_t knownUntil)
 {
     EditedLane edited{applyEdits(map, lane, stats), {}};
     auto& hits = edited.hits;
 
     const bool keepRemoved = window && window->flam;
-    const LaneFloors floors = map.floorsOf(lane);
+    const LaneFloors floors = map.floorsOf(lane, knownUntil);
     std::erase_if(hits, [&](const LaneHit& hit) {
         const bool tooWeak = !hit.keep && hit.strength < floors.at(hit.position, hit.strength);
         stats.belowThreshold[lane] += tooWeak && !hit.removed ? 1 : 0;

@@ -16,7 +16,9 @@ struct EditedLane {
 };
 
 /// Applies the lane's edits, the map's threshold and, with a window, the rule against duplicates. In flam mode a
-/// removed hit takes its duplicates with it. Counts in `stats` what each step did.
-EditedLane editLane(HitMap& map, int lane, const std::optional<DedupWindow>& window, PassStats& stats);
+/// removed hit takes its duplicates with it. Counts in `stats` what each step did. The map holds all of the lane's
+/// hits from the take's start up to `knownUntil` (`HitMap::floorsOf`).
+EditedLane editLane(HitMap& map, int lane, const std::optional<DedupWindow>& window, PassStats& stats,
+                    std::int64_t knownUntil = unknownLength);
 
 } // namespace bt6::map

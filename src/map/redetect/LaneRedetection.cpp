@@ -41,7 +41,7 @@ DetectionResult replaceHitsFromFrames(MapStore& store, HitStamps& stamps, const 
     }
     stamps.matchWindowMeasurements(lane, result.hits);
     map.replaceHitsInRange(lane, result.hits, tag, range);
-    map.dropHitsUnderFloor(lane);
+    map.dropHitsUnderFloor(lane, store.trackCoverage.analysedFromStart(lane));
     store.reanchorEdits(MapKind::Track);
     return result;
 }

@@ -1,8 +1,10 @@
+#include "map/analysis/LaneCommit.h"
 #include "map/hits/KitAnchors.h"
 #include "map/hits/LaneFingerprint.h"
 #include "map/hits/Maps.h"
 #include "map/hits/TomPitchPoints.h"
 #include "map/pass/EditedLane.h"
+#include "support/SessionRig.h"
 
 #include <gtest/gtest.h>
 
@@ -137,6 +139,42 @@ TEST(HitMap, KeepsWhatItKeptWhenJudgedAgain)
     HitMap unjudged = snareMap(hits);
     PassStats stats;
     EXPECT_EQ(positionsOf(editLane(unjudged, snare, std::nullopt, stats).hits), positionsOf(kept));
+}
+
+// A take analysed in pieces, as a host's regions or a playback begun in the middle give it, holds the hits that the
+// take as a whole holds, whichever piece came first. The second piece opens with two soft strokes 18 dB under the
+// loud ones a second later: the lane's opening when nothing plays before them, a soft bar after a quieter part, and
+// under the floor after a part as loud. At each step what plays, and what gives the toms' pitch, is what the map holds.
+TEST(HitMap, HoldsTheSameHitsWhicheverOrderThePiecesOfATakeArriveIn)
+{
+    constexpr std::int64_t rate = 44100;
+    const Range first{0, 10 * rate}, second{10 * rate, 20 * rate}, whole{0, 20 * rate};
+    for (const auto& [before, softKept] : {std::pair{0.0f, 0}, {0.5f, 2}, {1.0f, 0}}) {
+        LaneResults take;
+        take.hits = before > 0.0f ? strokesEveryHalfSecond(0.0, 10.0, before) : std::vector<Hit>{};
+        for (const auto& part : {strokesEveryHalfSecond(10.0, 11.0, 0.1f), strokesEveryHalfSecond(11.0, 20.0, 1.0f)})
+            take.hits.insert(take.hits.end(), part.begin(), part.end());
+        for (Hit& hit : take.hits)
+            hit.openness = 225.0f;
+
+        const auto heldAfter = [&](std::vector<Range> pieces) {
+            test::SessionRig rig(test::SessionRig::Source::File);
+            rig.lane = core::lanes::Toms;
+            rig.session.setTimelineLength(whole.end);
+            int tag = 0;
+            for (const Range piece : pieces) {
+                applyLaneResults(rig.session, queueLaneRange(rig.session, rig.lane, piece), take, ++tag, nullptr);
+                rig.session.rebuildMap();
+                EXPECT_EQ(positionsOf(rig.triggers()), positionsOf(rig.hits())) << "what plays is what the map holds";
+                EXPECT_EQ(positionsOf(rig.session.tomPitchPoints()), positionsOf(rig.hits()));
+            }
+            return std::vector<Hit>(rig.hits().begin(), rig.hits().end());
+        };
+        const auto held = heldAfter({whole});
+        EXPECT_EQ(std::ranges::count(held, 0.1f, &Hit::strength), softKept) << before;
+        EXPECT_EQ(positionsOf(heldAfter({first, second})), positionsOf(held)) << before;
+        EXPECT_EQ(positionsOf(heldAfter({second, first})), positionsOf(held)) << before;
+    }
 }
 
 // The tom strokes that play give their pitch, a quiet passage long after the loud one's among them.
