@@ -107,8 +107,7 @@ ReferenceInfo Al6::learnReference(int index, std::span<const float> stereo, bool
 }
 
 HitMeasure Al6::measureHit(std::span<const float> window, int referenceIndex, std::int64_t windowEnd,
-                           const dsp::SearchedOnset& searched, std::span<const float> reach,
-                           int trackedOnset) noexcept
+                           const dsp::SearchedOnset& searched, std::span<const float> reach, int trackedOnset) noexcept
 {
     const Search search = searchOnset(window, windowEnd, referenceIndex, searched);
     // The reach ends with the window, and the search reads the window's first `captureLength` samples at most.

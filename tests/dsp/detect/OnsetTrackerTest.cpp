@@ -712,8 +712,8 @@ TEST(OnsetTracker, ASampleThatMatchesByNoLagGoesOnAStrokeWhereTheTrackerFoundIt)
         const auto start = static_cast<std::int64_t>(second) + detect::findOnsetStart(stroke);
 
         const auto accepted = runTracker(fullTracker(44100.0, defaultThreshold), track).accepted;
-        const auto& capture = std::ranges::min(
-            accepted, {}, [&](const test::Capture& found) { return std::abs(found.onset - start); });
+        const auto& capture =
+            std::ranges::min(accepted, {}, [&](const test::Capture& found) { return std::abs(found.onset - start); });
         const std::string what = std::string(soft) + " " + std::to_string(afterMs) + " ms after " + loud;
         ASSERT_NEAR(capture.onset, start, halfMs) << what;
         for (const bool fails : {false, true}) {
@@ -722,9 +722,8 @@ TEST(OnsetTracker, ASampleThatMatchesByNoLagGoesOnAStrokeWhereTheTrackerFoundIt)
             detect::Al6 aligner;
             aligner.configure(settings, 1);
             test::learnMono(aligner, 0, drums::render({.drum = Drum::HiHat}, 44100.0));
-            const auto measure =
-                aligner.measureHit(capture.samples, 0, capture.position, capture.searched, capture.reached,
-                                   capture.onsetIndex);
+            const auto measure = aligner.measureHit(capture.samples, 0, capture.position, capture.searched,
+                                                    capture.reached, capture.onsetIndex);
             ASSERT_TRUE(fails ? measure.fallback : aligner.lastMeasure().status == detect::MatchMethod::Warping)
                 << what;
             EXPECT_NEAR(capture.start + measure.offset + aligner.attackOffset(0), start, halfMs)
