@@ -25,6 +25,12 @@ bool isPoor(float qualityPercent) noexcept
     return qualityPercent < leastQualityPercent || qualityPercent > mostQualityPercent;
 }
 
+/// Whether a match of this kind places the sample by the hit's onset rather than by a lag that it found.
+bool placesByOnset(MatchMethod method) noexcept
+{
+    return method == MatchMethod::Warping || method == MatchMethod::ShortCorrelation;
+}
+
 /// A match in input samples: decimation turns part of the fraction into whole ones.
 HitMeasure atInputRate(const MatchResult& match, int decimation) noexcept
 {
@@ -101,7 +107,7 @@ ReferenceInfo Al6::learnReference(int index, std::span<const float> stereo, bool
 }
 
 HitMeasure Al6::measureHit(std::span<const float> window, int referenceIndex, std::int64_t windowEnd,
-                           const dsp::SearchedOnset& searched, std::span<const float> reach) noexcept
+                           const dsp::SearchedOnset& searched, std::span<const float> reach, int trackedOnset) noexcept
 {
     const Search search = searchOnset(window, windowEnd, referenceIndex, searched);
     // The reach ends with the window, and the search reads the window's first `captureLength` samples at most.
@@ -118,6 +124,7 @@ HitMeasure Al6::measureHit(std::span<const float> window, int referenceIndex, st
     trace.rejected = !trusted && (trace.rejected || config.forceFallback);
 
     const bool fallback = (fallbackLatched && !trusted) || countMatch(trace.rejected);
+    const bool tracked = aligns && trackedOnset >= 0 && trackedOnset < std::ssize(search.window);
     if (fallback) {
         // The fraction is dropped before it is split, so no whole sample of it reaches the traced match.
         trace.matchOffset -= traced.carriedSamples;
@@ -125,8 +132,14 @@ HitMeasure Al6::measureHit(std::span<const float> window, int referenceIndex, st
         trace.fraction = 0.0f;
         trace.correction = attackOffset(referenceIndex);
         if (aligns)
-            trace.onsetOffset = decimationFactor() * strokeOnset(search, reach);
+            trace.onsetOffset = decimationFactor() * (tracked ? trackedOnset : strokeOnset(search, reach));
     } else {
+        // A match that finds no lag of its own lays the sample's attack on the onset it was given.
+        if (tracked && placesByOnset(trace.status)) {
+            const int moved = decimationFactor() * (trackedOnset - search.onset);
+            trace.matchOffset += moved;
+            trace.altOffset += moved;
+        }
         trace.onsetOffset = 0;
         trace.correction = -trace.matchOffset;
     }

@@ -43,8 +43,12 @@ public:
     /// `reach` is the window with what came before it, as the tracker keeps it, ending where the window ends (its sign
     /// may be the other: where a stroke starts does not depend on it). A hit placed by its onset on the last one's
     /// ring reads the ring from there where the window begins too soon before the onset to hold enough of it.
+    /// `trackedOnset` is where the tracker placed the stroke in the window, -1 for none: a hit placed by its onset
+    /// rather than by a lag that a match found is placed there, as the tracker, which reads the lane's past, reports
+    /// it; the match itself is still judged from the onset searched here.
     HitMeasure measureHit(std::span<const float> window, int referenceIndex, std::int64_t windowEnd,
-                          const dsp::SearchedOnset& searched = {}, std::span<const float> reach = {}) noexcept;
+                          const dsp::SearchedOnset& searched = {}, std::span<const float> reach = {},
+                          int trackedOnset = -1) noexcept;
 
     /// The same alignment without consequences, for trying another input such as the inverted one.
     RefineResult refineOnset(std::span<const float> window, int referenceIndex, std::int64_t windowEnd) noexcept;

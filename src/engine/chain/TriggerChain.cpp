@@ -248,19 +248,19 @@ bool TriggerChain::decidePolarity(float correlation, const detect::RefineResult&
 }
 
 void TriggerChain::align(HitRecord& hit, std::span<const float> window, detect::Al6& with,
-                         const dsp::SearchedOnset& searched, std::span<const float> reach) noexcept
+                         const dsp::SearchedOnset& searched, std::span<const float> reach, int trackedOnset) noexcept
 {
     const int reference = hit.pick.sampleId - 1;
     const bool inverted = polarity.isInverted();
     const auto heard = oriented(window, inverted);
     // A negated copy is not the window that was searched, so that search is not repeated on it; an onset read under a
-    // ring and the reach serve either way up.
+    // ring, the reach and the tracker's onset serve either way up.
     auto match = with.measureHit(heard, reference, hit.hitPos,
-                                 heard.data() == window.data() ? searched : searched.negated(), reach);
+                                 heard.data() == window.data() ? searched : searched.negated(), reach, trackedOnset);
     if (probePending() && !window.empty() && !hit.noProbe) {
         const auto opposite = oriented(window, !inverted);
         if (decidePolarity(match.correlation, with.refineOnset(opposite, reference, hit.hitPos)))
-            match = with.measureHit(opposite, reference, hit.hitPos, {}, reach);
+            match = with.measureHit(opposite, reference, hit.hitPos, {}, reach, trackedOnset);
     }
 
     hit.match = {match.offset, match.fraction, match.quality, match.fallback};

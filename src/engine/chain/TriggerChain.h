@@ -78,16 +78,18 @@ public:
     /// @{
 
     /// Finds where the hit's sample belongs in `window`, which ends at its `hitPos`, and sets its start. `searched` is
-    /// the tracker's onset search of that window, if it ran one, and `reach` the window with the past before it that
-    /// the tracker keeps (`detect::Al6::measureHit`).
+    /// the tracker's onset search of that window, if it ran one, `reach` the window with the past before it that
+    /// the tracker keeps, and `trackedOnset` where the tracker placed the stroke in the window, -1 for none
+    /// (`detect::Al6::measureHit`).
     void align(HitRecord& hit, std::span<const float> window, const dsp::SearchedOnset& searched = {},
-               std::span<const float> reach = {}) noexcept
+               std::span<const float> reach = {}, int trackedOnset = -1) noexcept
     {
-        align(hit, window, detector, searched, reach);
+        align(hit, window, detector, searched, reach, trackedOnset);
     }
     /// The same with a detector that follows another stream of hits.
     void align(HitRecord& hit, std::span<const float> window, detect::Al6& with,
-               const dsp::SearchedOnset& searched = {}, std::span<const float> reach = {}) noexcept;
+               const dsp::SearchedOnset& searched = {}, std::span<const float> reach = {},
+               int trackedOnset = -1) noexcept;
     /// Takes the last alignment as a hit, so that the next is sought after it.
     void anchorDetector() noexcept { detector.acceptLastHit(); }
 

@@ -78,6 +78,7 @@ struct HitCandidate {
     HitRecord hit;
     std::span<const float> window;
     std::span<const float> reach; ///< the window with the tracker's past before it, where it keeps one
+    int trackedOnset = -1;        ///< where the tracker placed the stroke in the window; -1 for none
 };
 
 } // namespace bt6::engine

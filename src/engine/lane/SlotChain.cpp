@@ -92,9 +92,9 @@ bool SlotChain::admitsZone(int zone) const noexcept
 }
 
 void SlotChain::confirmMeasured(HitRecord hit, std::span<const float> window, std::int64_t startFloor,
-                                bool fullLookahead, std::span<const float> reach) noexcept
+                                bool fullLookahead, std::span<const float> reach, int trackedOnset) noexcept
 {
-    chain.align(hit, window, {}, reach);
+    chain.align(hit, window, {}, reach, trackedOnset);
     if (fullLookahead)
         hit.playPos = chain.scheduler.startWithBudget(hit);
     startNoEarlierThan(hit, startFloor);

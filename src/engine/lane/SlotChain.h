@@ -25,10 +25,10 @@ public:
     bool admitsZone(int zone) const noexcept;
 
     /// Schedules a hit that has its sample, aligned in `window` (with the tracker's `reach` before it, where it has
-    /// one), to start no earlier than `startFloor`.
+    /// one, and its `trackedOnset` there, -1 for none), to start no earlier than `startFloor`.
     /// With `fullLookahead` a start that cannot be met is made up for by trimming the sample.
     void confirmMeasured(HitRecord hit, std::span<const float> window, std::int64_t startFloor, bool fullLookahead,
-                         std::span<const float> reach = {}) noexcept;
+                         std::span<const float> reach = {}, int trackedOnset = -1) noexcept;
     /// Schedules one so that its transient falls on that of `lead`, the lane's own hit, which starts at `start`.
     /// The polarity is probed later, on the window that ends at `probePos` or on the hit's own.
     void confirmFollowing(HitRecord hit, const HitRecord& lead, std::int64_t start, std::int64_t probePos) noexcept;

@@ -73,13 +73,14 @@ void StackSlots::confirmCandidates(const ScanResult& scan, const ScanBlock& bloc
     const auto takes = [](const SlotChain& slot, const HitRecord& hit) {
         return slot.params().route == 0 && slot.admitsVelocity(hit.velocity);
     };
-    for (const auto& [lead, window, reach] : scan.candidates) {
+    for (const auto& [lead, window, reach, trackedOnset] : scan.candidates) {
         if (block.plan.isAnalysed(lead.mapPos, lead.mapWindowPos) ||
             block.plan.coversLiveHit(lead.mapPos, lead.mapWindowPos, main.identity()))
             continue;
         for (SlotChain* slot : playing)
             if (const auto hit = takes(*slot, lead) ? beginConfirm(*slot, lead) : std::nullopt)
-                slot->confirmMeasured(*hit, window, block.start, lead.origin == HitOrigin::Windowed, reach);
+                slot->confirmMeasured(*hit, window, block.start, lead.origin == HitOrigin::Windowed, reach,
+                                      trackedOnset);
     }
     for (const auto& lead : scan.hits)
         for (SlotChain* slot : playing)

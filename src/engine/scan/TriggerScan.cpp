@@ -13,6 +13,13 @@ constexpr float reliableQuality = 0.5f;
 /// The envelope trigger hears its input this many frames late.
 constexpr int triggerLag = 1;
 
+/// Where the spectral tracker placed the stroke in its window, -1 for none. A window confirmed for a drum model holds
+/// an onset of its own plain search instead.
+int trackedOnset(const OnsetRecord& onset, HitOrigin origin) noexcept
+{
+    return origin == HitOrigin::Live && hasOnset(onset) ? onset.onsetIndex : -1;
+}
+
 } // namespace
 
 void TriggerScan::prepare(const DetectorConfig& config)
@@ -170,7 +177,7 @@ std::optional<HitRecord> TriggerScan::measureOnset(const OnsetRecord& onset, Hit
     chain.noteHitAt(hit.hitPos);
     if (!chooseSample(hit, edits))
         return std::nullopt;
-    chain.align(hit, onset.window, onset.searched, onset.reach);
+    chain.align(hit, onset.window, onset.searched, onset.reach, trackedOnset(onset, origin));
     return hit;
 }
 
@@ -187,7 +194,7 @@ void TriggerScan::scanLiveOnset(const OnsetRecord& onset) noexcept
     startNoEarlierThan(*hit, hit->alignedPos);
     hit->delayUsed = static_cast<int>(hit->playPos - hit->alignedPos);
     chain.scheduler.submit(*hit);
-    result.candidates.push({*hit, onset.window, onset.reach});
+    result.candidates.push({*hit, onset.window, onset.reach, trackedOnset(onset, HitOrigin::Live)});
 }
 
 void TriggerScan::scanWindowedOnset(const OnsetRecord& onset) noexcept

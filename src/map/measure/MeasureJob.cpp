@@ -63,7 +63,7 @@ private:
             if (job.progress->cancel)
                 return;
             if (item.key.lane == lane && job.isInFocus(item) == inFocus) {
-                ballot.measure(*item.window, item.request.sample, item.key.sourcePosition);
+                ballot.measure(*item.window, item.request.sample, item.key.sourcePosition, item.request.trackedOnset);
                 voted.push_back(item.key);
             }
         }
@@ -93,7 +93,8 @@ private:
         const auto& [request, key, window] = item;
         const auto& settings = job.laneSettings[key.lane];
         const bool negated = polarity[key.lane].value_or(false) != settings.invertPolarity;
-        const auto found = measureWindow(detectorFor(key), *window, request.sample, key.sourcePosition, negated);
+        const auto found =
+            measureWindow(detectorFor(key), *window, request.sample, key.sourcePosition, negated, request.trackedOnset);
         const auto signature = laneSignature(request.instrumentHash, negated, settings.alignMode);
         batch.results.push_back({key, request.sample, signature, found.offset, found.fraction});
         ++job.progress->processed;

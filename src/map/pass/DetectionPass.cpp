@@ -105,7 +105,7 @@ private:
             const auto window = windowOf(hit);
             if (sample == 0 || !isInFocus(hit) || window.empty())
                 continue;
-            const auto probe = vote.measure(window, sample, hit.sourcePosition);
+            const auto probe = vote.measure(window, sample, hit.sourcePosition, trackedOnsetOf(hit));
             if (context.collectProbes && hit.source != nullptr)
                 kept.push_back({hit.source, sample, probe});
         }
@@ -191,8 +191,8 @@ private:
 
     void defer(const LaneHit& hit, int sample, bool hasWindow)
     {
-        result.measureRequests.push_back(
-            {hit.lane, hit.position, sample, instrumentHash, hit.captureSerial, hit.sourcePosition});
+        result.measureRequests.push_back({hit.lane, hit.position, sample, instrumentHash, hit.captureSerial,
+                                          hit.sourcePosition, trackedOnsetOf(hit)});
         if (hasWindow)
             plan.awaiting[lane].push_back(hit.position);
         if (isVoteEligible() && context.runnerAvailable)
@@ -209,7 +209,8 @@ private:
         if (isCached(*hit.source, sample)) {
             ++stats.cacheHits;
         } else if (!window.empty()) {
-            const auto measure = measureWindow(detector(), window, sample, hit.sourcePosition, measuresNegated());
+            const auto measure =
+                measureWindow(detector(), window, sample, hit.sourcePosition, measuresNegated(), trackedOnsetOf(hit));
             cache(*hit.source, sample, measure);
             ++stats.measured;
             ++(measure.fallback ? stats.unreliableMeasures : stats.reliableMeasures);
@@ -221,6 +222,9 @@ private:
         }
         return Alignment{hit.source->cachedOffset, hit.source->cachedFraction};
     }
+
+    /// A sample that matches the hit by no lag goes where the lane placed it live.
+    int trackedOnsetOf(const LaneHit& hit) const noexcept { return context.onsetsTracked ? hit.onsetIndex : noOnset; }
 
     detect::Al6& detector()
     {

@@ -15,6 +15,7 @@ struct MeasureRequest {
     std::uint32_t instrumentHash = 0;
     std::uint32_t captureSerial = 0;
     std::int64_t sourcePosition = 0;
+    int trackedOnset = noOnset; ///< where the tracker placed the stroke in the window (`PassContext::onsetsTracked`)
 };
 
 struct PassResult {

@@ -24,6 +24,8 @@ struct PassContext {
     bool fileBacked = false;  ///< all hits are known, so they can vote on the lane's polarity
     bool liveCapable = false; ///< the lanes can align a hit against their input
     bool refineOn = false;    ///< hits that cannot be aligned here are left to the lanes
+    /// A hit's onset is where the tracker placed its stroke, as the lanes were told when they played it live.
+    bool onsetsTracked = false;
 
     /// @name Which capture windows are measured
     /// @{

@@ -33,7 +33,7 @@ void prepareMeasuringDetector(detect::Al6& detector, const detect::DetectorSetti
 }
 
 MeasureResult measureWindow(detect::Al6& detector, std::span<const float> window, int sample, std::int64_t position,
-                            bool negated) noexcept
+                            bool negated, int trackedOnset) noexcept
 {
     std::array<float, dsp::captureLength> upsideDown;
     window = window.first(std::min(window.size(), upsideDown.size()));
@@ -41,7 +41,7 @@ MeasureResult measureWindow(detect::Al6& detector, std::span<const float> window
         std::ranges::transform(window, upsideDown.begin(), std::negate());
         window = std::span(upsideDown).first(window.size());
     }
-    const auto result = detector.measureHit(window, sample - 1, position);
+    const auto result = detector.measureHit(window, sample - 1, position, {}, {}, trackedOnset);
     detector.acceptLastHit();
     return result;
 }
@@ -72,10 +72,11 @@ PolarityVote::PolarityVote(const detect::DetectorSettings& settings, const Instr
     prepareMeasuringDetector(flippedDetector, settings, instrument, detectorFlag);
 }
 
-PolarityProbe PolarityVote::measure(std::span<const float> window, int sample, std::int64_t position) noexcept
+PolarityProbe PolarityVote::measure(std::span<const float> window, int sample, std::int64_t position,
+                                    int trackedOnset) noexcept
 {
-    const PolarityProbe probe{measureWindow(normalDetector, window, sample, position, inverted),
-                              measureWindow(flippedDetector, window, sample, position, !inverted)};
+    const PolarityProbe probe{measureWindow(normalDetector, window, sample, position, inverted, trackedOnset),
+                              measureWindow(flippedDetector, window, sample, position, !inverted, trackedOnset)};
     votes.voteOnHit(probe);
     return probe;
 }

@@ -20,8 +20,9 @@ void prepareMeasuringDetector(detect::Al6& detector, const detect::DetectorSetti
                               const Instrument& instrument, bool detectorFlag);
 
 /// Aligns `sample` (from 1) in the window of the hit at `position`, and takes the hit as the detector's latest.
+/// `trackedOnset` is where the tracker placed the stroke in the window, -1 for none (`detect::Al6::measureHit`).
 MeasureResult measureWindow(detect::Al6& detector, std::span<const float> window, int sample, std::int64_t position,
-                            bool negated = false) noexcept;
+                            bool negated = false, int trackedOnset = -1) noexcept;
 
 /// An alignment holds only under the signature that it was measured with. `instrumentHash` is 0 for no instrument.
 constexpr std::uint32_t laneSignature(std::uint32_t instrumentHash, bool effectiveInvert, bool detectorFlag) noexcept
@@ -54,7 +55,8 @@ public:
     PolarityVote(const detect::DetectorSettings& settings, const Instrument& instrument, bool invertPolarity,
                  bool detectorFlag);
 
-    PolarityProbe measure(std::span<const float> window, int sample, std::int64_t position) noexcept;
+    PolarityProbe measure(std::span<const float> window, int sample, std::int64_t position,
+                          int trackedOnset = -1) noexcept;
 
     const PolarityTally& tally() const noexcept { return votes; }
 

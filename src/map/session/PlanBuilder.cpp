@@ -108,6 +108,7 @@ PassContext PlanBuilder::buildPassContext() const
         context.polarity[lane] = port.polarity(lane);
     context.detectorSettings = detectorConfig.detectorSettings();
     context.stageDelay = port.stageDelay();
+    context.onsetsTracked = !store.kitMode;
     context.sessionRate = store.sessionRate;
     context.captureRing = &store.captureRing;
     context.coverage = &store.trackCoverage;

@@ -684,6 +684,54 @@ TEST(OnsetTracker, ASofterStrokeSoonAfterALouderOneIsFound)
     }
 }
 
+TEST(OnsetTracker, ASampleThatMatchesByNoLagGoesOnAStrokeWhereTheTrackerFoundIt)
+{
+    // A softer stroke on a louder one's ring, replaced by a sample that matches it by no lag: a hi-hat, warped onto it
+    // or not matched at all. The window alone, searched by level, starts on the ring before the stroke; the tracker,
+    // which read the lane's past, found the stroke where it begins, and the sample's attack goes there.
+    struct Case {
+        const char* loud;
+        const char* soft;
+        double afterMs;
+        float gainDb;
+    };
+    const Case cases[]{{"Snare-Hardest", "Snare-Med", 150.0, -13.0f},
+                       {"Snare-Hardest", "Snare-Softest", 150.0, -7.0f},
+                       {"Snare-Hardest", "SnareRimshot-Soft", 150.0, -10.0f}};
+    const auto halfMs = std::llround(0.5 * 44.1);
+    for (const auto& [loud, soft, afterMs, gainDb] : cases) {
+        auto track = test::noise(44100, 1, 1e-4f);
+        const std::size_t first = 11025;
+        const auto second = first + static_cast<std::size_t>(std::llround(afterMs * 44.1));
+        const auto louder = recordedSnare(loud);
+        for (std::size_t i = 0; i < louder.size() && first + i < track.size(); ++i)
+            track[first + i] += louder[i];
+        const auto stroke = recordedSnare(soft);
+        for (std::size_t i = 0; i < stroke.size() && second + i < track.size(); ++i)
+            track[second + i] += std::pow(10.0f, gainDb / 20.0f) * stroke[i];
+        const auto start = static_cast<std::int64_t>(second) + detect::findOnsetStart(stroke);
+
+        const auto accepted = runTracker(fullTracker(44100.0, defaultThreshold), track).accepted;
+        const auto& capture =
+            std::ranges::min(accepted, {}, [&](const test::Capture& found) { return std::abs(found.onset - start); });
+        const std::string what = std::string(soft) + " " + std::to_string(afterMs) + " ms after " + loud;
+        ASSERT_NEAR(capture.onset, start, halfMs) << what;
+        for (const bool fails : {false, true}) {
+            auto settings = test::fullDetector(44100.0);
+            settings.forceFallback = fails;
+            detect::Al6 aligner;
+            aligner.configure(settings, 1);
+            test::learnMono(aligner, 0, drums::render({.drum = Drum::HiHat}, 44100.0));
+            const auto measure = aligner.measureHit(capture.samples, 0, capture.position, capture.searched,
+                                                    capture.reached, capture.onsetIndex);
+            ASSERT_TRUE(fails ? measure.fallback : aligner.lastMeasure().status == detect::MatchMethod::Warping)
+                << what;
+            EXPECT_NEAR(capture.start + measure.offset + aligner.attackOffset(0), start, halfMs)
+                << what << (fails ? ", not matched" : ", warped");
+        }
+    }
+}
+
 TEST(OnsetTracker, BleedHeardBeforeALanesFirstStrokeDoesNotTellWhatItsRingsAre)
 {
     // The kick's part begins first, 26 or 32 dB under the snare, and the snare's lane takes that bleed for its strokes

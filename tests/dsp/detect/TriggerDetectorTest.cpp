@@ -392,6 +392,46 @@ TEST(Al6, TheReachBeforeAWindowMovesNothingWhereTheWindowHoldsTheRingOrNothingRi
     }
 }
 
+TEST(Al6, AHitPlacedByItsOnsetIsPlacedWhereTheTrackerPlacedItsStroke)
+{
+    // The tracker reads the lane's past before the window, so it may place a stroke later than the window's own
+    // search does, as on the ring of a louder stroke. A placement by the onset follows it; one by a lag does not.
+    constexpr int tracked = 900;
+    const auto sample = sampleOf(Drum::Snare);
+    Signal quiet = sample;
+    for (float& value : quiet)
+        value *= 0.05f;
+    const auto hat = windowWith(sampleOf(Drum::HiHat), 800, 0.03f);
+    struct Case {
+        const char* what;
+        const Signal& reference;
+        Signal window;
+        bool quick;
+        bool forced;
+        MatchMethod method;
+        bool byOnset;
+    };
+    for (const auto& [what, reference, window, quick, forced, method, byOnset] :
+         {Case{"a matched lag", sample, windowWith(sample, 800), false, false, MatchMethod::CrossCorrelation, false},
+          Case{"a warped match", quiet, hat, false, false, MatchMethod::Warping, true},
+          Case{"quick alignment", sample, windowWith(sample, 800), true, false, MatchMethod::ShortCorrelation, true},
+          Case{"a failed match", sample, windowWith(sample, 800), false, true, MatchMethod::CrossCorrelation, true}}) {
+        auto settings = test::fullDetector(44100.0);
+        settings.forceFallback = forced;
+        Al6 detector = detectorFor(reference, settings);
+        detector.setQuickAlign(quick);
+        Al6 untracked = detector;
+        const auto measure = detector.measureHit(window, 0, 0, {}, {}, tracked);
+        ASSERT_EQ(detector.lastMeasure().status, method) << what;
+        ASSERT_EQ(measure.fallback, forced) << what;
+        ASSERT_NE(detector.lastMeasure().searchOnset, detector.decimationFactor() * tracked) << what;
+        if (byOnset)
+            EXPECT_EQ(measure.offset, detector.decimationFactor() * tracked - detector.attackOffset(0)) << what;
+        else
+            expectSameBits(measure, untracked.measureHit(window, 0, 0), what);
+    }
+}
+
 TEST(Al6, SearchStarts20MillisecondsAfterTheAcceptedOnset)
 {
     const auto sample = sampleOf(Drum::Snare);

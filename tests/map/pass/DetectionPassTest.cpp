@@ -1,5 +1,7 @@
 #include "map/pass/DetectionPass.h"
+#include "import/AudioFileReader.h"
 #include "map/session/SnareTrack.h"
+#include "support/Results.h"
 
 namespace bt6::test {
 namespace {
@@ -112,6 +114,50 @@ TEST(DetectionPass, ChoosesTheSamplesThatTheLanePlaysLive)
     rig.runJobs();
     live[0] = 12;
     EXPECT_EQ(each(rig.triggers(), &PlanTrigger::sample), live) << "choosing one changes no other";
+}
+
+TEST(DetectionPass, ASampleThatMatchesByNoLagIsPlannedWhereTheLanePlayedIt)
+{
+    // Softer snare strokes on a louder one's ring, and one clear of it, replaced by a hi-hat: it matches none of them
+    // by a lag, so its attack goes on each stroke's onset, which the tracker placed after the ring's crossing.
+    struct Pair {
+        const char* loud;
+        const char* soft;
+        double afterMs;
+        float gainDb;
+    };
+    const Pair pairs[]{{"Snare-Hardest", "Snare-Med", 150.0, -13.0f},
+                       {"Snare-Hardest", "Snare-Softest", 150.0, -7.0f},
+                       {"Snare-Hardest", "SnareRimshot-Soft", 150.0, -10.0f},
+                       {"Snare-Hard", "Snare-Med", 300.0, -3.0f}};
+    const auto recorded = [](const char* name) {
+        return valueOf(core::readAudioFile(std::string("/usr/share/hydrogen/data/drumkits/GMRockKit/") + name + ".wav"))
+            .toFloat();
+    };
+    const auto add = [](Signal& track, std::span<const float> stroke, std::size_t at, float gainDb) {
+        for (std::size_t i = 0; i < stroke.size() && at + i < track.size(); ++i)
+            track[at + i] += std::pow(10.0f, gainDb / 20.0f) * stroke[i];
+    };
+    Signal track = noise(4 * 44100, 1, 1e-4f);
+    for (std::size_t i = 0; i < std::size(pairs); ++i) {
+        const auto first = 22050 + 40000 * i;
+        add(track, recorded(pairs[i].loud), first, 0.0f);
+        add(track, recorded(pairs[i].soft), first + static_cast<std::size_t>(std::llround(pairs[i].afterMs * 44.1)),
+            pairs[i].gainDb);
+    }
+
+    SessionRig rig;
+    rig.engine->exchangeLaneInstrument(rig.lane, drums::makeInstrument({.drum = drums::Drum::HiHat, .takes = 1}));
+    rig.transport.playing = true;
+    Positions live;
+    rig.render(track, [&](std::int64_t frame) {
+        rig.engine->lane(rig.lane).hitEvents.drain([&](const auto& event) { live.push_back(event.triggerPosition); });
+        rig.tickAt(frame);
+    });
+    rig.session.setLaneDetectSettings(rig.lane, rig.engine->lane(rig.lane).chain.settings());
+    rig.stop();
+    ASSERT_EQ(live.size(), 2 * std::size(pairs));
+    EXPECT_EQ(each(rig.triggers(), &PlanTrigger::triggerTime), live);
 }
 
 /// The lane's polarity after a file-backed session has voted on six equal strokes, against the drum's starter set
