@@ -1013,6 +1013,33 @@ TEST(OnsetTracker, AKicksBleedOnATomsRingIsNoStrokeOfIt)
     }
 }
 
+TEST(OnsetTracker, AKicksBleedJustBeforeATomStrokeIsNoStrokeOfIt)
+{
+    // The kick bleeds into the tom's microphone 41 ms before the tom is struck again, on the last stroke's ring. The
+    // bleed's window ends as the stroke begins, in the part that the onset search leaves out: the bleed is judged by
+    // its own level, not by the stroke's first samples, and the stroke is found by its own window, where it begins.
+    const auto ringing = recordedTom("Tom1-Hard");
+    const auto struck = recordedTom("Tom2-Hard");
+    const auto kick = recordedTom("Kick-Hard");
+    const std::int64_t first = 11025;
+    for (const std::int64_t second : {19009, 19017}) {
+        auto track = test::noise(44100, 1, 1e-4f);
+        const auto addAt = [&](const std::vector<float>& sound, std::int64_t at, float gain) {
+            for (std::int64_t j = 0; j < std::ssize(sound) && at + j < std::ssize(track); ++j)
+                track[static_cast<std::size_t>(at + j)] += gain * sound[static_cast<std::size_t>(j)];
+        };
+        addAt(ringing, first, 1.0f);
+        addAt(kick, second - std::llround(41.0 * 44.1), std::pow(10.0f, -16.0f / 20.0f));
+        addAt(struck, second, 0.7f);
+
+        const std::int64_t played[]{first + detect::findOnsetStart(ringing), second + detect::findOnsetStart(struck)};
+        const auto onsets = onsetsOf(runTracker(fullTracker(44100.0, defaultThreshold), track).accepted);
+        ASSERT_EQ(onsets.size(), 2u) << "struck at " << second;
+        for (std::size_t i = 0; i < onsets.size(); ++i)
+            EXPECT_NEAR(onsets[i], played[i], 0.0015 * 44100) << "struck at " << second;
+    }
+}
+
 TEST(OnsetTracker, ABrushedStrokeThatSwellsIsJudgedAgainstWhatSoundedBeforeItsRise)
 {
     // A brushed snare stroke swells for tens of milliseconds and is picked at its peak, where the 40 ms before its

@@ -16,6 +16,9 @@ constexpr float riseFactor = 2.0f;
 constexpr int searchEnd = captureLength - onsetSearchTail;
 /// A rise that began this long before the onset was found is a swell, picked late.
 constexpr double swellLeadSeconds = 0.01;
+/// How much louder than the searched part after the onset the window's unsearched end has to be to hold a stroke
+/// begun there.
+constexpr float tailStrokeRatio = 2.0f;
 
 int zeroCrossings(std::span<const float> samples) noexcept
 {
@@ -23,6 +26,18 @@ int zeroCrossings(std::span<const float> samples) noexcept
     for (std::size_t i = 1; i < samples.size(); ++i)
         count += (samples[i] < 0.0f) != (samples[i - 1] < 0.0f) ? 1 : 0;
     return count;
+}
+
+/// The candidate's level: the window's peak from its onset on. A stroke that begins in the unsearched end, after the
+/// candidate's own sound, is the next candidate's, and the search could not have placed the onset on it.
+float peakAfterOnset(std::span<const float> window, int onset) noexcept
+{
+    const float peak = peakAbsFrom(window, onset);
+    const auto searched = std::min<std::int64_t>(searchEnd, std::ssize(window));
+    if (onset >= searched)
+        return peak;
+    const float searchedPeak = peakAbsIn(window, onset, searched);
+    return peak > tailStrokeRatio * searchedPeak ? searchedPeak : peak;
 }
 
 } // namespace
@@ -88,7 +103,7 @@ CandidateJudge::Ruling CandidateJudge::judge(const OnsetCandidate& candidate, st
                      .rate = searchRate,
                      .onset = ruling.onset,
                      .underRing = ruling.reachedUnderRing};
-    const float peak = peakAbsFrom(window, ruling.onset);
+    const float peak = peakAfterOnset(window, ruling.onset);
     const std::int64_t windowStart = silence.samplesSeen() - captureLength;
     ruling.onsetSample = windowStart + ruling.onset;
 
