@@ -221,9 +221,14 @@ void DrumEngine::renderBlock(const LaneInputSet& rawInputs, const TransportSnaps
     if (firstFrames < frames)
         renderSegment(block, 1, inputs.slice(firstFrames, frames - firstFrames), firstFrames);
 
-    if (const auto main = mainOutput.first(frames); bank.mixer.leftSilence(main))
-        output.clear();
-    else
+    if (const auto main = mainOutput.first(frames); bank.mixer.leftSilence(main)) {
+        // A host's buffer that held the +0 this block heard, and that nothing wrote since, is the output already.
+        const bool heardInPlace =
+            inputs.mainSilent && inputs.mainIn.left.data() == output.left.data() &&
+            inputs.mainIn.right.data() == output.right.data() && inputs.mainIn.frames() >= frames;
+        if (!heardInPlace)
+            output.clear();
+    } else
         output.copyFrom(main);
     streamer.wakeIfAsked();
     retired.noteBlockDone();
