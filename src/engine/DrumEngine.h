@@ -202,7 +202,7 @@ private:
     void followMode() noexcept;
     void queueMidiTriggers(int offsetLimit) noexcept;
     void renderSegment(const Block& block, int index, const LaneInputSet& inputs, int offset) noexcept;
-    void feedAnalysis(const Block& block, LaneInputSet inputs, std::int64_t trackPos) noexcept;
+    void feedAnalysis(const Block& block, const LaneInputSet& inputs, std::int64_t trackPos) noexcept;
 
     AudioLockHook audioLock;
     // Catches a render from a second thread that does not hold the audio thread out.
