@@ -199,6 +199,7 @@ void DrumEngine::renderBlock(const LaneInputSet& rawInputs, const TransportSnaps
     follower.hostPlaying = transport.playing;
     reports.clear();
     feedNanos = directFrames = 0;
+    outputSilent = false;
     if (!prepared || frames > preparedBlockSize) {
         midiTriggers.clear();
         return rawInputs.mainIn.empty() ? output.clear() : output.copyFrom(rawInputs.mainIn);
@@ -231,6 +232,7 @@ void DrumEngine::renderBlock(const LaneInputSet& rawInputs, const TransportSnaps
             inputs.mainIn.right.data() == output.right.data() && inputs.mainIn.frames() >= frames;
         if (!heardInPlace)
             output.clear();
+        outputSilent = true;
     } else
         output.copyFrom(main);
     streamer.wakeIfAsked();

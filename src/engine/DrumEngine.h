@@ -153,6 +153,8 @@ public:
     TransportKind transportKind() const noexcept { return follower.kind(); }
     /// The time that the render spent on the capture feed and the hit history.
     std::int64_t feedTimeNs() const noexcept { return feedNanos; }
+    /// The output was left +0 throughout.
+    bool leftSilentOutput() const noexcept { return outputSilent; }
     /// The lanes' own clock: the frames rendered since the last preparation.
     std::int64_t renderClock() const noexcept { return clock; }
     /// @}
@@ -240,6 +242,7 @@ private:
     bool livePath = false; ///< the last block went to the hit history, not to the capture feed
     bool timingOn = false;
     std::int64_t feedNanos = 0;
+    bool outputSilent = false;
 };
 
 } // namespace bt6::engine

@@ -129,7 +129,7 @@ void BlockRenderer::renderPlain(const Block& block) noexcept
 
     probes.onsets.noteInput(block.main.left, transport, silent);
     context.engine.renderBlock(inputs, transport, block.main);
-    probes.onsets.noteOutput(block.main.left);
+    probes.onsets.noteOutput(block.main.left, context.engine.leftSilentOutput());
     played.collect(context.engine, 0);
 }
 
