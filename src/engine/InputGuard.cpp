@@ -61,9 +61,7 @@ LaneInputSet InputGuard::clean(LaneInputSet inputs) noexcept
     std::size_t checkedCount = 0;
     int used = 0;
     // Cleans one pair in place, and says whether it is +0; a pair without a left channel counts as +0.
-    const auto clean = [&](ConstStereoSpan& pair, bool knownPositiveZero = false) {
-        if (pair.left.empty() && pair.right.empty())
-            return true;
+    const auto cleanPresent = [&](ConstStereoSpan& pair, bool knownPositiveZero) {
         pair = pair.slice(0, inputs.frames);
         if (pair.left.empty() && pair.right.empty())
             return true;
@@ -94,6 +92,10 @@ LaneInputSet InputGuard::clean(LaneInputSet inputs) noexcept
         const bool positiveZero = leftScan.positiveZero && rightScan.positiveZero;
         checked[checkedCount++] = {left, right, copyIndex, positiveZero};
         return pair.empty() || positiveZero;
+    };
+    // Most pairs are absent, and are passed over without the call.
+    const auto clean = [&](ConstStereoSpan& pair, bool knownPositiveZero = false) {
+        return (pair.left.empty() && pair.right.empty()) || cleanPresent(pair, knownPositiveZero);
     };
 
     inputs.mainSilent = clean(inputs.mainIn, inputs.mainSilent);
