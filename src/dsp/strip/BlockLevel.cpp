@@ -57,7 +57,9 @@ std::uint32_t orOfBits(std::span<const float> block) noexcept
 #if defined(__x86_64__) && !defined(BT6_SANITIZED)
 __attribute__((target_clones("avx2", "default")))
 #endif
+#if !defined(__clang__)
 __attribute__((optimize("no-tree-loop-distribute-patterns")))
+#endif
 void fillPositiveZero(std::span<float* const> channels, std::size_t frames) noexcept
 {
     using Eight = std::uint32_t __attribute__((vector_size(32)));
