@@ -199,6 +199,7 @@ void DrumEngine::renderBlock(const LaneInputSet& rawInputs, const TransportSnaps
     follower.hostPlaying = transport.playing;
     reports.clear();
     feedNanos = directFrames = 0;
+    outputSilent = false;
     if (!prepared || frames > preparedBlockSize) {
         midiTriggers.clear();
         return rawInputs.mainIn.empty() ? output.clear() : output.copyFrom(rawInputs.mainIn);
@@ -216,14 +217,23 @@ void DrumEngine::renderBlock(const LaneInputSet& rawInputs, const TransportSnaps
     const auto& step = block.verdict.step;
     const int firstFrames = step.count > 1 ? step.segments.front().length : frames;
     directFrames = directOutputsOn ? frames : 0;
-    if (firstFrames > 0)
+    // The guard left every pair absent or as long as the block, so a block of one segment is its own first slice.
+    if (firstFrames > 0 && firstFrames == frames)
+        renderSegment(block, 0, inputs, 0);
+    else if (firstFrames > 0)
         renderSegment(block, 0, inputs.slice(0, firstFrames), 0);
     if (firstFrames < frames)
         renderSegment(block, 1, inputs.slice(firstFrames, frames - firstFrames), firstFrames);
 
-    if (const auto main = mainOutput.first(frames); bank.mixer.leftSilence(main))
-        output.clear();
-    else
+    if (const auto main = mainOutput.first(frames); bank.mixer.leftSilence(main)) {
+        // A host's buffer that held the +0 this block heard, and that nothing wrote since, is the output already.
+        const bool heardInPlace =
+            inputs.mainSilent && inputs.mainIn.left.data() == output.left.data() &&
+            inputs.mainIn.right.data() == output.right.data() && inputs.mainIn.frames() >= frames;
+        if (!heardInPlace)
+            output.clear();
+        outputSilent = true;
+    } else
         output.copyFrom(main);
     streamer.wakeIfAsked();
     retired.noteBlockDone();
@@ -294,7 +304,7 @@ void DrumEngine::renderSegment(const Block& block, int index, const LaneInputSet
     clock += inputs.frames;
 }
 
-void DrumEngine::feedAnalysis(const Block& block, LaneInputSet inputs, std::int64_t trackPos) noexcept
+void DrumEngine::feedAnalysis(const Block& block, const LaneInputSet& inputs, std::int64_t trackPos) noexcept
 {
     core::PerLane<const LaneAnalysis*> analyses;
     core::PerLane<const CaptureTargets*> targets;
@@ -308,8 +318,13 @@ void DrumEngine::feedAnalysis(const Block& block, LaneInputSet inputs, std::int6
         if (heard != analyses.end() && !inputs.rangeMode)
             hitHistory.record(**heard);
     } else if (block.verdict.rate.steady) {
-        inputs.captureOff |= captureSuppressed;
-        feed.write(analyses, inputs, trackPos, clock, block.plan, targets);
+        if (captureSuppressed && !inputs.captureOff) {
+            auto suppressed = inputs;
+            suppressed.captureOff = true;
+            feed.write(analyses, suppressed, trackPos, clock, block.plan, targets);
+        } else {
+            feed.write(analyses, inputs, trackPos, clock, block.plan, targets);
+        }
     }
 }
 

@@ -153,6 +153,8 @@ public:
     TransportKind transportKind() const noexcept { return follower.kind(); }
     /// The time that the render spent on the capture feed and the hit history.
     std::int64_t feedTimeNs() const noexcept { return feedNanos; }
+    /// The output was left +0 throughout.
+    bool leftSilentOutput() const noexcept { return outputSilent; }
     /// The lanes' own clock: the frames rendered since the last preparation.
     std::int64_t renderClock() const noexcept { return clock; }
     /// @}
@@ -202,7 +204,7 @@ private:
     void followMode() noexcept;
     void queueMidiTriggers(int offsetLimit) noexcept;
     void renderSegment(const Block& block, int index, const LaneInputSet& inputs, int offset) noexcept;
-    void feedAnalysis(const Block& block, LaneInputSet inputs, std::int64_t trackPos) noexcept;
+    void feedAnalysis(const Block& block, const LaneInputSet& inputs, std::int64_t trackPos) noexcept;
 
     AudioLockHook audioLock;
     // Catches a render from a second thread that does not hold the audio thread out.
@@ -240,6 +242,7 @@ private:
     bool livePath = false; ///< the last block went to the hit history, not to the capture feed
     bool timingOn = false;
     std::int64_t feedNanos = 0;
+    bool outputSilent = false;
 };
 
 } // namespace bt6::engine

@@ -1,12 +1,11 @@
 #include "engine/InputGuard.h"
 
-#include "core/FixedList.h"
-
 #include <algorithm>
 #include <array>
 #include <bit>
 #include <cmath>
 #include <cstdint>
+#include <span>
 
 namespace bt6::engine {
 namespace {
@@ -49,43 +48,54 @@ void InputGuard::prepare(int blockSize)
 
 LaneInputSet InputGuard::clean(LaneInputSet inputs) noexcept
 {
-    // A host's buffer often stands for several pairs (the main input and the heard lane's), and is checked once.
+    // A host's buffer often stands for several pairs (the main input and the heard lane's), and is checked once. The
+    // list of those checked is left unfilled beyond its count: every block asks, and most pairs are absent.
     struct Checked {
         const float* left;
         const float* right;
-        ConstStereoSpan clean;
+        int copy; ///< the index of the finite copy that stands for the pair, or `original`
         bool positiveZero;
     };
-    core::FixedList<Checked, mostPairs> checked;
-    std::size_t used = 0;
+    constexpr int original = -1;
+    std::array<Checked, mostPairs> checked;
+    std::size_t checkedCount = 0;
+    int used = 0;
     // Cleans one pair in place, and says whether it is +0; a pair without a left channel counts as +0.
-    const auto clean = [&](ConstStereoSpan& pair, bool knownPositiveZero = false) {
+    const auto cleanPresent = [&](ConstStereoSpan& pair, bool knownPositiveZero) {
         pair = pair.slice(0, inputs.frames);
         if (pair.left.empty() && pair.right.empty())
             return true;
         const float* const left = pair.left.data();
         const float* const right = pair.right.data();
+        const auto seen = std::span(checked).first(checkedCount);
         const auto same = std::ranges::find_if(
-            checked, [&](const Checked& seen) { return seen.left == left && seen.right == right; });
-        if (same != checked.end()) {
-            pair = same->clean;
+            seen, [&](const Checked& each) { return each.left == left && each.right == right; });
+        if (same != seen.end()) {
+            if (same->copy != original)
+                pair = copies[static_cast<std::size_t>(same->copy)].first(inputs.frames);
             return pair.empty() || same->positiveZero;
         }
         // A pair that the caller proved +0 is finite too.
         if (knownPositiveZero) {
-            checked.push({left, right, pair, true});
+            checked[checkedCount++] = {left, right, original, true};
             return true;
         }
         const Scan leftScan = scan(pair.left), rightScan = scan(pair.right);
+        int copyIndex = original;
         if (!leftScan.finite || !rightScan.finite) {
-            const auto copy = copies[used++].first(inputs.frames);
+            copyIndex = used++;
+            const auto copy = copies[static_cast<std::size_t>(copyIndex)].first(inputs.frames);
             copyFinite(pair.left, copy.left);
             copyFinite(pair.right, copy.right);
             pair = copy;
         }
         const bool positiveZero = leftScan.positiveZero && rightScan.positiveZero;
-        checked.push({left, right, pair, positiveZero});
+        checked[checkedCount++] = {left, right, copyIndex, positiveZero};
         return pair.empty() || positiveZero;
+    };
+    // Most pairs are absent, and are passed over without the call.
+    const auto clean = [&](ConstStereoSpan& pair, bool knownPositiveZero = false) {
+        return (pair.left.empty() && pair.right.empty()) || cleanPresent(pair, knownPositiveZero);
     };
 
     inputs.mainSilent = clean(inputs.mainIn, inputs.mainSilent);

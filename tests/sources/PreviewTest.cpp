@@ -1,5 +1,6 @@
 #include "drums/Sets.h"
 #include "format/audio/PayloadCodec.h"
+#include "sources/preview/AuditionWindow.h"
 #include "sources/preview/PreviewPlayer.h"
 #include "support/AllocationGuard.h"
 #include "support/ManualClock.h"
@@ -23,7 +24,7 @@ struct Preview : testing::Test {
     {
         Signal left(frames), right(frames);
         const AllocationGuard guard;
-        player.render(left, right, 44100.0);
+        player.render(left, right, 44100.0, sources::steadyNowNs(clock));
         return left;
     }
 

@@ -63,14 +63,19 @@ float medianOf(Window values) noexcept
 
 SlidingMedian::Result SlidingMedian::push(float value) noexcept
 {
-    // Once a +0 has left the picker as it found it, every further +0 would too, with the same result.
+    // Once a +0 has left the picker as it found it, every further +0 would too, with the same result. Only a push
+    // moves the state behind the multiplier, and a reset forgets the settling with it.
     const bool positiveZero = std::bit_cast<std::uint32_t>(value) == 0;
-    if (positiveZero && settled && settled->state == bitsOfState())
+    if (!positiveZero) {
+        settled.reset();
+        return advance(value);
+    }
+    if (settled && settled->multiplierBits == std::bit_cast<std::uint32_t>(multiplier))
         return settled->result;
     const auto before = bitsOfState();
     const Result result = advance(value);
-    if (positiveZero && bitsOfState() == before)
-        settled = Settled{before, result};
+    if (bitsOfState() == before)
+        settled = Settled{std::bit_cast<std::uint32_t>(multiplier), result};
     else
         settled.reset();
     return result;

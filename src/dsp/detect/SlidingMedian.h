@@ -36,7 +36,7 @@ private:
     /// The bits of the window, both excesses, the held ratio and the multiplier.
     using StateBits = std::array<std::uint32_t, 11>;
     struct Settled {
-        StateBits state;
+        std::uint32_t multiplierBits;
         Result result;
     };
 

@@ -51,6 +51,39 @@ std::uint32_t orOfBits(std::span<const float> block) noexcept
 
 } // namespace
 
+/// A hundred and twenty-eight samples a step in sixteen vectors, then eight at a time; channels that follow each other
+/// in memory, as a host's buffer often lays them, are filled as one. The loop is kept from becoming a call to
+/// `memset`, which is what it saves.
+#if defined(__x86_64__) && !defined(BT6_SANITIZED)
+__attribute__((target_clones("avx2", "default")))
+#endif
+#if !defined(__clang__)
+__attribute__((optimize("no-tree-loop-distribute-patterns")))
+#endif
+void fillPositiveZero(std::span<float* const> channels, std::size_t frames) noexcept
+{
+    using Eight = std::uint32_t __attribute__((vector_size(32)));
+    constexpr std::size_t width = sizeof(Eight) / sizeof(float);
+    const Eight zero{};
+    for (std::size_t first = 0; first < channels.size();) {
+        float* const run = channels[first];
+        std::size_t length = frames;
+        for (++first; first < channels.size() && channels[first] == run + length; ++first)
+            length += frames;
+
+        const auto store = [&](std::size_t at) { std::memcpy(run + at, &zero, sizeof zero); };
+        std::size_t start = 0;
+        for (; start + 16 * width <= length; start += 16 * width)
+#pragma GCC unroll 16
+            for (std::size_t step = 0; step < 16; ++step)
+                store(start + step * width);
+        for (; start + width <= length; start += width)
+            store(start);
+        for (; start < length; ++start)
+            run[start] = 0.0f;
+    }
+}
+
 bool isSilent(std::span<const float> block) noexcept
 {
     if (!block.empty() && block.front() != 0.0f)

@@ -33,10 +33,8 @@ bool KitIntake::feedStems(const LaneInputSet& inputs, const core::PerLane<ConstS
     return true;
 }
 
-std::optional<std::span<const ModelCandidate>> KitIntake::takeCandidates(int lane) noexcept
+std::span<const ModelCandidate> KitIntake::takeResults(int lane) noexcept
 {
-    if (!hasResults)
-        return std::nullopt;
     candidates.clear();
     for (const auto& event : model.takeEvents(lane, segmentEnd))
         candidates.push({event.position, event.probability, event.threshold(model.laneThreshold(lane)), event.velocity,

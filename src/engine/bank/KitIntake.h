@@ -13,11 +13,17 @@ public:
     void feed(const LaneInputSet& inputs, std::int64_t segmentStart, bool kitMode) noexcept;
 
     /// None when the model has not judged this segment. Valid until the next call.
-    std::optional<std::span<const ModelCandidate>> takeCandidates(int lane) noexcept;
+    std::optional<std::span<const ModelCandidate>> takeCandidates(int lane) noexcept
+    {
+        if (!hasResults)
+            return std::nullopt;
+        return takeResults(lane);
+    }
 
     kitsense::KitSenseEngine model;
 
 private:
+    std::span<const ModelCandidate> takeResults(int lane) noexcept;
     bool feedStems(const LaneInputSet& inputs, const core::PerLane<ConstStereoSpan>& stems,
                    std::int64_t segmentStart) noexcept;
 

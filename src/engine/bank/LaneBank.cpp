@@ -135,14 +135,20 @@ void LaneBank::detect(const LaneInputSet& inputs, ScanBlock block, const Segment
     const int request = auditionRequest;
     std::optional<std::size_t> auditioned;
     for (int lane = 0; lane < core::laneCount; ++lane) {
+        // The kit model's candidates are taken whether or not the lane plays them.
+        auto kitCandidates = kit.takeCandidates(lane);
+        block.plan = plan.view(lane);
+        if (!lanes[lane].hasInstrument()) {
+            lanes[lane].detectHits({}, block, {});
+            continue;
+        }
         const Lane::Listening listening{.alignToTrack = inputMode != params::InputMode::Kit && !inputs.captureOff,
                                         .useLaneModel = inputMode == params::InputMode::Drum && inputs.laneFed[lane],
-                                        .kitCandidates = kit.takeCandidates(lane),
+                                        .kitCandidates = kitCandidates,
                                         .audition = auditionTapOf(request, lane),
                                         .inputSilent = inputs.laneSilent[lane]};
-        block.plan = plan.view(lane);
         lanes[lane].detectHits(orSilence(inputs.laneIn[lane], block.frames), block, listening);
-        if (listening.audition != dsp::TapPoint::None && lanes[lane].hasInstrument())
+        if (listening.audition != dsp::TapPoint::None)
             auditioned = lane;
     }
     mixer.setAuditionLane(auditioned);

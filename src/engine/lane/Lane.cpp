@@ -224,10 +224,8 @@ HitSource Lane::takeModelCandidates(ConstStereoSpan input, const Listening& list
     return HitSource::LaneModel;
 }
 
-void Lane::dropCoveredHits(bool kitMode) noexcept
+void Lane::dropCovered(bool kitMode) noexcept
 {
-    if (hits.all().empty() && synth.leadEvents.empty())
-        return;
     const auto isCovered = [&, plan = block.plan](const auto& hit) {
         if (hit.origin != HitOrigin::Live && !(kitMode && hit.origin == HitOrigin::Windowed))
             return false;
@@ -240,7 +238,7 @@ void Lane::dropCoveredHits(bool kitMode) noexcept
     synth.leadEvents.eraseIf(isCovered);
 }
 
-void Lane::releaseDueMapHits() noexcept
+void Lane::releaseWaitingMapHits() noexcept
 {
     mapHits.releaseDueMapHits(block, [this](const HitRecord& hit) { hits.addHitToStack(hit, hit.hitPos); });
 }

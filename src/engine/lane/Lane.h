@@ -64,9 +64,18 @@ public:
     /// @name The stages of a segment
     /// @{
     void detectHits(ConstStereoSpan input, const ScanBlock& segment, const Listening& listening) noexcept;
-    /// Leaves to the plan the live hits that it plays itself.
-    void dropCoveredHits(bool kitMode) noexcept;
-    void releaseDueMapHits() noexcept;
+    /// Leaves to the plan the live hits that it plays itself. Every lane asks every block, most with nothing to drop or
+    /// release, so those return in line.
+    void dropCoveredHits(bool kitMode) noexcept
+    {
+        if (!hits.all().empty() || !synth.leadEvents.empty())
+            dropCovered(kitMode);
+    }
+    void releaseDueMapHits() noexcept
+    {
+        if (mapHits.hasWaiting())
+            releaseWaitingMapHits();
+    }
     /// The record of a trigger that is to be played as planned; none when it is not for this lane as it is now.
     std::optional<HitRecord> plannedHit(const MapHitRef& ref) const noexcept;
     void addSynthLeads(const SegmentPlan& plan) noexcept;
@@ -96,6 +105,9 @@ public:
     core::SpscRing<LaneHitEvent, 1024> hitEvents;
 
 private:
+    void dropCovered(bool kitMode) noexcept;
+    void releaseWaitingMapHits() noexcept;
+
     struct Openness {
         float value = -1.0f;
         std::int64_t position = -1;

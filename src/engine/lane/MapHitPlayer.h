@@ -29,6 +29,8 @@ public:
         });
     }
 
+    bool hasWaiting() const noexcept { return !queue.empty(); }
+
     /// Whether a trigger's hit has been queued here, so that it must not be played as planned as well.
     bool hasQueued(const map::PlanTrigger& trigger, const ScanBlock& block) const noexcept;
 

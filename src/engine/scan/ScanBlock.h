@@ -34,6 +34,7 @@ class WaitingHits {
 public:
     bool add(const HitRecord& hit) noexcept { return hits.insertSorted(hit, &HitRecord::playPos); }
     void clear() noexcept { hits.clear(); }
+    bool empty() const noexcept { return hits.empty(); }
 
     /// Hands `start` those that are due, with their `blockOffset`; an overdue one starts at once.
     template <typename Start>

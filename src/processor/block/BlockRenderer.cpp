@@ -40,7 +40,7 @@ bool BlockRenderer::renderBlockMain(juce::AudioBuffer<float>& buffer, juce::Midi
     }
     renderEngine(block, midi);
 
-    midiOutput.render(block, played, kit.isHoldingBack(), midi);
+    midiOutput.render(block, played, kit.isHoldingBack(), probes.timer.latestMicros(), midi);
     mixHostedInstrument(block.main);
     kit.applyOutputRamp(block.main);
     if (purpose == BlockPurpose::Document)
@@ -129,7 +129,7 @@ void BlockRenderer::renderPlain(const Block& block) noexcept
 
     probes.onsets.noteInput(block.main.left, transport, silent);
     context.engine.renderBlock(inputs, transport, block.main);
-    probes.onsets.noteOutput(block.main.left);
+    probes.onsets.noteOutput(block.main.left, context.engine.leftSilentOutput());
     played.collect(context.engine, 0);
 }
 
@@ -156,7 +156,7 @@ void BlockRenderer::renderAudition(engine::StereoSpan output) noexcept
 {
     if (output.empty() || context.plugin.isNonRealtime())
         return;
-    preview.render(output.left, output.right, context.sampleRate);
+    preview.render(output.left, output.right, context.sampleRate, probes.timer.latestMicros() * 1000);
 }
 
 } // namespace bt6

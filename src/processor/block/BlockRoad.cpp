@@ -54,9 +54,9 @@ void BlockRoad::timed(juce::AudioBuffer<float>& buffer, const auto& work) noexce
     const bool playing = units.transport.isPlaying();
     probes.tracer.traceOutputBlock(channelPair(buffer),
                                    {kind, playing, units.transport.position(), units.latency.samples()});
-    units.kit.feed.noteBlockEnd();
-    watch.endBlock();
     probes.timer.endBlock({probes.tracer.tracedBlocks, frames, sampleRate, playing, context.inputMode()});
+    units.kit.feed.noteBlockEnd(probes.timer.latestMicros());
+    watch.endBlock(probes.timer.latestMicros());
 }
 
 void BlockRoad::process(juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi) noexcept

@@ -21,9 +21,10 @@ public:
             blockMicros = static_cast<std::int64_t>(frames * 1e6 / sampleRate);
     }
 
-    void endBlock() noexcept
+    /// `nowMicros` on the clock handed in.
+    void endBlock(std::int64_t nowMicros) noexcept
     {
-        endedAtMicros = clock.nowMicros();
+        endedAtMicros = nowMicros;
         inBlock = false;
     }
     /// @}

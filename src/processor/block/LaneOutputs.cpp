@@ -1,5 +1,7 @@
 #include "processor/block/LaneOutputs.h"
 
+#include "dsp/strip/BlockLevel.h"
+
 namespace bt6 {
 
 void LaneOutputs::refresh(const juce::AudioProcessor::BusesLayout& layout)
@@ -19,8 +21,14 @@ int LaneOutputs::enabledCount() const noexcept
 
 void LaneOutputs::silence(juce::AudioBuffer<float>& buffer) const noexcept
 {
+    std::array<float*, 2 * core::laneCount> channels{};
+    std::size_t count = 0;
     for (int lane = 0; lane < core::laneCount; ++lane)
-        outputOf(buffer, lane).clear();
+        if (const auto output = outputOf(buffer, lane); !output.empty()) {
+            channels[count++] = output.left.data();
+            channels[count++] = output.right.data();
+        }
+    dsp::fillPositiveZero(std::span(channels).first(count), static_cast<std::size_t>(buffer.getNumSamples()));
 }
 
 } // namespace bt6

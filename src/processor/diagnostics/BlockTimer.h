@@ -54,6 +54,9 @@ public:
     std::int64_t blockStartMicros() const noexcept { return blockStart; }
     /// Does nothing outside a block.
     void enterPhase(BlockPhase next) noexcept;
+    /// The clock's latest reading: when the current phase began, or after `endBlock`, when the block ended. The stages
+    /// that want the time take this rather than reading the clock again.
+    std::int64_t latestMicros() const noexcept { return phaseStart; }
     /// Books time that was spent inside the engine's phase to the capture for the track map.
     void noteCaptureTime(std::int64_t micros) noexcept;
     /// A window ends after a second of audio, and when the transport starts or stops.

@@ -28,9 +28,10 @@ public:
             look(input, firstInput);
     }
 
-    void noteOutput(std::span<const float> output) noexcept
+    void noteOutput(std::span<const float> output, bool knownSilent) noexcept
     {
-        look(output, firstOutput);
+        if (!knownSilent)
+            look(output, firstOutput);
         framesPlayed += playing ? std::ssize(output) : 0;
     }
     /// @}

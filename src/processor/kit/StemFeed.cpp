@@ -76,9 +76,9 @@ void StemFeed::discardOffline(engine::ConstStereoSpan input) noexcept
     separate(input, true, true);
 }
 
-void StemFeed::noteBlockEnd() noexcept
+void StemFeed::noteBlockEnd(std::int64_t nowMicros) noexcept
 {
-    pacer.noteBlockEnd(sources::steadyNowNs(clock));
+    pacer.noteBlockEnd(nowMicros * 1000);
 }
 
 bool StemFeed::stepOffline(engine::ConstStereoSpan input) noexcept

@@ -56,7 +56,8 @@ public:
 
     /// The host is likely to render ahead now, which leaves time to wait.
     void noteTransportJump() noexcept { pacer.arm(); }
-    void noteBlockEnd() noexcept;
+    /// `nowMicros` on the clock handed in.
+    void noteBlockEnd(std::int64_t nowMicros) noexcept;
 
     /// @name Any thread.
     /// @{

@@ -27,7 +27,8 @@ void MidiOutput::postTestNote(int lane, float velocity, int articulation) noexce
                         articulation < 0 ? midi::kNoArticulation : static_cast<std::uint8_t>(articulation)};
 }
 
-void MidiOutput::render(const Block& block, const BlockHits& played, bool holdBack, juce::MidiBuffer& midi) noexcept
+void MidiOutput::render(const Block& block, const BlockHits& played, bool holdBack, std::int64_t nowMicros,
+                        juce::MidiBuffer& midi) noexcept
 {
     const bool stopped = std::exchange(wasPlaying, block.transport.playing) && !block.transport.playing;
     const bool holdBegins = !std::exchange(wasHoldingBack, holdBack) && holdBack;
@@ -39,7 +40,7 @@ void MidiOutput::render(const Block& block, const BlockHits& played, bool holdBa
         for (const auto& hit : played.hits)
             hits.push(midiHitOf(hit));
     publishLastHits();
-    addTestNote(block.frames());
+    addTestNote(block.frames(), nowMicros * 1000);
 
     generatedCount = scheduler.writeBlock(hits, context.noteMapMailbox.latest(), context.compiler.block().midiVelOffset,
                                           block.frames(), generated);
@@ -57,13 +58,12 @@ void MidiOutput::publishLastHits() noexcept
         lastHits[hit.lane] = LastHit{lastHit(hit.lane).serial + 1u, hit.articulation, hit.articulationValue};
 }
 
-void MidiOutput::addTestNote(int frames) noexcept
+void MidiOutput::addTestNote(int frames, std::int64_t now) noexcept
 {
     const TestNote note = testNote.exchange({});
     if (context.plugin.isNonRealtime())
         return;
 
-    const auto now = sources::steadyNowNs(context.clock);
     if (note.posted && sources::isFreshRequest(testNotePostedNs, lastRenderNs, now,
                                                sources::auditionWindowNs(frames, context.sampleRate)))
         hits.push({.lane = note.lane,

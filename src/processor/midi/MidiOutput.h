@@ -33,8 +33,10 @@ public:
     /// @name Audio thread.
     /// @{
 
-    /// Replaces the content of `midi`. `holdBack` drops the hits, which nobody hears.
-    void render(const Block& block, const BlockHits& played, bool holdBack, juce::MidiBuffer& midi) noexcept;
+    /// Replaces the content of `midi`. `holdBack` drops the hits, which nobody hears. `nowMicros` is on the
+    /// context's clock.
+    void render(const Block& block, const BlockHits& played, bool holdBack, std::int64_t nowMicros,
+                juce::MidiBuffer& midi) noexcept;
     /// Those of the last block.
     std::span<const midi::MidiEvent> events() const noexcept { return {generated.data(), generatedCount}; }
     /// @}
@@ -47,7 +49,7 @@ private:
         std::uint8_t articulation = 0;
     };
 
-    void addTestNote(int frames) noexcept;
+    void addTestNote(int frames, std::int64_t nowNs) noexcept;
     void publishLastHits() noexcept;
 
     ProcessorContext& context;

@@ -163,9 +163,10 @@ void PreviewPlayer::setDelegate(PreviewPlayer* player)
     delegate = player;
 }
 
-void PreviewPlayer::render(std::span<float> left, std::span<float> right, double sampleRate) noexcept
+void PreviewPlayer::render(std::span<float> left, std::span<float> right, double sampleRate,
+                           std::int64_t nowNs) noexcept
 {
-    mixer.mix(published.latest(), left, right, sources::steadyNowNs(clock),
+    mixer.mix(published.latest(), left, right, nowNs,
               sources::auditionWindowNs(static_cast<int>(left.size()), sampleRate));
     blocks.fetch_add(1, std::memory_order_relaxed);
 }

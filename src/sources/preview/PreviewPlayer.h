@@ -50,8 +50,9 @@ public:
     /// Any thread. The player that requests go to instead; null for none.
     PreviewPlayer* currentDelegate() const noexcept { return delegate.load(); }
 
-    /// Audio thread. Once per block, and not while the host renders offline. Adds the voices to the block.
-    void render(std::span<float> left, std::span<float> right, double sampleRate) noexcept;
+    /// Audio thread. Once per block, and not while the host renders offline. Adds the voices to the block. `nowNs`
+    /// is on the clock handed in, as `sources::steadyNowNs` gives it.
+    void render(std::span<float> left, std::span<float> right, double sampleRate, std::int64_t nowNs) noexcept;
     bool isSounding() const noexcept { return mixer.isSounding(); }
     /// Any thread. Grows with every block that it has rendered, so it stands still while the host calls for no audio
     /// from its instance.

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <bit>
+#include <cstdint>
 #include <limits>
 #include <vector>
 
@@ -28,6 +30,24 @@ TEST(BlockLevel, FindsTheOneSampleThatIsNotSilence)
     }
     EXPECT_TRUE(isSilent({}));
     EXPECT_TRUE(isPositiveZero({}));
+}
+
+// Every channel is +0 up to the length, through the runs of the fill and past them, and untouched after it.
+TEST(BlockLevel, FillsEveryChannelWithPositiveZeroToTheLengthAndNoFurther)
+{
+    for (const std::size_t length : {0, 1, 7, 8, 13, 64, 65, 128, 200}) {
+        std::vector<std::vector<float>> channels(3, std::vector<float>(length + 9, -0.0f));
+        channels[1].assign(length + 9, std::numeric_limits<float>::quiet_NaN());
+        std::vector<float*> pointers;
+        for (auto& channel : channels)
+            pointers.push_back(channel.data());
+        fillPositiveZero(pointers, length);
+        for (const auto& channel : channels) {
+            EXPECT_TRUE(isPositiveZero(std::span(channel).first(length))) << length;
+            EXPECT_FALSE(std::bit_cast<std::uint32_t>(channel[length]) == 0) << length;
+            EXPECT_FALSE(std::bit_cast<std::uint32_t>(channel.back()) == 0) << length;
+        }
+    }
 }
 
 } // namespace

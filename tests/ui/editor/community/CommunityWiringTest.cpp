@@ -1,6 +1,7 @@
 #include "ui/editor/community/CommunityWiring.h"
 #include "drums/Sets.h"
 #include "library/folders/LibraryFolders.h"
+#include "sources/preview/AuditionWindow.h"
 #include "sources/preview/PreviewPlayer.h"
 #include "store/community/CommunityCopy.h"
 #include "store/host/StoreHost.h"
@@ -314,13 +315,13 @@ TEST_F(FolderPreviewTest, AFolderRowsPlayButtonIsHeardWithoutTouchingTheLanesAnd
     // The audio runs: a sound asked for while it stands still is dropped.
     auto& player = processor->previewPlayer();
     std::vector<float> left(4096), right(4096);
-    player.render(left, right, 44100.0);
+    player.render(left, right, 44100.0, sources::steadyNowNs(processor->context().clock));
     auto& rows = sheet->filesView();
     click(rows, ui::community::FolderRowsView::columnsFor(rows.getWidth(), 0).play.getCentre());
     pumpPending();
     ASSERT_NE(player.playhead().clip, nullptr);
     std::fill(left.begin(), left.end(), 0.0f);
-    player.render(left, right, 44100.0);
+    player.render(left, right, 44100.0, sources::steadyNowNs(processor->context().clock));
     float peak = 0.0f;
     for (float v : left)
         peak = std::max(peak, std::abs(v));
