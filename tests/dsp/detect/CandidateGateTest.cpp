@@ -43,33 +43,50 @@ TEST(CandidateGate, WithoutLearningGoesByFixedLimits)
 TEST(CandidateGate, AFloorThatFollowsTheLaneReachesDeeperForWhatStandsOutOfTheRingBeforeIt)
 {
     // The lane's loudest reached full scale, in its first stroke and again 0.9 s before the candidate: its floor lies
-    // at 0.126 (18 dB under), 0.112 (19 dB) out of a ring once the lane has been heard for 3 s.
+    // at 0.126 (18 dB under), 0.112 (19 dB) out of a ring once the lane has been heard for 3 s. Out of a ring means
+    // 6 dB over its peak, 5 dB where the lane's rings are noise (3,000 zero crossings a second; a tom's make 400).
     constexpr std::int64_t heardMs = 3900;
-    const auto judged = [](float floor, float peak, float ringBefore, std::int64_t atMs) {
+    constexpr float noisyRings = 3000.0f;
+    constexpr float tonalRings = 400.0f;
+    const auto judged = [](float floor, float peak, float ringBefore, std::int64_t atMs, float laneRingCrossings) {
         CandidateGate gate;
         gate.floor = floor;
         gate.prepare(1000.0f);
         gate.hear(0, 1.0f);
         gate.hear(atMs - 900, 1.0f);
-        return gate.judge({peak, 1e6f, atMs, -1, -1, false, false, ringBefore}).reason;
+        return gate
+            .judge({.peak = peak,
+                    .strength = 1e6f,
+                    .position = atMs,
+                    .ringBefore = ringBefore,
+                    .laneRingCrossings = laneRingCrossings})
+            .reason;
     };
     const struct {
         const char* what;
         float floor, peak, ringBefore;
         std::int64_t atMs;
+        float laneRingCrossings;
         CandidateClass expected;
     } cases[]{
-        {"6 dB out of the ring before it", defaultThreshold, 0.118f, 0.059f, heardMs, Accepted},
-        {"out of the ring, the lane heard for 0.9 s", defaultThreshold, 0.118f, 0.059f, 900, BelowFloor},
-        {"on a ring it hardly rises over", defaultThreshold, 0.118f, 0.1f, heardMs, BelowFloor},
-        {"with no ring known", defaultThreshold, 0.118f, -1.0f, heardMs, BelowFloor},
-        {"out of the ring but under 19 dB", defaultThreshold, 0.11f, 0.01f, heardMs, BelowFloor},
-        {"under a floor that the user set", 0.12f, 0.118f, 0.01f, heardMs, BelowFloor},
-        {"over the user's floor", 0.11f, 0.118f, 0.1f, heardMs, Accepted},
-        {"over the user's floor, the lane heard for 0.9 s", 0.11f, 0.118f, 0.1f, 900, Accepted},
+        {"6 dB out of the ring before it", defaultThreshold, 0.118f, 0.059f, heardMs, tonalRings, Accepted},
+        {"out of the ring, the lane heard for 0.9 s", defaultThreshold, 0.118f, 0.059f, 900, tonalRings, BelowFloor},
+        {"on a ring it hardly rises over", defaultThreshold, 0.118f, 0.1f, heardMs, tonalRings, BelowFloor},
+        {"with no ring known", defaultThreshold, 0.118f, -1.0f, heardMs, tonalRings, BelowFloor},
+        {"out of the ring but under 19 dB", defaultThreshold, 0.11f, 0.01f, heardMs, tonalRings, BelowFloor},
+        {"5.2 dB out of a ring of tone", defaultThreshold, 0.118f, 0.065f, heardMs, tonalRings, BelowFloor},
+        {"5.2 dB out of a ring of noise", defaultThreshold, 0.118f, 0.065f, heardMs, noisyRings, Accepted},
+        {"5.2 dB out of the ring, the lane's rings not known", defaultThreshold, 0.118f, 0.065f, heardMs,
+         CandidateGate::notKept, BelowFloor},
+        {"4.8 dB out of a ring of noise", defaultThreshold, 0.118f, 0.068f, heardMs, noisyRings, BelowFloor},
+        {"5.2 dB out of a ring of noise, the lane heard for 0.9 s", defaultThreshold, 0.118f, 0.065f, 900, noisyRings,
+         BelowFloor},
+        {"under a floor that the user set", 0.12f, 0.118f, 0.01f, heardMs, noisyRings, BelowFloor},
+        {"over the user's floor", 0.11f, 0.118f, 0.1f, heardMs, tonalRings, Accepted},
+        {"over the user's floor, the lane heard for 0.9 s", 0.11f, 0.118f, 0.1f, 900, tonalRings, Accepted},
     };
-    for (const auto& [what, floor, peak, ringBefore, atMs, expected] : cases)
-        EXPECT_EQ(judged(floor, peak, ringBefore, atMs), expected) << what;
+    for (const auto& [what, floor, peak, ringBefore, atMs, laneRingCrossings, expected] : cases)
+        EXPECT_EQ(judged(floor, peak, ringBefore, atMs, laneRingCrossings), expected) << what;
 }
 
 TEST(CandidateGate, WithLearningComparesSofterCandidatesWithEarlierHits)

@@ -53,6 +53,10 @@ constexpr float upperShareOfSnare = 0.25f;
 /// before it. Another drum's bleed that the 18 dB keep out comes on a ring of the lane, hardly over it; a soft stroke
 /// after a pause need not.
 constexpr float floorShareOutOfRing = 0.1122018f;
+/// 5 dB: how far a candidate must stand out of the ring before it to reach that deeper floor where the lane's rings
+/// are noise, a snare's wires. Such a ring's peaks stand far above its energy, so that a soft stroke on it stands less
+/// out of the ring's peak than on a ring of tone; the bleed that the 18 dB keep out lies on a tom's ring of tone.
+constexpr float standsOutOfNoisyRing = 1.7782794f;
 /// Only once the lane has been heard for 3 s: before that it may have heard only its softer opening strokes, its level
 /// may still lie far under where it settles, and another drum's bleed may stand 19 dB under it.
 constexpr double settlingSeconds = 3.0;
@@ -277,7 +281,9 @@ float CandidateGate::floorAt(std::int64_t position, float peak) const noexcept
 float CandidateGate::floorFor(const Evidence& candidate) const noexcept
 {
     const float peak = candidate.peak;
-    const bool outOfRing = candidate.ringBefore >= 0.0f && peak >= standsOutOfRing * candidate.ringBefore;
+    const bool noisyRings = candidate.laneRingCrossings > crossingsOfNoisyRings;
+    const float standsOut = noisyRings ? standsOutOfNoisyRing : standsOutOfRing;
+    const bool outOfRing = candidate.ringBefore >= 0.0f && peak >= standsOut * candidate.ringBefore;
     const bool settled = lane.secondsHeard(candidate.position) >= settlingSeconds;
     if (!followsLane(floor) || !outOfRing || !settled)
         return floorAt(candidate.position, peak);
