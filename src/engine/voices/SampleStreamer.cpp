@@ -135,23 +135,53 @@ void SampleStreamer::fillNow(StreamHandle handle, std::uint64_t frames) noexcept
     Stream* stream = table.find(handle);
     if (!offline || stream == nullptr || stream->written >= frames)
         return;
-    try {
-        syncSources();
-        serviceRequests();
-        const auto job = std::ranges::find(jobs, handle, &FillJob::handle);
-        while (job != jobs.end() && stream->written < frames && job->step(*stream, cache)) {
-        }
-    } catch (const std::bad_alloc&) {
-        ++totals.sourceFailures;
+    if (!worker.isRunning()) {
+        fill({handle, frames});
+        return;
     }
+    fillRequest = {handle, frames};
+    fillAsked.store(true, std::memory_order_release);
+    worker.wake();
+    while (fillAsked.load(std::memory_order_acquire))
+        std::this_thread::yield();
 }
 
 void SampleStreamer::run() noexcept
 {
     for (Wait wait = idleWait; worker.waitFor(wait);) {
         inPass = true;
-        wait = pauseRequested ? idleWait : pass();
+        if (pauseRequested) {
+            serveFill();
+            wait = idleWait;
+        } else {
+            wait = pass();
+        }
         inPass = false;
+    }
+}
+
+void SampleStreamer::serveFill() noexcept
+{
+    if (!fillAsked.load(std::memory_order_acquire))
+        return;
+    fill(fillRequest);
+    // The audio thread goes on at once: nothing of the streamer's is touched after this.
+    fillAsked.store(false, std::memory_order_release);
+}
+
+void SampleStreamer::fill(const FillRequest& request) noexcept
+{
+    Stream* stream = table.find(request.handle);
+    if (stream == nullptr)
+        return;
+    try {
+        syncSources();
+        serviceRequests();
+        const auto job = std::ranges::find(jobs, request.handle, &FillJob::handle);
+        while (job != jobs.end() && stream->written < request.frames && job->step(*stream, cache)) {
+        }
+    } catch (const std::bad_alloc&) {
+        ++totals.sourceFailures;
     }
 }
 

@@ -23,8 +23,9 @@ struct StreamerConfig {
 /// Reads what lies beyond the resident heads of the playing samples, converts it to the engine's rate and keeps each
 /// voice's stream ring filled ahead of it. In its spare time it warms a cache of converted tails.
 ///
-/// In real time all of that happens on its own thread. Offline the thread is parked and the audio thread fetches
-/// what it needs, so a render never misses a frame.
+/// In real time all of that happens on its own thread. Offline the thread rests between the audio thread's calls to
+/// `fillNow`, each of which it serves while the audio thread waits, so a render never misses a frame and the reading,
+/// decoding and converting, with the memory they take, stay off the audio thread.
 class SampleStreamer {
 public:
     /// Stops a running thread, forgets every stream and source, and starts afresh. The audio thread must be held out.
@@ -56,7 +57,8 @@ public:
     void releaseStream(StreamHandle handle) noexcept;
     /// Null for a stale handle.
     Stream* streamOf(StreamHandle handle) noexcept { return table.find(handle); }
-    /// Offline only: fills the stream until `frames` are written, its ring is full or its source gives no more.
+    /// Offline only: has the stream filled until `frames` are written, its ring is full or its source gives no more,
+    /// and waits until it is.
     void fillNow(StreamHandle handle, std::uint64_t frames) noexcept;
     /// Asks for a wake at the end of the block if a released stream waits to be reused.
     void askForWakeIfReleasing() noexcept;
@@ -91,9 +93,16 @@ private:
         std::vector<const stream::SampleSource*> tables;
     };
 
+    struct FillRequest {
+        StreamHandle handle;
+        std::uint64_t frames = 0;
+    };
+
     void processPendingReleases() noexcept;
     void run() noexcept;
     Wait pass() noexcept;
+    void serveFill() noexcept;
+    void fill(const FillRequest& request) noexcept;
     void syncSources();
     void serviceRequests();
     Wait stepJobs();
@@ -110,7 +119,11 @@ private:
     std::atomic<bool> sourcesChanged = false;
     std::atomic<bool> warming = false;
 
-    // The thread's while it is in a pass; the audio thread's while offline.
+    // Offline: set by the audio thread before it raises `fillAsked`, read by the thread until it lowers it.
+    FillRequest fillRequest;
+    std::atomic<bool> fillAsked = false;
+
+    // The thread's, or with no thread running, the caller's of `fillNow`.
     std::vector<FillJob> jobs;
     ChunkCache cache;
     CacheWarmer warmer;

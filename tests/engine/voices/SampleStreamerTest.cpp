@@ -71,6 +71,7 @@ TEST(SampleStreamer, OfflineEqualsOneShotConversionToTheLastFrame)
         StreamedSample sample(nativeRate, 2 * nativeRate + 17, true);
         EXPECT_TRUE(sample.play([] {}) == sample.expected) << nativeRate;
         EXPECT_EQ(sample.streamer.counters().activeStreams, 0);
+        EXPECT_EQ(sample.rig.allocations, 0u) << nativeRate;
     }
 }
 

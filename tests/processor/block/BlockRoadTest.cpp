@@ -6,6 +6,8 @@
 #include "processor/diagnostics/AudioProbes.h"
 #include "processor/host/PrepareRequest.h"
 #include "support/AllocationGuard.h"
+#include "support/LegacySets.h"
+#include "support/MessageLoop.h"
 #include "support/PrivateHome.h"
 #include "support/gui/NoteOns.h"
 #include "support/gui/StateBytes.h"
@@ -131,6 +133,37 @@ TEST_F(BlockRoadTest, NeverAllocatesEvenWhileItTraces)
     Signal captured;
     processor.renderer().liveCapture.drainInto(captured);
     EXPECT_EQ(captured, Signal(track.mix.begin(), track.mix.begin() + static_cast<std::ptrdiff_t>(played)));
+}
+
+// A host that renders offline calls the block on a thread of its own, which is held to the same rule: the tails that
+// the voices need are read, decoded and converted to the session's rate by the streamer.
+TEST_F(BlockRoadTest, AnOfflineRenderNeverAllocatesWhileTailsStream)
+{
+    constexpr int setRate = 48000;
+    const auto snare = lib::WavData::fromFloat(drums::render({.drum = drums::Drum::Snare}, setRate), 1, setRate, 16);
+    const std::string sets[] = {
+        drums::writeSet(scratchPath("snare.qub"), drums::SetRecipe{.sampleRate = setRate, .channels = 2}),
+        LegacyFile({"Qub_v4.0", {{.audio = snare, .flac = true}}}).save(scratchPath("legacy.qub"))};
+    const auto track = drums::renderTrack(drums::snarePart(2, 120.0), rate);
+    midi.ensureSize(4096);
+    for (const auto& set : sets) {
+        host.restoreState(stateOf({laneSetsChunk({{core::Lane::Snare, set}})}));
+        ASSERT_TRUE(pumpUntil([&] { return context.loadPool.isIdle(); }));
+        pumpPending();
+        host.prepare(rate, blockSize, true);
+        const auto& streamed = context.engine.sampleStreamer().counters().framesWritten;
+        const std::uint64_t streamedBefore = streamed;
+        for (std::size_t played = 0; played + blockSize <= track.mix.size(); played += blockSize) {
+            auto block = blockOf(std::span(track.mix).subspan(played, blockSize));
+            midi.clear();
+            {
+                const AllocationGuard guard;
+                processor.processBlock(block, midi);
+            }
+            host.positionSamples += blockSize;
+        }
+        EXPECT_GT(streamed, streamedBefore) << set;
+    }
 }
 
 TEST_F(BlockRoadTest, ATestNoteIsSentOnlyWhileAudioRunsAndAStopEndsIt)
