@@ -54,7 +54,8 @@ void applyLaneResults(MapSession& session, const LaneRangeRequest& request, cons
     mergeLaneFeatures(store.trackFeatures, lane, results);
     store.trackFeatures.addExcluded(lane, {results.firstColumn, std::ssize(results.columns)});
 
-    for (const Range range : request.ranges) {
+    for (const Range requested : request.ranges) {
+        const Range range = store.trackCoverage.withStrokesPastEnd(requested);
         store.spectrumCache.removeIf(lane, MapKind::Track, range);
         if (range.contains(store.spectrumCache.markerSlot(lane, MapKind::Track).position))
             store.spectrumCache.unpin(lane, MapKind::Track);

@@ -202,6 +202,11 @@ RangeSet CoverageTable::rangesInState(int lane, CoverageState state) const
     return ranges;
 }
 
+Range CoverageTable::withStrokesPastEnd(Range range) const noexcept
+{
+    return timelineLength != unknownLength && range.end >= timelineLength ? Range{range.start, unknownLength} : range;
+}
+
 bool CoverageTable::isLaneComplete(int lane) const noexcept
 {
     return core::isLane(lane) && timelineLength != unknownLength &&

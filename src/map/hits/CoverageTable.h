@@ -64,6 +64,10 @@ public:
     CoverageState stateAt(int lane, std::int64_t position) const noexcept;
     RangeSet rangesInState(int lane, CoverageState state) const;
 
+    /// A hit lies where its capture window ends, up to a window after its stroke, so the strokes of a track's last
+    /// moments lie past its end: a range that reaches the end of a known length goes on past it.
+    Range withStrokesPastEnd(Range range) const noexcept;
+
     bool isLaneComplete(int lane) const noexcept;
 
     /// Where the lane's analysis first stops from the timeline's start, up to which the map holds all of its hits;

@@ -175,6 +175,16 @@ TEST_F(HitEditor, EditsChangeTheExportWhereTheyAreAndUndoRestoresIt)
     EXPECT_TRUE(render() == edited);
 }
 
+// A hit lies where its capture window ends, so a stroke in a file's last 35 ms is detected past the file's end.
+TEST_F(HitEditor, AStrokeAtTheEndOfAFileIsShownAsTheExportPlaysIt)
+{
+    for (const auto& [strokeSeconds, fileSeconds] : {std::pair(0.0, 0.03), std::pair(0.5, 0.52)}) {
+        open(drums::renderTrack(drums::pulse({.drum = drums::Drum::Snare}, 1, 0.5, strokeSeconds), rate, fileSeconds));
+        EXPECT_EQ(playingHits(), 1) << fileSeconds;
+        EXPECT_GT(toneAt(render(), onsets[0]), 0.1) << fileSeconds;
+    }
+}
+
 TEST_F(HitEditor, TheSampleChipPinsAHitToASampleThatTheExportPlays)
 {
     // Three samples, each in a band of its own and each a tone of its own.
