@@ -3,6 +3,8 @@
 #include "dsp/math/Levels.h"
 #include "engine/params/EnvelopeSettings.h"
 
+#include <algorithm>
+
 namespace bt6::engine {
 namespace {
 
@@ -23,6 +25,7 @@ void WindowJudge::reset() noexcept
 {
     waiting.clear();
     lastAcceptedIndex.reset();
+    loudest = 0.0f;
 }
 
 std::span<const OnsetRecord> WindowJudge::judge(const DetectHistory& history, const ScanBlock& block, HitSource source,
@@ -58,7 +61,8 @@ CandidateClass WindowJudge::applyModelGate(OnsetRecord& onset, const ModelCandid
                                            const dsp::OnsetTrackerSettings& tracker) noexcept
 {
     onset.confidence = candidate.confidence();
-    if (onset.level < tracker.threshold + 1e-10f)
+    loudest = std::max(loudest, onset.level);
+    if (onset.level < dsp::floorOf(tracker.threshold, loudest) + 1e-10f)
         return CandidateClass::BelowModelFloor;
     if (*onset.confidence < map::quantizeUnit(unscaledDetail(tracker.peakRatio)))
         return CandidateClass::BelowModelConfidence;

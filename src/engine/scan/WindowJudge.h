@@ -46,6 +46,7 @@ private:
     std::array<Window, windowsPerSegment> windows;
     core::FixedList<OnsetRecord, windowsPerSegment> decisions;
     std::optional<std::int64_t> lastAcceptedIndex;
+    float loudest = 0.0f; ///< the loudest of the lane model's candidates since the reset, which a floor may follow
 };
 
 } // namespace bt6::engine
