@@ -12,8 +12,11 @@
 
 #include <juce_audio_formats/juce_audio_formats.h>
 
+#include <algorithm>
+#include <array>
 #include <limits>
 #include <optional>
+#include <string_view>
 
 namespace bt6::core {
 namespace {
@@ -78,6 +81,50 @@ std::unique_ptr<juce::AudioFormatReader> openReader(const std::string& path)
     if (!stream->openedOk())
         return nullptr;
     return std::unique_ptr<juce::AudioFormatReader>(formats.createReaderFor(std::move(stream)));
+}
+
+/// JUCE's WAV reader allocates the whole length that a sampler, cue, instrument or broadcast chunk claims before it
+/// reads the chunk, and walks as many loops or cues as that length holds; the length is the file's to claim.
+/// Returns whether such a chunk, within the part of the file that the reader walks, claims more than the file holds.
+bool wavClaimsPastItsEnd(const fs::ReadDescriptor& file)
+{
+    const auto fileBytes = static_cast<std::uint64_t>(file.size());
+    std::array<std::uint8_t, 12> head{};
+    if (!file.preadAll(head, 0))
+        return false;
+    const auto text = [](const std::uint8_t* bytes) {
+        return std::string_view(reinterpret_cast<const char*>(bytes), 4);
+    };
+    const auto word = [](const std::uint8_t* bytes) {
+        return std::uint32_t{bytes[0]} | std::uint32_t{bytes[1]} << 8 | std::uint32_t{bytes[2]} << 16 |
+               std::uint32_t{bytes[3]} << 24;
+    };
+    if (text(&head[8]) != "WAVE")
+        return false;
+    constexpr std::uint64_t riffHeadBytes = 8, chunkHeadBytes = 8;
+    std::uint64_t at = 12, end = 0;
+    if (text(&head[0]) == "RIFF") {
+        end = riffHeadBytes + word(&head[4]);
+    } else if (text(&head[0]) == "RF64") {
+        // The 64-bit size of the whole leads the chunk of sizes that must come first.
+        std::array<std::uint8_t, 16> sizes{};
+        if (!file.preadAll(sizes, at) || text(&sizes[0]) != "ds64" || word(&sizes[4]) < 28)
+            return false;
+        end = riffHeadBytes + (std::uint64_t{word(&sizes[8])} | std::uint64_t{word(&sizes[12])} << 32);
+        at += chunkHeadBytes + word(&sizes[4]) + (word(&sizes[4]) & 1);
+    } else {
+        return false;
+    }
+    constexpr std::array<std::string_view, 5> allocatedWhole{"smpl", "cue ", "inst", "INST", "bext"};
+    std::array<std::uint8_t, chunkHeadBytes> chunk{};
+    while (at < end && at + chunkHeadBytes <= fileBytes && file.preadAll(chunk, at)) {
+        const std::uint64_t length = word(&chunk[4]);
+        if (std::ranges::find(allocatedWhole, text(&chunk[0])) != allocatedWhole.end() &&
+            at + chunkHeadBytes + length > fileBytes)
+            return true;
+        at += chunkHeadBytes + length + (length & 1);
+    }
+    return false;
 }
 
 /// JUCE's FLAC reader fills what a file lacks with silence without saying so, so the frames are counted first.
@@ -215,6 +262,8 @@ fmt::Result<OpenedAudio> openAudioFile(const std::string& path)
         return unsupported();
     if (file.size() == 0)
         return empty;
+    if (wavClaimsPastItsEnd(file))
+        return unsupported(" (a chunk of its metadata claims more bytes than the file holds)");
     const bool isMp3 = fs::lowerExtension(path) == "mp3";
     std::optional<MappedMp3> mp3;
     if (isMp3 && !mp3.emplace(path).isSafe())

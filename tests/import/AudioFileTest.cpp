@@ -2,6 +2,7 @@
 #include "import/AudioFileReader.h"
 #include "import/WavChunks.h"
 #include "platform/FileReplace.h"
+#include "platform/Files.h"
 #include "support/PrivateHome.h"
 #include "support/Results.h"
 #include "support/Signals.h"
@@ -44,6 +45,20 @@ std::string fileOf(const std::string& name, fmt::ByteSpan bytes)
 {
     fs::replaceContent(scratchPath(name), bytes);
     return scratchPath(name);
+}
+
+/// Appends a chunk that claims `claimedBytes` and holds only its first eight, as the WAV's RIFF size counts it.
+std::string withShortChunk(const std::string& path, std::string_view id, std::uint32_t claimedBytes)
+{
+    fmt::Bytes bytes;
+    EXPECT_TRUE(fs::readWholeFile(path, bytes));
+    fmt::putBytes(bytes, fmt::asBytes(id));
+    fmt::putU32LE(bytes, claimedBytes);
+    bytes.resize(bytes.size() + 8);
+    const auto riffBytes = static_cast<std::uint32_t>(bytes.size() - 8);
+    std::memcpy(&bytes[4], &riffBytes, sizeof riffBytes);
+    fs::replaceContent(path, bytes);
+    return path;
 }
 
 std::string cutInHalf(const std::string& path)
@@ -168,7 +183,8 @@ TEST(AudioFile, SaysWhyAFileIsNoUse)
     const auto wav = [](const char* name, std::size_t values, int channels, int rate) {
         return drums::writeWav(scratchPath(name), WavData::fromFloat(Signal(values), channels, rate, 16));
     };
-    constexpr const char *unsupported = "unsupported or unreadable audio file: ", *unread = "could not read: ";
+    constexpr const char *unsupported = "unsupported or unreadable audio file: ", *unread = "could not read: ",
+                         *metadataPastTheEnd = " (a chunk of its metadata claims more bytes than the file holds)";
     const std::tuple<std::string, const char*, const char*> cases[]{
         {scratchPath("missing.wav"), unsupported, ""},
         {fileOf("text.wav", fmt::asBytes(std::string(999, 'x'))), unsupported, ""},
@@ -182,6 +198,9 @@ TEST(AudioFile, SaysWhyAFileIsNoUse)
         {wav("slow.wav", 600, 1, 4000), unsupported, " (4000 Hz; only 8 kHz to 384 kHz is imported)"},
         // JUCE's reader would never return from the first frame of this one (found by fuzzing).
         {wav("too wide.wav", 2881 * 2, 2881, 48000), unsupported, " (2881 channels of 16 bits are too wide to read)"},
+        // JUCE's reader would allocate what these claim and walk the loops or cues that it holds (found by fuzzing).
+        {withShortChunk(wav("sampler.wav", 600, 1, 48000), "smpl", 1'000'000), unsupported, metadataPastTheEnd},
+        {withShortChunk(wav("cues.wav", 600, 1, 48000), "cue ", 0xFFFF'FFF0), unsupported, metadataPastTheEnd},
         // Extensible, with more channels than JUCE has names for.
         {fileOf("unnamed channels.wav",
                 fmt::asBytes(

@@ -30,14 +30,14 @@ void multiplyByConjugate(std::span<std::complex<float>> spectrum, std::span<cons
         Eight parts, otherParts;
         std::memcpy(&parts, own + 2 * bin, sizeof parts);
         std::memcpy(&otherParts, theirs + 2 * bin, sizeof otherParts);
-        const Eight swapped = __builtin_shuffle(parts, Lanes{1, 0, 3, 2, 5, 4, 7, 6});
-        const Eight reals = __builtin_shuffle(otherParts, Lanes{0, 0, 2, 2, 4, 4, 6, 6});
-        const Eight imaginaries = __builtin_shuffle(otherParts, Lanes{1, 1, 3, 3, 5, 5, 7, 7});
+        const Eight swapped = __builtin_shufflevector(parts, parts, 1, 0, 3, 2, 5, 4, 7, 6);
+        const Eight reals = __builtin_shufflevector(otherParts, otherParts, 0, 0, 2, 2, 4, 4, 6, 6);
+        const Eight imaginaries = __builtin_shufflevector(otherParts, otherParts, 1, 1, 3, 3, 5, 5, 7, 7);
         // A cast between vectors of one size keeps the bits.
         const Eight cross = (Eight)((Bits)(swapped * imaginaries) ^ oddSigns);
         const Eight product = parts * reals + cross;
         const Lanes notANumber = product != product;
-        const Lanes bothParts = notANumber & __builtin_shuffle(notANumber, Lanes{1, 0, 3, 2, 5, 4, 7, 6});
+        const Lanes bothParts = notANumber & __builtin_shufflevector(notANumber, notANumber, 1, 0, 3, 2, 5, 4, 7, 6);
         if (bothParts[0] | bothParts[2] | bothParts[4] | bothParts[6]) [[unlikely]] {
             for (std::size_t each = bin; each < bin + binsPerVector; ++each)
                 spectrum[each] *= std::conj(other[each]);
