@@ -64,7 +64,8 @@ std::array<T, Count> goertzelPowers(std::span<const float> stretch, double rate,
 /// The strongest bin within one of a frequency, if it has at least that power.
 std::optional<int> strongestNear(const Powers& powers, DeafBand deaf, float hz, float leastPower) noexcept
 {
-    if (hz < lowestHz - binHz / 2.0f)
+    // A floor tom may sit a bin under the grid, where its lowest bin still hears it.
+    if (hz < lowestHz - binHz)
         return std::nullopt;
 
     const auto centre = static_cast<int>(std::round((hz - lowestHz) / binHz));
@@ -73,6 +74,33 @@ std::optional<int> strongestNear(const Powers& powers, DeafBand deaf, float hz, 
         if (!deaf.holds(bin) && powers[bin] >= leastPower) {
             leastPower = powers[bin];
             strongest = bin;
+        }
+    }
+    return strongest;
+}
+
+bool isLocalMaximum(const Powers& powers, int bin) noexcept
+{
+    return powers[bin] >= powers[std::max(bin - 1, 0)] && powers[bin] >= powers[std::min(bin + 1, binCount - 1)];
+}
+
+/// A drum head's overtones are not harmonic: struck near its rim, a tom's mode at 1.5 to 3.2 times its pitch can
+/// outsound the pitch itself for the first tens of milliseconds. The strongest peak in that range below the loudest
+/// one, if it is at most 8 dB weaker, is taken for the pitch.
+std::optional<int> lowerModeOf(const Powers& powers, DeafBand deaf, int bin) noexcept
+{
+    constexpr float lowestModeRatio = 1.5f;
+    constexpr float highestModeRatio = 3.2f;
+    constexpr float leastShare = 0.15f;
+
+    const float hz = frequencyOf(bin);
+    const auto isHeard = [&](int below) { return frequencyOf(below) >= hz / highestModeRatio && !deaf.holds(below); };
+    std::optional<int> strongest;
+    float leastPower = leastShare * powers[bin];
+    for (int below = 0; below < bin && frequencyOf(below) <= hz / lowestModeRatio; ++below) {
+        if (isHeard(below) && powers[below] >= leastPower && isLocalMaximum(powers, below)) {
+            leastPower = powers[below];
+            strongest = below;
         }
     }
     return strongest;
@@ -90,7 +118,9 @@ int fundamentalOf(const Powers& powers, DeafBand deaf, int bin) noexcept
         return bin;
     if (const auto third = strongestNear(powers, deaf, hz / 3.0f, shareAtThird * powers[bin]))
         return *third;
-    return strongestNear(powers, deaf, hz / 2.0f, shareAtHalf * powers[bin]).value_or(bin);
+    if (const auto half = strongestNear(powers, deaf, hz / 2.0f, shareAtHalf * powers[bin]))
+        return *half;
+    return lowerModeOf(powers, deaf, bin).value_or(bin);
 }
 
 /// A tom's pitch falls at first, so the choice among neighbouring bins is made on the later part of the stretch.
@@ -112,11 +142,6 @@ int refined(std::span<const float> stretch, double rate, DeafBand deaf, int bin)
         }
     }
     return bin;
-}
-
-bool isLocalMaximum(const Powers& powers, int bin) noexcept
-{
-    return powers[bin] >= powers[std::max(bin - 1, 0)] && powers[bin] >= powers[std::min(bin + 1, binCount - 1)];
 }
 
 float semitonesApart(float a, float b) noexcept

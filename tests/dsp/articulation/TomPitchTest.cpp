@@ -1,11 +1,14 @@
 #include "dsp/articulation/TomPitch.h"
 
+#include "core/Lane.h"
+#include "dsp/articulation/HitAnalyzer.h"
 #include "support/Signals.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cmath>
+#include <numbers>
 
 namespace bt6::dsp {
 namespace {
@@ -24,10 +27,46 @@ TEST(TomPitch, PrefersAFundamentalThatIsNearlyAsStrong)
     const struct {
         double hz, otherHz;
         float otherPower, expected;
-    } cases[]{{100, 0, 0, 100},      {240, 80, 0.7f, 80},   {240, 80, 0.5f, 240},
-              {200, 100, 0.6f, 100}, {200, 100, 0.4f, 200}, {146, 72, 0.9f, 146}};
+    } cases[]{{100, 0, 0, 100},      {240, 80, 0.7f, 80},   {240, 80, 0.5f, 80}, {240, 80, 0.1f, 240},
+              {200, 100, 0.6f, 100}, {200, 100, 0.4f, 100}, {198, 66, 0.7f, 68}, {146, 72, 0.9f, 146}};
     for (const auto& [hz, otherHz, otherPower, expected] : cases)
         EXPECT_EQ(measureTomPitch(twoTones(hz, otherHz, otherPower), 0, rate, 5000), expected) << hz;
+}
+
+/// A tom struck near its rim: under its pitch rings a louder head mode that fades sooner.
+test::Signal struckTom(double hz, double modeRatio, double modeAmplitude)
+{
+    constexpr double seconds = 0.3, pitchDecaySeconds = 0.25, modeDecaySeconds = 0.08;
+    test::Signal tom(static_cast<std::size_t>(seconds * rate));
+    for (std::size_t n = 0; n < tom.size(); ++n) {
+        const double t = static_cast<double>(n) / rate;
+        const auto ring = [t](double ringHz, double decaySeconds) {
+            return std::exp(-t / decaySeconds) * std::sin(2.0 * std::numbers::pi * ringHz * t);
+        };
+        tom[n] = static_cast<float>(
+            0.3 * (ring(hz, pitchDecaySeconds) + modeAmplitude * ring(hz * modeRatio, modeDecaySeconds)));
+    }
+    return tom;
+}
+
+TEST(TomPitch, HearsEachTomsPitchUnderALouderHeadMode)
+{
+    const struct {
+        double hz, modeRatio, modeAmplitude;
+    } toms[]{{66, 3.0, 1.6}, {80, 2.2, 2.5}, {112, 1.59, 0.5}, {150, 2.14, 0.3}};
+    constexpr double lowestGridHz = 68.0;
+    HitAnalyzer analyzer;
+    analyzer.prepare(rate);
+    // The first play measures as soon as the short window has passed; the track map waits for the full one.
+    for (const auto window : {analyzer.windowFor(core::Lane::Toms), HitAnalyzer::lengthFor(rate, core::Lane::Toms)}) {
+        std::vector<float> measured;
+        for (const auto& [hz, modeRatio, modeAmplitude] : toms) {
+            const auto tom = struckTom(hz, modeRatio, modeAmplitude);
+            measured.push_back(analyzer.analyze(core::Lane::Toms, std::span(tom).first(window), 0));
+            EXPECT_NEAR(measured.back(), std::max(hz, lowestGridHz), 8.0) << hz << " Hz over " << window << " samples";
+        }
+        EXPECT_TRUE(std::ranges::is_sorted(measured)) << window;
+    }
 }
 
 TEST(TomPitch, IsZeroWithoutAClearPitchOrEnoughAudio)
