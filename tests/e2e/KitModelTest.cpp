@@ -16,7 +16,7 @@ namespace {
 constexpr int rate = 48000, twentyMs = rate / 50;
 /// Every note of the starter track to the sample: whatever the models' arithmetic is made to skip or share, no note
 /// may move.
-constexpr std::uint32_t starterTrackNotes = 0x611cef96u;
+constexpr std::uint32_t starterTrackNotes = 0x15836b66u;
 
 /// The track through a fresh render from its start, once the kit's models have loaded.
 ///

@@ -835,9 +835,3 @@ int bt6::detect::findOnsetStart(std::span<const float> samples) noexcept
         return -1;
     return dsp::footOfRise(samples, dsp::firstReaching(samples, dsp::crossingLevel * peak), 0, peak);
 }
-
-int bt6::detect::findSoundStart(std::span<const float> samples) noexcept
-{
-    const float peak = dsp::peakAbs(samples);
-    return peak > 0.0f ? dsp::firstReaching(samples, dsp::footLevel * peak) : -1;
-}

@@ -139,8 +139,4 @@ namespace bt6::detect {
 /// The foot of the first rise to a quarter of a sample's peak; -1 for silence.
 int findOnsetStart(std::span<const float> samples) noexcept;
 
-/// Where a sample is first heard: its first frame at a fiftieth of its peak; -1 for silence. That lies before
-/// `findOnsetStart` when a soft transient leads into the loudest cycles, as a beater's click does into a kick's body.
-int findSoundStart(std::span<const float> samples) noexcept;
-
 } // namespace bt6::detect

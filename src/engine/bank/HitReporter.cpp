@@ -68,7 +68,7 @@ HitReport HitReporter::reportOf(int lane, const HitRecord& hit) const noexcept
             .velocity = std::clamp(trackedLevel(chain.settings().tracking, hit.velocity), 0.0f, 1.0f),
             .zoneValue = hit.zoneValue,
             .mapHint = hit.mapHint,
-            .onsetDelay = std::max(0, chain.soundStart(hit.pick.sampleId) - hit.startTrim)};
+            .onsetDelay = std::max(0, chain.attackStart(hit.pick.sampleId) - hit.startTrim)};
 }
 
 /// False while the audio for it is still to come.

@@ -110,10 +110,10 @@ bool TriggerChain::hasSample(int sampleId) const noexcept
     return installed != nullptr && sampleId >= 1 && sampleId <= installed->sampleCount;
 }
 
-int TriggerChain::soundStart(int sampleId) const noexcept
+int TriggerChain::attackStart(int sampleId) const noexcept
 {
-    return hasSample(sampleId) && sampleId <= std::ssize(installed->soundStarts)
-               ? installed->soundStarts[static_cast<std::size_t>(sampleId - 1)]
+    return hasSample(sampleId) && sampleId <= std::ssize(installed->attackStarts)
+               ? installed->attackStarts[static_cast<std::size_t>(sampleId - 1)]
                : 0;
 }
 

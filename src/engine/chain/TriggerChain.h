@@ -115,8 +115,9 @@ public:
     bool hasSample(int sampleId) const noexcept;
     /// Frames from the start of a sample to its transient.
     int sampleOnset(int sampleId) const noexcept { return detector.attackOffset(sampleId - 1); }
-    /// Frames from the start of a sample to where it is first heard; 0 for an id without a sample.
-    int soundStart(int sampleId) const noexcept;
+    /// Frames from the start of a sample to the foot of its attack, read at the session's rate; 0 for an id without
+    /// a sample.
+    int attackStart(int sampleId) const noexcept;
     int longestSampleOnset() const noexcept { return maxSampleOnset; }
     /// Chains of one lane that play the same set share their polarity and their samples. 0 for none.
     std::uint32_t sharingGroup() const noexcept { return group; }

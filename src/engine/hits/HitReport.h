@@ -16,7 +16,7 @@ struct HitReport {
     float velocity = 0.0f;           ///< 0..1, after dynamic tracking
     float zoneValue = -1.0f;         ///< hi-hat openness or tom pitch; -1 when not measured
     int mapHint = 0;
-    int onsetDelay = 0; ///< frames from where the hit's sample starts playing to where it is first heard
+    int onsetDelay = 0; ///< frames from where the hit's sample starts playing to its attack, which the aligner lays on the stroke
 };
 
 } // namespace bt6::engine

@@ -131,11 +131,11 @@ void Instrument::computeOverview()
 void Instrument::measureOnsets()
 {
     onsetRms.assign(static_cast<std::size_t>(sampleCount), 0.0f);
-    soundStarts.assign(static_cast<std::size_t>(sampleCount), 0);
+    attackStarts.assign(static_cast<std::size_t>(sampleCount), 0);
     for (std::size_t i = 0; i < std::min(onsetRms.size(), heads.headCount()); ++i) {
         const auto attack = attackOf((*heads.headAudio)[i]);
         onsetRms[i] = attackRms(attack, rate);
-        soundStarts[i] = std::max(detect::findSoundStart(attack), 0);
+        attackStarts[i] = std::max(detect::findOnsetStart(attack), 0);
     }
 }
 

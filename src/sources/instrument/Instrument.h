@@ -97,7 +97,7 @@ public:
     /// Fills `overviewBins` and `overviewSample`.
     void computeOverview();
 
-    /// Fills `onsetRms` and `soundStarts` from the heads.
+    /// Fills `onsetRms` and `attackStarts` from the heads.
     void measureOnsets();
 
     /// For resident audio: adopts equal heads that another instrument holds. True when it did.
@@ -109,7 +109,7 @@ public:
     std::vector<SamplePlace> places;
     std::vector<float> peaks;                ///< of each playback region
     std::vector<float> onsetRms;             ///< of the first 15 ms of each attack
-    std::vector<int> soundStarts;            ///< frames from the start of each sample to where it is first heard
+    std::vector<int> attackStarts;           ///< frames from the start of each sample to the foot of its attack
     std::vector<std::uint8_t> roomChannelOf; ///< 0 for a direct sample
     std::vector<float> overviewBins;         ///< the outline of the loudest sample, or empty
     std::uint32_t overviewSample = 0;

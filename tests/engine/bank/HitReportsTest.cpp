@@ -29,15 +29,15 @@ Signal withBeaterAhead(const Signal& layer, int rate)
     return sample;
 }
 
-/// Where the output is first heard around a hit that starts playing at `start`: its first frame at 1 % of the peak.
-std::int64_t heardFrom(std::span<const float> output, std::int64_t start, int rate)
+/// Where the output's stroke begins around a hit that starts playing at `start`: the foot of its rise to a quarter
+/// of the peak, as a recorded stroke's onset is read.
+std::int64_t attackFrom(std::span<const float> output, std::int64_t start, int rate)
 {
     const auto from = start - rate / 100;
-    const auto around = part(output, from, rate / 5);
-    return from + firstSound(around, 0.01f * peak(around));
+    return from + detect::findOnsetStart(part(output, from, rate / 5));
 }
 
-TEST(HitReports, EachLayersMidiNoteIsWhereItsRenderedSoundBegins)
+TEST(HitReports, EachLayersMidiNoteIsOnTheStrokeItsRenderedSoundPlaysOver)
 {
     for (const int rate : {44100, 96000}) {
         const auto layers = starterKickLayers(rate);
@@ -52,6 +52,7 @@ TEST(HitReports, EachLayersMidiNoteIsWhereItsRenderedSoundBegins)
 
         for (const auto& [name, sample] : cases) {
             SCOPED_TRACE(name + " at " + std::to_string(rate));
+            // The take's own sample as the set: the replacement is the take, and each note is to fall on its stroke.
             EngineRig rig(rate);
             rig.lane = core::Lane::Kick;
             rig.load(sample);
@@ -59,8 +60,11 @@ TEST(HitReports, EachLayersMidiNoteIsWhereItsRenderedSoundBegins)
             const auto output = rig.render(trackOf(sample, onsets, 3 * rate, 0.7f / peak(sample)));
 
             ASSERT_EQ(rig.played.size(), onsets.size());
-            for (const auto& played : rig.played)
-                EXPECT_NEAR(played.frame + played.onsetDelay, heardFrom(output, played.frame, rate), rate / 10000);
+            for (std::size_t i = 0; i < onsets.size(); ++i) {
+                const auto note = rig.played[i].frame + rig.played[i].onsetDelay;
+                EXPECT_NEAR(note, onsets[i] + rig.engine->latency() + detect::findOnsetStart(sample), 2) << "the stroke";
+                EXPECT_NEAR(note, attackFrom(output, rig.played[i].frame, rate), 2) << "the rendered sound";
+            }
         }
     }
 }
