@@ -419,10 +419,11 @@ namespace {
 
 int searchOnset(std::span<const float> samples, int start, bool scaled, float rate, bool passesRing) noexcept
 {
+    const int head = scaled ? onsetSearchHeadAt(rate) : onsetSearchHead;
     const int end = static_cast<int>(samples.size()) - onsetSearchTail;
-    if (std::max(start, onsetSearchHead) >= end)
-        return start <= onsetSearchHead ? onsetSearchHead : end;
-    start = std::max(start, onsetSearchHead);
+    if (std::max(start, head) >= end)
+        return start <= head ? head : end;
+    start = std::max(start, head);
 
     const auto searched = samples.subspan(start, end + 1 - start);
     SpanPeaks peaks(samples);
@@ -453,6 +454,12 @@ int searchOnset(std::span<const float> samples, int start, bool scaled, float ra
 }
 
 } // namespace
+
+int onsetSearchHeadAt(float rate) noexcept
+{
+    const double heard = std::min(static_cast<double>(rate), 48000.0);
+    return heard > referenceRate ? roundHalfUp(heard / referenceRate * onsetSearchHead) : onsetSearchHead;
+}
 
 int findOnsetPeak(std::span<const float> samples, int start, bool scaled, float rate) noexcept
 {

@@ -20,6 +20,13 @@ inline constexpr float referenceRate = 44100.0f;
 inline constexpr int onsetSearchHead = 378;
 inline constexpr int onsetSearchTail = 64;
 
+/// The unsearched start of a window whose test windows follow `rate`: as long as `onsetSearchHead` lasts at
+/// `referenceRate`, and never shorter. Where a window begins on a louder stroke's ring, its head holds what the first
+/// searched sample is judged against, and the same count of samples would span less of that ring at 48 kHz. It grows
+/// no further than at 48 kHz: only a 768 kHz input is analysed faster, at 96 kHz, where a window of `captureLength`
+/// spans 24 ms and the hops place a stroke's attack early enough in it that a head of 8.6 ms would leave it out.
+int onsetSearchHeadAt(float rate) noexcept;
+
 /// The foot of the rising edge of the strongest event from `start` on. A soft stroke whose loudest cycle comes late
 /// keeps the foot of its first transient, as long as its level rises on to that cycle without falling back; one
 /// whose first half-wave comes to the quarter of the peak too slowly for an edge begins with that half-wave, where it

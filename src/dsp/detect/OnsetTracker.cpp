@@ -88,6 +88,7 @@ void OnsetTracker::prepare(const OnsetTrackerSettings& newSettings, std::int64_t
     stream.prepare(config.sampleRate, config.decimationFactor(), maxBlock);
     strokeReach = wholeSamples(strokeReachMs, config.analysisRate());
     searchRate = config.analysisRateOn ? config.analysisRate() : referenceRate;
+    searchHead = onsetSearchHeadAt(searchRate);
     // A stroke start reads `strokeReach` before the window, and a capture that begins with it moves back by as much,
     // its own reach with it.
     history.prepare(captureLength + 2 * strokeReach);
@@ -387,8 +388,8 @@ int OnsetTracker::strokeStart(const CandidateJudge::Ruling& ruling,
     if (ruling.onset < 0 || !ruling.verdict.accepted() || ruling.reachedUnderRing)
         return ruling.onset;
     const std::int64_t earliest = std::max(searchStart.value_or(std::numeric_limits<std::int64_t>::min()),
-                                           std::int64_t{std::min(ruling.onset, onsetSearchHead)} - strokeReach);
-    const auto searched = std::max<std::int64_t>(searchStart.value_or(0), onsetSearchHead);
+                                           std::int64_t{std::min(ruling.onset, searchHead)} - strokeReach);
+    const auto searched = std::max<std::int64_t>(searchStart.value_or(0), searchHead);
     const auto reached = history.newest(captureLength + strokeReach);
     const auto ringFrom = std::max<std::int64_t>(searchStart.value_or(-strokeReach) + strokeReach, 0);
     const int riseStart = findStrokeStart(reached, ruling.onset + strokeReach, static_cast<int>(earliest + strokeReach),
@@ -415,7 +416,7 @@ int OnsetTracker::attackPastRing(std::span<const float> reached, int onset, std:
 CaptureRecord OnsetTracker::captureOf(const OnsetCandidate& candidate, const Examined& examined) const noexcept
 {
     const auto& ruling = examined.ruling;
-    const int shift = examined.onset < ruling.onset ? std::max(onsetSearchHead - examined.onset, 0) : 0;
+    const int shift = examined.onset < ruling.onset ? std::max(searchHead - examined.onset, 0) : 0;
     const std::int64_t last = now() - shift;
     return {.position = stream.countAfter(last - progress.origin),
             .level = ruling.verdict.level,

@@ -142,6 +142,7 @@ private:
     int strokeReach = 0;
     int ringRiseFrom = 0; ///< analysis samples after a stroke's onset from which the rise over its ring is measured
     float searchRate = 0.0f;
+    int searchHead = onsetSearchHead; ///< analysis samples at the start of a window that the onset search leaves out
     std::int64_t gridShift = 0;
     std::optional<std::int64_t> alignedLead; ///< the host's position less the stream's, where the hops were last laid
 

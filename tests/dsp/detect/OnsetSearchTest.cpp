@@ -3,6 +3,7 @@
 #include "drums/Stroke.h"
 #include "dsp/detect/SlidingMedian.h"
 #include "dsp/math/Levels.h"
+#include "dsp/resample/Resampler.h"
 #include "import/AudioFileReader.h"
 #include "support/Results.h"
 
@@ -637,6 +638,38 @@ TEST(SlidingMedian, MatchesAnIndependentModelOfItsFilterAndReportsAPeakLate)
         EXPECT_EQ(results[i].isPeak, i == 10) << i;
     EXPECT_NEAR(results[10].strength, 2.0274f, 1e-3f);
 }
+
+TEST(OnsetSearch, AWindowBegunOnAKicksRingIsSearchedAlikeAtAnyRate)
+{
+    // The window begins on a loud kick's ring 80 to 86 ms after its onset, where the ring dips and swells again. The
+    // search leaves the window's head out and judges the first sample it reads against that head; a head of the same
+    // count of samples spans less of the ring at 48 kHz, and there the swell's first sample seemed to be an attack.
+    struct Case {
+        const char* take;
+        int fromTenthsMs;
+        int toTenthsMs;
+    };
+    const Case cases[]{{"bd_01", 800, 860}, {"bd_03", 840, 860}};
+    for (const auto& [name, from, to] : cases) {
+        const auto take = test::valueOf(core::readAudioFile(
+                                            std::string("/usr/share/hydrogen/data/drumkits/Millo_MultiLayered2/") +
+                                            name + ".flac"))
+                              .toFloat();
+        for (int tenthsMs = from; tenthsMs <= to; tenthsMs += 5) {
+            std::vector<double> foundMs;
+            for (const int rate : {44100, 48000}) {
+                const auto stroke = resampleBuffer(take, 44100, rate);
+                const int onset = detect::findOnsetStart(stroke);
+                const auto start = onset + static_cast<int>(std::llround(tenthsMs / 10000.0 * rate));
+                const auto window = std::span(stroke).subspan(static_cast<std::size_t>(start), captureLength);
+                const int found = findOnsetPeak(window, 0, true, static_cast<float>(rate));
+                foundMs.push_back(1000.0 * (start - onset + found) / rate);
+            }
+            EXPECT_NEAR(foundMs[1], foundMs[0], 1.0) << name << ", window from " << tenthsMs / 10.0 << " ms";
+        }
+    }
+}
+
 
 } // namespace
 } // namespace bt6::dsp

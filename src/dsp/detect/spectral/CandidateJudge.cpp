@@ -53,6 +53,7 @@ void CandidateJudge::prepare(const OnsetTrackerSettings& settings, int filterLea
     strokeAttack.prepare(rate);
     envelope.prepare(hopLength, rate);
     searchRate = settings.analysisRateOn ? rate : referenceRate;
+    searchHead = onsetSearchHeadAt(searchRate);
     lookback = roundHalfUp(lookbackSeconds * rate);
     ringSpan = roundHalfUp(ringSpanSeconds * rate);
     ringForecast.prepare(rate);
@@ -95,7 +96,7 @@ CandidateJudge::Ruling CandidateJudge::judge(const OnsetCandidate& candidate, st
     const auto start = static_cast<int>(std::max<std::int64_t>(searchStart.value_or(0), 0));
     const int levelOnset = findOnsetPeak(window, start, true, searchRate);
     ruling.onset =
-        searchStart ? onsetOnRing(reached, levelOnset, std::max(start, onsetSearchHead), *searchStart) : levelOnset;
+        searchStart ? onsetOnRing(reached, levelOnset, std::max(start, searchHead), *searchStart) : levelOnset;
     ruling.reachedUnderRing = ruling.onset != levelOnset;
     ruling.search = {.length = window.size(),
                      .start = start,
@@ -179,7 +180,7 @@ void CandidateJudge::judgeFromRise(std::span<const float> reached, std::optional
 {
     const int lead = static_cast<int>(std::ssize(reached)) - captureLength;
     const auto earliest = static_cast<int>(std::max<std::int64_t>(searchStart.value_or(-lead) + lead, 0));
-    const auto searched = static_cast<int>(std::max<std::int64_t>(searchStart.value_or(0), onsetSearchHead));
+    const auto searched = static_cast<int>(std::max<std::int64_t>(searchStart.value_or(0), searchHead));
     const int onset = ruling.onset + lead;
     const int riseStart = findStrokeStart(reached, onset, earliest, searched + lead, true, searchRate);
     if (onset - riseStart < swellLead)

@@ -132,6 +132,7 @@ private:
     std::size_t hopsSeen = 0;
     bool relearns = false; ///< the hit being heard starts the lane; its `learn` forgets what was learned before
     float searchRate = 0.0f;
+    int searchHead = onsetSearchHead; ///< analysis samples at the start of a window that the onset search leaves out
     int lookback = 0;
     int ringSpan = 0;
     int swellLead = 0;
