@@ -205,7 +205,8 @@ void DrumEngine::renderBlock(const LaneInputSet& rawInputs, const TransportSnaps
         return rawInputs.mainIn.empty() ? output.clear() : output.copyFrom(rawInputs.mainIn);
     }
 
-    const auto inputs = inputGuard.clean(rawInputs);
+    LaneInputSet inputs = rawInputs;
+    inputGuard.clean(inputs);
     applyRequests();
     Block block{transport, follower.follow(transport, frames, bank.latency())};
     followTransport(block.verdict, inputs);

@@ -46,7 +46,7 @@ void InputGuard::prepare(int blockSize)
         copy.resize(blockSize);
 }
 
-LaneInputSet InputGuard::clean(LaneInputSet inputs) noexcept
+void InputGuard::clean(LaneInputSet& inputs) noexcept
 {
     // A host's buffer often stands for several pairs (the main input and the heard lane's), and is checked once. The
     // list of those checked is left unfilled beyond its count: every block asks, and most pairs are absent.
@@ -106,7 +106,6 @@ LaneInputSet InputGuard::clean(LaneInputSet inputs) noexcept
     if (inputs.extraPairs)
         for (auto& pair : *inputs.extraPairs)
             clean(pair);
-    return inputs;
 }
 
 } // namespace bt6::engine

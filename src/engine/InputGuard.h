@@ -10,9 +10,10 @@ public:
     /// Not the audio thread.
     void prepare(int blockSize);
 
-    /// The same set, with silence in place of every NaN and infinity, and the main and lane pairs that are +0
-    /// marked. A main pair that comes marked +0 is taken at its word. Valid until the next call.
-    LaneInputSet clean(LaneInputSet inputs) noexcept;
+    /// Audio thread. Puts silence in place of every NaN and infinity of the set, in place, and marks the main and lane
+    /// pairs that are +0. A main pair that comes marked +0 is taken at its word. What it points to is valid until the
+    /// next call.
+    void clean(LaneInputSet& inputs) noexcept;
 
 private:
     static constexpr std::size_t mostPairs = 3 + 2 * core::laneCount;

@@ -9,6 +9,12 @@
 namespace bt6::engine {
 namespace {
 
+LaneInputSet cleaned(InputGuard& guard, LaneInputSet inputs)
+{
+    guard.clean(inputs);
+    return inputs;
+}
+
 // Whatever a host hands in, what the lanes hear is finite: each infinity or NaN, wherever it lies in the block,
 // becomes silence, and every other sample (the largest finite ones and denormals too) passes as it came.
 TEST(InputGuard, SilencesOnlyTheSamplesThatAreNotFinite)
@@ -24,11 +30,11 @@ TEST(InputGuard, SilencesOnlyTheSamplesThatAreNotFinite)
                 std::vector<float> left(static_cast<std::size_t>(frames), -largest), right(left.size(), tiny);
                 left[static_cast<std::size_t>(at)] = bad;
                 const ConstStereoSpan source{left, right};
-                const auto cleaned = guard.clean(LaneInputSet::forSingleLane(source, core::Lane::Snare));
-                const auto& lane = cleaned.laneIn[core::Lane::Snare];
+                const auto clean = cleaned(guard, LaneInputSet::forSingleLane(source, core::Lane::Snare));
+                const auto& lane = clean.laneIn[core::Lane::Snare];
                 ASSERT_EQ(lane.frames(), frames);
                 // The main input is the same host buffer, and comes out as clean.
-                EXPECT_EQ(cleaned.mainIn.left[static_cast<std::size_t>(at)], 0.0f) << frames << ' ' << at;
+                EXPECT_EQ(clean.mainIn.left[static_cast<std::size_t>(at)], 0.0f) << frames << ' ' << at;
                 for (int i = 0; i < frames; ++i) {
                     const auto index = static_cast<std::size_t>(i);
                     EXPECT_EQ(lane.left[index], i == at ? 0.0f : -largest) << frames << ' ' << at;
@@ -37,7 +43,7 @@ TEST(InputGuard, SilencesOnlyTheSamplesThatAreNotFinite)
             }
         }
         std::vector<float> finite(static_cast<std::size_t>(frames), largest);
-        const auto untouched = guard.clean(LaneInputSet::forSingleLane({finite, finite}, core::Lane::Snare));
+        const auto untouched = cleaned(guard, LaneInputSet::forSingleLane({finite, finite}, core::Lane::Snare));
         EXPECT_EQ(untouched.mainIn.left.data(), finite.data()) << "a finite block is passed on without a copy";
     }
 }
@@ -51,7 +57,7 @@ TEST(InputGuard, MarksOnlyThePairsThatArePositiveZeroThroughout)
         InputGuard guard;
         guard.prepare(128);
         std::vector<float> zeros(static_cast<std::size_t>(frames), 0.0f);
-        const auto silent = guard.clean(LaneInputSet::forSingleLane({zeros, zeros}, core::Lane::Snare));
+        const auto silent = cleaned(guard, LaneInputSet::forSingleLane({zeros, zeros}, core::Lane::Snare));
         EXPECT_TRUE(silent.mainSilent) << frames;
         for (int lane = 0; lane < core::laneCount; ++lane)
             EXPECT_TRUE(silent.laneSilent[lane]) << frames << ' ' << lane;
@@ -61,7 +67,7 @@ TEST(InputGuard, MarksOnlyThePairsThatArePositiveZeroThroughout)
                 for (int at = 0; at < frames; ++at) {
                     std::vector<float> left = zeros, right = zeros;
                     (inRight ? right : left)[static_cast<std::size_t>(at)] = odd;
-                    const auto heard = guard.clean(LaneInputSet::forSingleLane({left, right}, core::Lane::Snare));
+                    const auto heard = cleaned(guard, LaneInputSet::forSingleLane({left, right}, core::Lane::Snare));
                     EXPECT_FALSE(heard.mainSilent) << frames << ' ' << odd << ' ' << at;
                     EXPECT_FALSE(heard.laneSilent[core::Lane::Snare]) << frames << ' ' << odd << ' ' << at;
                     EXPECT_TRUE(heard.laneSilent[core::Lane::Kick]) << "a lane without a pair";
@@ -82,11 +88,11 @@ TEST(InputGuard, TakesTheCallersWordForTheMainPair)
     auto inputs = LaneInputSet::forSingleLane({zeros, zeros}, core::Lane::Snare);
     inputs.laneIn[core::Lane::Kick] = {sound, sound};
     inputs.mainSilent = true;
-    const auto cleaned = guard.clean(inputs);
-    EXPECT_TRUE(cleaned.mainSilent);
-    EXPECT_TRUE(cleaned.laneSilent[core::Lane::Snare]);
-    EXPECT_FALSE(cleaned.laneSilent[core::Lane::Kick]);
-    EXPECT_EQ(cleaned.laneIn[core::Lane::Snare].left.data(), zeros.data());
+    const auto clean = cleaned(guard, inputs);
+    EXPECT_TRUE(clean.mainSilent);
+    EXPECT_TRUE(clean.laneSilent[core::Lane::Snare]);
+    EXPECT_FALSE(clean.laneSilent[core::Lane::Kick]);
+    EXPECT_EQ(clean.laneIn[core::Lane::Snare].left.data(), zeros.data());
 }
 
 } // namespace

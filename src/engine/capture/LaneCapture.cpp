@@ -41,10 +41,9 @@ void LaneCapture::reset() noexcept
     suppressUntil = -1;
 }
 
-void LaneCapture::pause() noexcept
+void LaneCapture::stopListening() noexcept
 {
-    if (std::exchange(paused, true))
-        return;
+    paused = true;
     closeSpan();
     endRun();
     windows.clear();

@@ -29,8 +29,13 @@ public:
 
     /// Hands over what has been begun and forgets the rest.
     void reset() noexcept;
-    /// The same for a segment in which the lane is not listened to.
-    void pause() noexcept;
+    /// The same for a segment in which the lane is not listened to. Most such lanes were paused the block before, so
+    /// that returns in line.
+    void pause() noexcept
+    {
+        if (!paused)
+            stopListening();
+    }
     void clearContexts() noexcept { contexts.clear(); }
 
     /// Playback goes on from `position`, if that is known. `firstFrames` may be absent.
@@ -59,6 +64,7 @@ private:
     };
 
     std::int64_t windowFrames() const noexcept { return dsp::captureLength * config.decimation; }
+    void stopListening() noexcept;
     void rearm(const LaneSegment& segment) noexcept;
     void feedSignal(const LaneSegment& segment, bool rangeMode) noexcept;
     void writeColumns(const LaneSegment& segment) noexcept;

@@ -266,10 +266,8 @@ std::optional<HitRecord> Lane::plannedHit(const MapHitRef& ref) const noexcept
     return hit;
 }
 
-void Lane::addSynthLeads(const SegmentPlan& plan) noexcept
+void Lane::addLeads(const SegmentPlan& plan) noexcept
 {
-    if (synth.lead() == 0)
-        return;
     for (const auto& [offset, triggerTime, trigger] : plan.planMapHits(index, synth.lead())) {
         const SynthLeadKey key = trigger->added ? SynthLeadKey{SynthLeadKey::Kind::Added, triggerTime}
                                                 : SynthLeadKey{SynthLeadKey::Kind::Planned, trigger->sourcePosition};
@@ -278,13 +276,8 @@ void Lane::addSynthLeads(const SegmentPlan& plan) noexcept
     }
 }
 
-bool Lane::renderPlayback(ConstStereoSpan input, StereoSpan out, bool inputAbsent) noexcept
+bool Lane::renderInstrument(StereoSpan out) noexcept
 {
-    if (!hasInstrument()) {
-        effects.idle(input, inputAbsent);
-        return false;
-    }
-
     for (HitRecord& hit : hits.all())
         hit.hatIndex = static_cast<std::int8_t>(chain.hatIndexOf(hit));
     stack.startVoices(hits.all(), block);

@@ -78,10 +78,22 @@ public:
     }
     /// The record of a trigger that is to be played as planned; none when it is not for this lane as it is now.
     std::optional<HitRecord> plannedHit(const MapHitRef& ref) const noexcept;
-    void addSynthLeads(const SegmentPlan& plan) noexcept;
+    /// Most lanes have no synth lead, so that returns in line.
+    void addSynthLeads(const SegmentPlan& plan) noexcept
+    {
+        if (synth.lead() != 0)
+            addLeads(plan);
+    }
     /// `inputAbsent` says that `input` is silence that the lane was not fed. True when `out` is known to be +0; a lane
-    /// without an instrument leaves `out` alone.
-    bool renderPlayback(ConstStereoSpan input, StereoSpan out, bool inputAbsent = false) noexcept;
+    /// without an instrument leaves `out` alone, and goes to its idle path in line.
+    bool renderPlayback(ConstStereoSpan input, StereoSpan out, bool inputAbsent = false) noexcept
+    {
+        if (!hasInstrument()) {
+            effects.idle(input, inputAbsent);
+            return false;
+        }
+        return renderInstrument(out);
+    }
     /// @}
 
     bool hasInstrument() const noexcept { return chain.instrument() != nullptr; }
@@ -107,6 +119,8 @@ public:
 private:
     void dropCovered(bool kitMode) noexcept;
     void releaseWaitingMapHits() noexcept;
+    void addLeads(const SegmentPlan& plan) noexcept;
+    bool renderInstrument(StereoSpan out) noexcept;
 
     struct Openness {
         float value = -1.0f;
