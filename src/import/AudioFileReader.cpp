@@ -17,6 +17,7 @@
 #include <limits>
 #include <optional>
 #include <string_view>
+#include <vector>
 
 namespace bt6::core {
 namespace {
@@ -83,10 +84,10 @@ std::unique_ptr<juce::AudioFormatReader> openReader(const std::string& path)
     return std::unique_ptr<juce::AudioFormatReader>(formats.createReaderFor(std::move(stream)));
 }
 
-/// JUCE's WAV reader allocates the whole length that a sampler, cue, instrument or broadcast chunk claims before it
-/// reads the chunk, and walks as many loops or cues as that length holds; the length is the file's to claim.
-/// Returns whether such a chunk, within the part of the file that the reader walks, claims more than the file holds.
-bool wavClaimsPastItsEnd(const fs::ReadDescriptor& file)
+/// Calls `visit(id, at, length)` for each chunk head within the part of a WAV file that JUCE's reader walks, `at`
+/// being where the chunk's data begins, until `visit` returns true. Returns whether it did.
+template <typename Visit>
+bool anyWavChunk(const fs::ReadDescriptor& file, Visit visit)
 {
     const auto fileBytes = static_cast<std::uint64_t>(file.size());
     std::array<std::uint8_t, 12> head{};
@@ -115,16 +116,42 @@ bool wavClaimsPastItsEnd(const fs::ReadDescriptor& file)
     } else {
         return false;
     }
-    constexpr std::array<std::string_view, 5> allocatedWhole{"smpl", "cue ", "inst", "INST", "bext"};
     std::array<std::uint8_t, chunkHeadBytes> chunk{};
     while (at < end && at + chunkHeadBytes <= fileBytes && file.preadAll(chunk, at)) {
         const std::uint64_t length = word(&chunk[4]);
-        if (std::ranges::find(allocatedWhole, text(&chunk[0])) != allocatedWhole.end() &&
-            at + chunkHeadBytes + length > fileBytes)
+        if (visit(text(&chunk[0]), at + chunkHeadBytes, length))
             return true;
         at += chunkHeadBytes + length + (length & 1);
     }
     return false;
+}
+
+/// JUCE's WAV reader allocates the whole length that a sampler, cue, instrument or broadcast chunk claims before it
+/// reads the chunk, and walks as many loops or cues as that length holds; the length is the file's to claim.
+/// Returns whether such a chunk claims more than the file holds.
+bool wavClaimsPastItsEnd(const fs::ReadDescriptor& file)
+{
+    const auto fileBytes = static_cast<std::uint64_t>(file.size());
+    constexpr std::array<std::string_view, 5> allocatedWhole{"smpl", "cue ", "inst", "INST", "bext"};
+    return anyWavChunk(file, [&](std::string_view id, std::uint64_t at, std::uint64_t length) {
+        return std::ranges::find(allocatedWhole, id) != allocatedWhole.end() && at + length > fileBytes;
+    });
+}
+
+/// JUCE's XML parser steps over the end of text whose lead bytes promise more than follows, so the text of an XML
+/// chunk, up to its first zero byte, must be UTF-8 before JUCE's WAV reader parses it.
+bool wavXmlIsNotText(const fs::ReadDescriptor& file)
+{
+    const auto fileBytes = static_cast<std::uint64_t>(file.size());
+    return anyWavChunk(file, [&](std::string_view id, std::uint64_t at, std::uint64_t length) {
+        if ((id != "iXML" && id != "axml") || at >= fileBytes)
+            return false;
+        std::vector<std::uint8_t> bytes(static_cast<std::size_t>(std::min(length, fileBytes - at)));
+        if (!file.preadAll(bytes, at))
+            return false;
+        const auto text = std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size());
+        return !fs::isValidUtf8(text.substr(0, text.find('\0')));
+    });
 }
 
 /// JUCE's FLAC reader fills what a file lacks with silence without saying so, so the frames are counted first.
@@ -264,6 +291,8 @@ fmt::Result<OpenedAudio> openAudioFile(const std::string& path)
         return empty;
     if (wavClaimsPastItsEnd(file))
         return unsupported(" (a chunk of its metadata claims more bytes than the file holds)");
+    if (wavXmlIsNotText(file))
+        return unsupported(" (its XML metadata is not UTF-8 text)");
     const bool isMp3 = fs::lowerExtension(path) == "mp3";
     std::optional<MappedMp3> mp3;
     if (isMp3 && !mp3.emplace(path).isSafe())

@@ -201,6 +201,9 @@ TEST(AudioFile, SaysWhyAFileIsNoUse)
         // JUCE's reader would allocate what these claim and walk the loops or cues that it holds (found by fuzzing).
         {withShortChunk(wav("sampler.wav", 600, 1, 48000), "smpl", 1'000'000), unsupported, metadataPastTheEnd},
         {withShortChunk(wav("cues.wav", 600, 1, 48000), "cue ", 0xFFFF'FFF0), unsupported, metadataPastTheEnd},
+        // JUCE's XML parser would read past the end of this chunk's text (found by fuzzing).
+        {fileOf("xml.wav", fmt::asBytes("RIFF\x14\0\0\0WAVEiXML\x08\0\0\0<A\xF9\xF9\xF9\xF9\xF9\xF9"sv)), unsupported,
+         " (its XML metadata is not UTF-8 text)"},
         // Extensible, with more channels than JUCE has names for.
         {fileOf("unnamed channels.wav",
                 fmt::asBytes(
@@ -217,6 +220,7 @@ TEST(AudioFile, SaysWhyAFileIsNoUse)
               unsupported + notText + " (its name is not UTF-8 text; renaming the file lets it open)");
     EXPECT_FALSE(core::readAudioFile(fileOf("text.mp3", fmt::asBytes(std::string(9999, 'x')))));
     EXPECT_TRUE(core::readAudioFile(wav("just fits.wav", 120 * 8000, 1, 8000)));
+    EXPECT_TRUE(core::readAudioFile(withShortChunk(wav("zeroed xml.wav", 600, 1, 48000), "iXML", 8)));
 }
 
 TEST(WavChunks, WalksTheChunksWithinALimit)
