@@ -1216,6 +1216,44 @@ TEST(OnsetTracker, ABrushedStrokeTakenForTheRingIsNotFoundAtItsSwell)
     }
 }
 
+TEST(OnsetTracker, ABrushedStrokeOnTheLastOnesSustainIsFoundWhereItBegins)
+{
+    // A brushed stroke 100 to 240 ms after a louder one may not stand out of that stroke's sustain: its strength peaks
+    // on its own swell, where the ring before it is its own rise. Judged from where it began, it rises in the lane's
+    // own band over what sounded before it.
+    struct Case {
+        const char* before;
+        const char* stroke;
+        std::size_t after; ///< samples after the louder stroke
+        float gainDb;      ///< against the louder stroke
+    };
+    const Case cases[]{{"jsnare_05.flac", "jsnare_04.flac", 6615, -1.5f},
+                       {"jsnare_05.flac", "jsnare_02.flac", 10584, -6.0f},
+                       {"jsnare_04.flac", "jsnare_03.flac", 6174, -3.0f}};
+    const std::string kit = "/usr/share/hydrogen/data/drumkits/Millo_MultiLayered2/";
+    const auto read = [&](const char* name) { return test::valueOf(core::readAudioFile(kit + name)).toFloat(); };
+    for (const auto& [before, name, after, gainDb] : cases) {
+        const auto loud = read(before), stroke = read(name);
+        auto track = test::noise(3 * 44100, 1, 1e-4f);
+        const auto addAt = [&](const std::vector<float>& sound, std::size_t at, float gain) {
+            for (std::size_t i = 0; i < sound.size() && at + i < track.size(); ++i)
+                track[at + i] += gain * sound[i];
+        };
+        // The louder strokes first teach the lane how its takes sound on.
+        constexpr std::size_t spacing = 13230;
+        constexpr float loudGain = 0.8f;
+        for (std::size_t i = 0; i < 7; ++i)
+            addAt(loud, 5000 + i * spacing, loudGain);
+        const std::size_t at = 5000 + 6 * spacing + after;
+        addAt(stroke, at, loudGain * dbToGain(gainDb));
+
+        const auto onsets = onsetsOf(runTracker(fullTracker(44100.0, defaultThreshold), track).accepted);
+        ASSERT_EQ(onsets.size(), 8u) << before << ", " << name << ", " << after << " samples after";
+        EXPECT_NEAR(onsets.back(), static_cast<std::int64_t>(at) + detect::findOnsetStart(stroke), 0.001 * 44100)
+            << before << ", " << name << ", " << after << " samples after";
+    }
+}
+
 TEST(OnsetTracker, FaintAttackUnderALoudStrokeCountsOnlyAfterDigitalSilence)
 {
     // A burst 53 dB under the lane's loudest is too weak to be a stroke of it, unless it breaks digital silence or

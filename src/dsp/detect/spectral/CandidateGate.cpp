@@ -86,7 +86,7 @@ bool strikesThroughRing(const CandidateGate::Evidence& candidate) noexcept
     return candidate.ringBefore > 0.0f && candidate.peak < CandidateGate::standsOutOfRing * candidate.ringBefore &&
            candidate.ownBandRise >= ownBandRiseOfStroke && candidate.energyRise >= energyRiseOfStick &&
            candidate.riseOverRingDb >= riseOverRingOfStickDb && candidate.attackStepDb >= attackStepOfStickDb &&
-           candidate.laneRingCrossings > crossingsOfNoisyRings;
+           CandidateGate::ringsOfLaneAreNoise(candidate);
 }
 
 /// A candidate whose peak is the ring's, within 1 dB, is a stroke only where it brings what a ring of tone does not
@@ -250,6 +250,16 @@ CandidateGate::Verdict CandidateGate::judge(const Evidence& candidate) const noe
     return {peak, reason};
 }
 
+bool CandidateGate::ringsOfLaneAreNoise(const Evidence& candidate) noexcept
+{
+    return candidate.laneRingCrossings > crossingsOfNoisyRings;
+}
+
+bool CandidateGate::ringIsNoiseInNoisyLane(const Evidence& candidate) noexcept
+{
+    return ringsOfLaneAreNoise(candidate) && candidate.ringCrossingsPerSecond > crossingsOfNoisyRings;
+}
+
 bool CandidateGate::soundsOnFrom(const Evidence& candidate, float strokeLevel) const noexcept
 {
     return candidate.ringBefore >= 0.0f && candidate.peak < standsOutOfRing * candidate.ringBefore &&
@@ -259,8 +269,7 @@ bool CandidateGate::soundsOnFrom(const Evidence& candidate, float strokeLevel) c
 bool CandidateGate::soundsOnFromRing(const Evidence& candidate, float takenLevel) const noexcept
 {
     const bool standsOutInOwnBand = candidate.ownBandRise >= standsWellOutOfRing;
-    return candidate.laneRingCrossings > crossingsOfNoisyRings && !standsOutInOwnBand &&
-           soundsOnFrom(candidate, takenLevel);
+    return ringsOfLaneAreNoise(candidate) && !standsOutInOwnBand && soundsOnFrom(candidate, takenLevel);
 }
 
 void CandidateGate::hear(std::int64_t position, float peak) noexcept
@@ -281,7 +290,7 @@ float CandidateGate::floorAt(std::int64_t position, float peak) const noexcept
 float CandidateGate::floorFor(const Evidence& candidate) const noexcept
 {
     const float peak = candidate.peak;
-    const bool noisyRings = candidate.laneRingCrossings > crossingsOfNoisyRings;
+    const bool noisyRings = ringsOfLaneAreNoise(candidate);
     const float standsOut = noisyRings ? standsOutOfNoisyRing : standsOutOfRing;
     const bool outOfRing = candidate.ringBefore >= 0.0f && peak >= standsOut * candidate.ringBefore;
     const bool settled = lane.secondsHeard(candidate.position) >= settlingSeconds;

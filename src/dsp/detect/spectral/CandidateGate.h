@@ -91,6 +91,13 @@ public:
     Verdict judgeBlock(std::span<const float> window, float strength, std::int64_t position) const noexcept;
     Verdict judge(const Evidence& candidate) const noexcept;
 
+    /// Whether the lane's rings are noise, as a snare's wires are: the typical ring before its strokes crosses zero
+    /// more than 1500 times a second, where a tom's crosses it a few hundred times.
+    static bool ringsOfLaneAreNoise(const Evidence& candidate) noexcept;
+    /// Whether the ring before the candidate is noise by the same measure, in a lane whose rings are. A lane that has
+    /// heard one stroke knows only the noise before it.
+    static bool ringIsNoiseInNoisyLane(const Evidence& candidate) noexcept;
+
     /// Whether a candidate is a stroke of `strokeLevel`, whose onset came before it, still sounding (see the class
     /// comment): the ring before it holds near that level, it is hardly louder, and the lane's strokes sound on so long.
     bool soundsOnFrom(const Evidence& candidate, float strokeLevel) const noexcept;

@@ -174,7 +174,10 @@ CandidateJudge::Ruling CandidateJudge::judge(const OnsetCandidate& candidate, st
 /// A stroke that swells is picked at its peak, long after its rise began, so the ring before its onset is its own
 /// rise. Where the rise stands out of what sounded before it, that is the ring it is judged against, and the level
 /// tests are made against it too. A swell inside a stroke that still sounds rises out of that stroke, which it does
-/// not outdo.
+/// not outdo. Where the lane's rings are noise and so is the one before the candidate, a brushed stroke on the last
+/// one's sustain may not stand out of it either, yet rise in the lane's own band from where it began; it is judged
+/// from that rise against what sounded before it, by every test of the gate, which tells the stroke still sounding
+/// from a new one.
 void CandidateJudge::judgeFromRise(std::span<const float> reached, std::optional<std::int64_t> searchStart,
                                    LevelTests tests, const CandidateGate::Evidence& atOnset, Ruling& ruling) noexcept
 {
@@ -187,7 +190,7 @@ void CandidateJudge::judgeFromRise(std::span<const float> reached, std::optional
         return;
 
     const float before = levelBefore(reached, riseStart);
-    if (atOnset.peak < CandidateGate::standsOutOfRing * before)
+    if (atOnset.peak < CandidateGate::standsOutOfRing * before && !CandidateGate::ringIsNoiseInNoisyLane(atOnset))
         return;
     const LevelTests rises =
         levelRises(atOnset.peak, before, silence.samplesSeen() - std::ssize(reached) + riseStart, tests);
