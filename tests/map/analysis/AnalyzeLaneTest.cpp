@@ -1,4 +1,7 @@
 #include "drums/Track.h"
+#include "dsp/detect/OnsetSearch.h"
+#include "dsp/math/Levels.h"
+#include "import/AudioFileReader.h"
 #include "map/analysis/CandidateConfirmer.h"
 #include "map/analysis/HitTails.h"
 #include "map/analysis/LaneRender.h"
@@ -6,6 +9,7 @@
 #include "map/windows/WindowBlocks.h"
 #include "models/ModelFixtures.h"
 #include "models/lanemodel/LaneModelRunner.h"
+#include "support/Results.h"
 #include "support/Signals.h"
 #include "support/TrackerRuns.h"
 
@@ -74,6 +78,51 @@ TEST(AnalyzeLane, FindsEachStrokeWhereAPlayingLaneDoes)
             EXPECT_LT(results.columns[column - 2].level, 0.05f);
             EXPECT_GT(results.columns[column + 1].level, 0.1f);
         }
+    }
+}
+
+/// A take of a recorded tom of Debian's hydrogen-drumkits, mono at 44.1 kHz.
+std::vector<float> recordedTom(const char* name)
+{
+    const auto take = test::valueOf(
+        core::readAudioFile(std::string("/usr/share/hydrogen/data/drumkits/ColomboAcousticDrumkit/") + name + ".flac"));
+    const auto interleaved = take.toFloat();
+    std::vector<float> mono(interleaved.size() / static_cast<std::size_t>(take.channels));
+    for (std::size_t i = 0; i < interleaved.size(); ++i)
+        mono[i / static_cast<std::size_t>(take.channels)] += interleaved[i] / static_cast<float>(take.channels);
+    return mono;
+}
+
+TEST(AnalyzeLane, FindsAStrokeOnceWhereTheRingBeforeItSwells)
+{
+    // Sixteenths at 100 bpm as played, a little off the grid: twice on the high tom, twice on the mid tom. The rings
+    // of the first three beat together and swell to 2 dB under the last stroke's peak in the 30 ms before it, where
+    // the tracker finds that stroke first, placed on the swell, and then again at its own attack.
+    const struct {
+        const char* take;
+        double seconds;
+        float gain;
+    } fill[]{{"tom-hi-1", 0.00178, 0.36f},
+             {"tom-hi-1", 0.15494, 0.34f},
+             {"tom-mid-1", 0.29866, 0.36f},
+             {"tom-mid-1", 0.45098, 0.34f}};
+    auto track = test::noise(2 * 44100, 1, 1e-4f);
+    std::vector<std::int64_t> played;
+    for (const auto& [take, seconds, gain] : fill) {
+        const auto stroke = recordedTom(take);
+        const float scale = gain / dsp::peakAbs(stroke);
+        played.push_back(std::llround((0.5 + seconds) * 44100));
+        const auto at = static_cast<std::size_t>(played.back() - detect::findOnsetStart(stroke));
+        for (std::size_t j = 0; j < stroke.size() && at + j < track.size(); ++j)
+            track[at + j] += scale * stroke[j];
+    }
+
+    // As the standalone program analyses a tom recording.
+    auto input = inputAt();
+    input.detect.levelCheck = input.detect.levelCheckLate = false;
+    for (const bool soft : {false, true}) {
+        input.keepSoftTriggers = soft;
+        expectOnsets(analyze(track, input, nullptr, core::Lane::Toms).hits, played, input);
     }
 }
 
