@@ -15,6 +15,8 @@ constexpr float thresholdAfterReset = 0.1875f;
 constexpr float faintestDetail = 0.002f;
 constexpr int lineHeight = 44;
 constexpr float labelGap = 6.0f;
+/// How far the pointer goes before a press becomes a drag, as JUCE counts one.
+constexpr float leastDragPixels = 4.0f;
 
 double levelToDb(double level) noexcept
 {
@@ -25,8 +27,16 @@ double levelToDb(double level) noexcept
 
 void ThresholdOverlay::LineWidget::mouseDown(const juce::MouseEvent& event)
 {
+    movedSincePress = false;
     B6ThresholdLine::mouseDown(event);
     onPress(event.getNumberOfClicks() > 1);
+}
+
+void ThresholdOverlay::LineWidget::mouseDrag(const juce::MouseEvent& event)
+{
+    movedSincePress = movedSincePress || event.getDistanceFromDragStart() >= leastDragPixels;
+    if (movedSincePress)
+        B6ThresholdLine::mouseDrag(event);
 }
 
 void ThresholdOverlay::LineWidget::mouseUp(const juce::MouseEvent& event)
@@ -74,8 +84,9 @@ void ThresholdOverlay::wire(Line& line)
         if (!continuesClick)
             line.valueAtPress = line.value;
     };
+    // A click sets nothing: an untouched threshold keeps following the lane's level.
     line.widget.onRelease = [this, &line](bool continuesClick) {
-        if (std::exchange(gestureActive, false)) {
+        if (std::exchange(gestureActive, false) && line.widget.movedSincePress) {
             line.value = line.shownValue();
             line.report(continuesClick);
         }

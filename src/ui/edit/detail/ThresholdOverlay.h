@@ -48,14 +48,17 @@ public:
     std::function<void(const juce::MouseEvent&, const juce::MouseWheelDetails&)> onWheel;
 
 private:
-    /// Tells of a press or a release once the line itself has dealt with it.
+    /// Tells of a press or a release once the line itself has dealt with it. The line follows the pointer only once
+    /// it has moved from where it was pressed, so that a click on the line leaves its level as it was.
     struct LineWidget final : widgets::B6ThresholdLine {
         using B6ThresholdLine::B6ThresholdLine;
 
         void mouseDown(const juce::MouseEvent&) override;
+        void mouseDrag(const juce::MouseEvent&) override;
         void mouseUp(const juce::MouseEvent&) override;
 
         std::function<void(bool continuesClick)> onPress, onRelease;
+        bool movedSincePress = false;
     };
 
     struct Line {

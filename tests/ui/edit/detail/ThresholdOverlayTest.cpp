@@ -71,6 +71,33 @@ TEST_F(ThresholdOverlayTest, ADoubleClickResetsTheThresholdAndReportsTheValueFro
     }
 }
 
+TEST_F(ThresholdOverlayTest, AClickOrAPressThatHardlyMovesLeavesALineWhereItWasAndReportsNothing)
+{
+    const float threshold = 0.063f, detail = 0.25f; // -24 dB, and a detail of 75 %
+    for (const juce::String name : {"THRESHOLD line", "DETAIL line"})
+        for (const int offset : {0, 2, -3}) {
+            overlay.setValues(threshold, detail);
+            auto& pressed = line(name);
+            const auto before = pressed.getValue();
+            const auto at = centreOf(pressed).translated(0, offset);
+            if (offset == 0)
+                test::click(pressed, at);
+            else
+                test::drag(pressed, at, at.translated(0, -offset));
+
+            EXPECT_EQ(pressed.getValue(), before) << name << " " << offset;
+            EXPECT_TRUE(reports.empty()) << name << " " << offset;
+            EXPECT_TRUE(live.empty()) << name << " " << offset;
+            EXPECT_FALSE(overlay.isGestureActive());
+        }
+
+    auto& moved = line("THRESHOLD line");
+    test::drag(moved, centreOf(moved), centreOf(moved).translated(0, -20));
+    ASSERT_EQ(reports.size(), 1u);
+    EXPECT_EQ(reports[0].what, "threshold set");
+    EXPECT_GT(reports[0].value, threshold);
+}
+
 TEST_F(ThresholdOverlayTest, DetailDraggedToTheBottomIsReportedAsOffDuringAndAfterTheDrag)
 {
     overlay.setValues(0.5f, 0.5f);

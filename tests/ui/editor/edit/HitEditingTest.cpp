@@ -766,7 +766,7 @@ TEST_F(HitEditor, EditsReopenInANewInstance)
     };
     ASSERT_TRUE(pumpUntil(settled));
     other.timerCallback();
-    EXPECT_EQ(otherModel.laneHits(core::Lane::Snare), hits);
+    EXPECT_TRUE(otherModel.laneHits(core::Lane::Snare).empty()) << "no hits are drawn over no audio";
 
     pressInOther("Load audio file", scratch("take.wav"));
     EXPECT_EQ(otherModel.laneHits(core::Lane::Snare), hits);

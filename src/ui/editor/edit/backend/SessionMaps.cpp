@@ -9,17 +9,29 @@ namespace bt6::ui::editor {
 const map::HitMap& SessionEdits::hitMap() const
 {
     const auto lock = access.lock();
-    if (!showsCapture())
-        return editor.activeMap();
+    if (showsCapture())
+        return headerOf(access.store.map(*access.captureStandsFor));
+    // A restored state's hits are drawn once their recording is loaded again, not over no audio.
+    if (awaitsRecording())
+        return headerOf(editor.activeMap());
+    return editor.activeMap();
+}
 
-    const auto& source = access.store.map(*access.captureStandsFor);
-    captureMap.profile() = source.profile();
-    captureMap.rate = source.rate;
-    captureMap.factor = source.factor;
-    captureMap.nextEditId = source.nextEditId;
-    captureMap.timelineLength = source.timelineLength;
-    captureMap.laneEnabled = source.laneEnabled;
-    return captureMap;
+bool SessionEdits::awaitsRecording() const
+{
+    return access.context.host.isStandalone() && editor.activeBank() == map::MapKind::Track &&
+           access.processor.standalone().recordingIdentity().isEmpty();
+}
+
+const map::HitMap& SessionEdits::headerOf(const map::HitMap& source) const
+{
+    headerMap.profile() = source.profile();
+    headerMap.rate = source.rate;
+    headerMap.factor = source.factor;
+    headerMap.nextEditId = source.nextEditId;
+    headerMap.timelineLength = source.timelineLength;
+    headerMap.laneEnabled = source.laneEnabled;
+    return headerMap;
 }
 
 std::uint64_t SessionEdits::mapGeneration() const

@@ -36,16 +36,22 @@ public:
 private:
     bool showsCapture() const noexcept { return access.captureStandsFor && !editor.editorMapChoice; }
 
+    /// The standalone program holds no recording, and a restored state brought hits that wait for theirs.
+    bool awaitsRecording() const;
+
+    /// The map's header, without hits or edits.
+    const map::HitMap& headerOf(const map::HitMap& source) const;
+
     template <typename Result, typename... Parameters>
     Result edit(Result (map::HitEditor::*operation)(Parameters...), std::type_identity_t<Parameters>... arguments)
     {
         const auto lock = access.lock();
-        return showsCapture() ? Result{} : (editor.*operation)(arguments...);
+        return showsCapture() || awaitsRecording() ? Result{} : (editor.*operation)(arguments...);
     }
 
     SessionAccess& access;
     map::HitEditor& editor = access.session.edits;
-    mutable map::HitMap captureMap;
+    mutable map::HitMap headerMap;
 };
 
 /// Detection, served by the same.
