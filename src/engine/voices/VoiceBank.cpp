@@ -49,7 +49,10 @@ bool VoiceBank::render(const VoiceContext& context, std::span<const HitRecord> h
     pool.releaseFinished();
     if (SampleStreamer* streamer = pool.streamer())
         streamer->askForWakeIfReleasing();
-    addTailFade(left, right);
+    if (tailFramesLeft > 0)
+        addTailFade(left, right);
+    if (!left.empty())
+        lastOut = {left.back(), right.back()};
     return nothingSounds;
 }
 
@@ -228,8 +231,6 @@ void VoiceBank::addTailFade(std::span<float> left, std::span<float> right) noexc
         left[i] += share * tailStart[0];
         right[i] += share * tailStart[1];
     }
-    if (!left.empty())
-        lastOut = {left.back(), right.back()};
 }
 
 void VoiceBank::applyLayerGains(const LayerGains& layerGain) noexcept
