@@ -192,7 +192,6 @@ void LaneBank::exchangeEvents(const LaneInputSet& inputs, const ScanBlock& block
 
 void LaneBank::playAndMix(const LaneInputSet& inputs, bool kitMode, const BusSet& out) noexcept
 {
-    core::PerLane<LaneFeed> feeds;
     for (std::size_t index = 0; index < lanes.size(); ++index) {
         Lane& lane = lanes[index];
         feeds[index] = {laneRender[index].first(inputs.frames), orSilence(inputs.laneIn[index], inputs.frames),
