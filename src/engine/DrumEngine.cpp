@@ -293,14 +293,14 @@ void DrumEngine::renderSegment(const Block& block, int index, const LaneInputSet
     for (std::size_t i = 0; i < directOutputs.size(); ++i)
         out.laneDirect[i] = directOutputs[i].first(directFrames).slice(offset, inputs.frames);
 
-    const SegmentPlan plan(block.plan, hitWindows.current(), block.transport, block.verdict, index, inputs.frames);
-    bank.renderLanes(inputs, clock, plan, out, offset, reports);
+    segmentPlan.replan(block.plan, hitWindows.current(), block.transport, block.verdict, index, inputs.frames);
+    bank.renderLanes(inputs, clock, segmentPlan, out, offset, reports);
 
     const auto now = [this] {
         return timingOn ? std::chrono::steady_clock::now() : std::chrono::steady_clock::time_point{};
     };
     const auto feedStart = now();
-    feedAnalysis(block, inputs, plan.trackPos());
+    feedAnalysis(block, inputs, segmentPlan.trackPos());
     feedNanos += std::chrono::nanoseconds(now() - feedStart).count();
     clock += inputs.frames;
 }

@@ -6,6 +6,7 @@
 #include "engine/capture/CaptureFeed.h"
 #include "engine/hits/MidiTrigger.h"
 #include "engine/install/InstrumentRack.h"
+#include "engine/plan/SegmentPlan.h"
 #include "engine/status/HitTimeline.h"
 
 namespace bt6::engine {
@@ -227,6 +228,8 @@ private:
     TransportFollower follower;
     InputGuard inputGuard;
     std::int64_t clock = 0;
+    /// The segment's plan, made anew for each; read only while the segment renders.
+    SegmentPlan segmentPlan;
     core::FixedList<MidiTrigger, 256> midiTriggers;
     int midiOffsetLimit = 0;
     HitReports reports;

@@ -192,13 +192,13 @@ void LaneBank::exchangeEvents(const LaneInputSet& inputs, const ScanBlock& block
 
 void LaneBank::playAndMix(const LaneInputSet& inputs, bool kitMode, const BusSet& out) noexcept
 {
-    core::PerLane<LaneFeed> feeds;
     for (std::size_t index = 0; index < lanes.size(); ++index) {
         Lane& lane = lanes[index];
         feeds[index] = {laneRender[index].first(inputs.frames), orSilence(inputs.laneIn[index], inputs.frames),
                         lane.hasInstrument(), inputs.laneFed[index], lane.params().blend};
+        const bool renderedSilent = lane.hasInstrument() && mixer.leftRenderSilent(index, feeds[index].rendered);
         feeds[index].silent =
-            lane.renderPlayback(feeds[index].input, feeds[index].rendered, inputs.laneIn[index].empty());
+            lane.renderPlayback(feeds[index].input, feeds[index].rendered, inputs.laneIn[index].empty(), renderedSilent);
     }
     mixer.mix(feeds, {orSilence(inputs.mainIn, inputs.frames), inputs.mainSilent, inputs.awaitsAudio}, kitMode, out);
 }

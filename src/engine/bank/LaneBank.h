@@ -80,6 +80,8 @@ private:
     GlobalParams globals;
     std::optional<float> appliedChoke;
     core::PerLane<StereoBuffer> laneRender;
+    /// What each segment hands the mixer, every field written anew; kept here so that no segment clears its own.
+    core::PerLane<LaneFeed> feeds;
     StereoBuffer silence;
 
     std::atomic<std::int64_t> largestDelay{0};

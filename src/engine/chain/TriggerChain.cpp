@@ -292,9 +292,11 @@ HitScheduler::DueHits& TriggerChain::collectDue(std::int64_t blockStart, int fra
     return scheduler.collectDue(frames);
 }
 
-bool TriggerChain::renderVoices(std::span<const HitRecord> hits, std::int64_t blockStart, StereoSpan out) noexcept
+bool TriggerChain::renderVoices(std::span<const HitRecord> hits, std::int64_t blockStart, StereoSpan out,
+                                bool outHoldsZero) noexcept
 {
-    return voices.render({installed, params, polarity.isInverted()}, hits, blockStart, out.left, out.right);
+    return voices.render({installed, params, polarity.isInverted()}, hits, blockStart, out.left, out.right,
+                         outHoldsZero);
 }
 
 } // namespace bt6::engine

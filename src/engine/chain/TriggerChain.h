@@ -102,7 +102,8 @@ public:
     void advanceTo(std::int64_t position) noexcept;
     HitScheduler::DueHits& collectDue(std::int64_t blockStart, int frames) noexcept;
     /// Overwrites `out`. True when it left it +0, with no voice sounding.
-    bool renderVoices(std::span<const HitRecord> hits, std::int64_t blockStart, StereoSpan out) noexcept;
+    bool renderVoices(std::span<const HitRecord> hits, std::int64_t blockStart, StereoSpan out,
+                      bool outHoldsZero = false) noexcept;
 
     const Instrument* instrument() const noexcept { return installed; }
     const LayerTable& layers() const noexcept;

@@ -276,14 +276,14 @@ void Lane::addLeads(const SegmentPlan& plan) noexcept
     }
 }
 
-bool Lane::renderInstrument(StereoSpan out) noexcept
+bool Lane::renderInstrument(StereoSpan out, bool outHoldsZero) noexcept
 {
     for (HitRecord& hit : hits.all())
         hit.hatIndex = static_cast<std::int8_t>(chain.hatIndexOf(hit));
     stack.startVoices(hits.all(), block);
     if (chain.routesHiHat())
         chokeOpenHats();
-    const bool samplesSilent = renderSamples(out);
+    const bool samplesSilent = renderSamples(out, outHoldsZero);
     const bool voicesSilent = synth.process(hits.all(), block.start, out, samplesSilent);
     return effects.processOutput(out, hits.all(), synth.isSoloed(), voicesSilent);
 }
@@ -302,7 +302,7 @@ void Lane::chokeOpenHats() noexcept
         std::ranges::for_each(slot->dueHits(), choke);
 }
 
-bool Lane::renderSamples(StereoSpan out) noexcept
+bool Lane::renderSamples(StereoSpan out, bool outHoldsZero) noexcept
 {
     ownHits.clear();
     for (const auto& hit : hits.all()) {
@@ -312,7 +312,7 @@ bool Lane::renderSamples(StereoSpan out) noexcept
         if (hit.mapPos >= 0)
             reportHit(hit, playsIt ? hit.pick.sampleId : 0);
     }
-    const bool silent = chain.renderVoices(ownHits, block.start, out);
+    const bool silent = chain.renderVoices(ownHits, block.start, out, outHoldsZero);
     for (SlotChain* slot : stack.active())
         slot->render(block.start, slotBuffer.first(block.frames), out);
     return silent && stack.active().empty();

@@ -84,15 +84,17 @@ public:
         if (synth.lead() != 0)
             addLeads(plan);
     }
-    /// `inputAbsent` says that `input` is silence that the lane was not fed. True when `out` is known to be +0; a lane
-    /// without an instrument leaves `out` alone, and goes to its idle path in line.
-    bool renderPlayback(ConstStereoSpan input, StereoSpan out, bool inputAbsent = false) noexcept
+    /// `inputAbsent` says that `input` is silence that the lane was not fed, `outHoldsZero` that `out` holds +0 as it
+    /// comes. True when `out` is known to be +0; a lane without an instrument leaves `out` alone, and goes to its idle
+    /// path in line.
+    bool renderPlayback(ConstStereoSpan input, StereoSpan out, bool inputAbsent = false,
+                        bool outHoldsZero = false) noexcept
     {
         if (!hasInstrument()) {
             effects.idle(input, inputAbsent);
             return false;
         }
-        return renderInstrument(out);
+        return renderInstrument(out, outHoldsZero);
     }
     /// @}
 
@@ -120,7 +122,7 @@ private:
     void dropCovered(bool kitMode) noexcept;
     void releaseWaitingMapHits() noexcept;
     void addLeads(const SegmentPlan& plan) noexcept;
-    bool renderInstrument(StereoSpan out) noexcept;
+    bool renderInstrument(StereoSpan out, bool outHoldsZero) noexcept;
 
     struct Openness {
         float value = -1.0f;
@@ -134,7 +136,7 @@ private:
     bool fitsLane(const map::PlanTrigger& trigger) const noexcept;
     void chokeOpenHats() noexcept;
     /// True when `out` was left +0.
-    bool renderSamples(StereoSpan out) noexcept;
+    bool renderSamples(StereoSpan out, bool outHoldsZero) noexcept;
     void reportHit(const HitRecord& hit, int sample) noexcept;
 
     DetectorConfig config;

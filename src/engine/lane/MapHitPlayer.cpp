@@ -85,7 +85,8 @@ void MapHitPlayer::scheduleMapHits(const ScanResult& scan, const ScanBlock& bloc
         block.toTrack(analysis.grid.fromAnalysis(analysis.firstIndex + std::ssize(analysis.signal)))};
 
     // In order of time, as the detector seeks each hit after the one before.
-    core::FixedList<const map::PlanTrigger*, 64> triggers;
+    auto& triggers = heardTriggers;
+    triggers.clear();
     const auto add = [&](const map::PlanTrigger& trigger) {
         if (std::ranges::find(triggers, trigger.sourcePosition, &map::PlanTrigger::sourcePosition) == triggers.end())
             triggers.insertSorted(&trigger, &map::PlanTrigger::sourcePosition);

@@ -53,6 +53,8 @@ private:
     detect::Al6 detector;
     WaitingHits<128> queue;
     core::FixedList<QueuedHit, 192> recent;
+    /// The segment's triggers to queue, kept here so that no segment clears a list of its own.
+    core::FixedList<const map::PlanTrigger*, 64> heardTriggers;
     std::optional<std::int64_t> acceptStart; ///< since when the lane has heard the track without a break
     std::int64_t expectedTrackPos = -1;
 };

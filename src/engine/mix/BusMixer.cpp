@@ -42,6 +42,7 @@ void BusMixer::prepare(double rate, int blockSize)
     duckingHold = 0;
     silentDirect = {};
     silentMain = {};
+    silentRender = {};
 }
 
 void BusMixer::setLatency(std::int64_t frames)
@@ -176,6 +177,7 @@ bool BusMixer::mixLanes(const core::PerLane<LaneFeed>& feeds, std::span<const fl
             const auto direct = out.laneDirect[lane];
             if (share == LaneChannel::Share::Silence ||
                 (dsp::isPositiveZero(feed.rendered.left) && dsp::isPositiveZero(feed.rendered.right))) {
+                silentRender[lane] = feed.rendered;
                 // A sum that begins at +0 is never -0, so adding +0 leaves it as it is; a direct output already
                 // left at +0 is left so.
                 if (!stayedSilent(lane, direct)) {
@@ -188,19 +190,20 @@ bool BusMixer::mixLanes(const core::PerLane<LaneFeed>& feeds, std::span<const fl
             out.mainOut.add(feed.rendered);
             silent = false;
             silentDirect[lane] = {};
-        } else if (!stayedSilent(lane, out.laneDirect[lane])) {
-            out.laneDirect[lane].clear();
-            silentDirect[lane] = out.laneDirect[lane];
+            silentRender[lane] = {};
+        } else {
+            // The block is left as the lane rendered it.
+            if (feed.silent)
+                silentRender[lane] = feed.rendered;
+            else if (!silentRender[lane].empty())
+                silentRender[lane] = {};
+            if (!stayedSilent(lane, out.laneDirect[lane])) {
+                out.laneDirect[lane].clear();
+                silentDirect[lane] = out.laneDirect[lane];
+            }
         }
     }
     return silent;
-}
-
-bool BusMixer::stayedSilent(std::size_t lane, StereoSpan direct) const noexcept
-{
-    const auto& cleared = silentDirect[lane];
-    return direct.left.data() == cleared.left.data() && direct.right.data() == cleared.right.data() &&
-           direct.frames() <= cleared.frames();
 }
 
 void BusMixer::scaleDirectOutputs(const BusSet& out, std::span<const float> gains) noexcept

@@ -56,10 +56,11 @@ public:
 
     void mix(const core::PerLane<LaneFeed>& feeds, MixInput input, bool kitMode, const BusSet& out) noexcept;
     /// Whether the last block left all of `main` at +0.
-    bool leftSilence(ConstStereoSpan main) const noexcept
+    bool leftSilence(ConstStereoSpan main) const noexcept { return covers(silentMain, main); }
+    /// Whether the last block left all of a lane's `rendered` block at +0, where the lane renders into it again.
+    bool leftRenderSilent(std::size_t lane, ConstStereoSpan rendered) const noexcept
     {
-        return main.left.data() == silentMain.left.data() && main.right.data() == silentMain.right.data() &&
-               main.frames() <= silentMain.frames();
+        return covers(silentRender[lane], rendered);
     }
 
     /// @name For the kit pipeline, between blocks
@@ -91,7 +92,13 @@ private:
     void noteDucking(int frames) noexcept;
     void scaleDirectOutputs(const BusSet& out, std::span<const float> gains) noexcept;
     /// Whether the lane's direct output was left silent over at least `direct`, and has not been written since.
-    bool stayedSilent(std::size_t lane, StereoSpan direct) const noexcept;
+    bool stayedSilent(std::size_t lane, StereoSpan direct) const noexcept { return covers(silentDirect[lane], direct); }
+    /// Whether `view` lies at the start of what `known` spans.
+    static bool covers(ConstStereoSpan known, ConstStereoSpan view) noexcept
+    {
+        return view.left.data() == known.left.data() && view.right.data() == known.right.data() &&
+               view.frames() <= known.frames();
+    }
 
     double sampleRate = 44100.0;
     GlobalParams globals;
@@ -114,6 +121,7 @@ private:
 
     core::PerLane<StereoSpan> silentDirect; ///< what each lane's direct output last cleared, until it is written
     StereoSpan silentMain;                  ///< the main output that the last block left at +0
+    core::PerLane<StereoSpan> silentRender; ///< each lane's rendered block, where the last block left it at +0
 
     std::array<std::atomic<float>, 2> peaks{};
     dsp::ColumnMeter<1> history;

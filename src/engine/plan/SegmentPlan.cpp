@@ -2,11 +2,16 @@
 
 namespace bt6::engine {
 
-SegmentPlan::SegmentPlan(const map::TriggerPlan* trackPlan, const core::RangeSet* windows,
+void SegmentPlan::replan(const map::TriggerPlan* trackPlan, const core::RangeSet* windows,
                          const TransportSnapshot& transport, const TransportVerdict& verdict, int segmentIndex,
                          int frames) noexcept
-    : plan(trackPlan), hitWindows(windows)
 {
+    plan = trackPlan;
+    hitWindows = windows;
+    start = end = -1;
+    leadsFrom = 0;
+    loopEnd.reset();
+    refs.clear();
     if (segmentIndex >= verdict.step.count)
         return;
     start = verdict.step.segments[static_cast<std::size_t>(segmentIndex)].position;

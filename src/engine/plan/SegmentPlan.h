@@ -27,6 +27,14 @@ public:
     SegmentPlan() = default;
     /// `windows`, unless null, are the only places where hits may play.
     SegmentPlan(const map::TriggerPlan* trackPlan, const core::RangeSet* windows, const TransportSnapshot& transport,
+                const TransportVerdict& verdict, int segmentIndex, int frames) noexcept
+    {
+        replan(trackPlan, windows, transport, verdict, segmentIndex, frames);
+    }
+
+    /// What the constructor makes of a segment, in place of what the plan held: a plan that lives on from segment to
+    /// segment spares each the clearing of a new one's list.
+    void replan(const map::TriggerPlan* trackPlan, const core::RangeSet* windows, const TransportSnapshot& transport,
                 const TransportVerdict& verdict, int segmentIndex, int frames) noexcept;
 
     /// Of the segment's first frame; -1 while the transport stands.

@@ -117,7 +117,7 @@ void SampleStreamer::processPendingReleases() noexcept
     });
 }
 
-void SampleStreamer::askForWakeIfReleasing() noexcept
+void SampleStreamer::askForWakeWhileReleasing() noexcept
 {
     processPendingReleases();
     if (!pendingReleases.empty())

@@ -60,8 +60,12 @@ public:
     /// Offline only: has the stream filled until `frames` are written, its ring is full or its source gives no more,
     /// and waits until it is.
     void fillNow(StreamHandle handle, std::uint64_t frames) noexcept;
-    /// Asks for a wake at the end of the block if a released stream waits to be reused.
-    void askForWakeIfReleasing() noexcept;
+    /// Asks for a wake at the end of the block if a released stream waits to be reused. Without one, returns in line.
+    void askForWakeIfReleasing() noexcept
+    {
+        if (!pendingReleases.empty())
+            askForWakeWhileReleasing();
+    }
     /// A voice's stream has fallen below half of its ring while its source has more: asks for a wake at the end of
     /// the block. The thread refills only such streams, so a full ring needs no wake.
     void askForRefill() noexcept { wakeAsked = true; }
@@ -99,6 +103,7 @@ private:
     };
 
     void processPendingReleases() noexcept;
+    void askForWakeWhileReleasing() noexcept;
     void run() noexcept;
     Wait pass() noexcept;
     void serveFill() noexcept;

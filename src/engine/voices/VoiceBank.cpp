@@ -34,11 +34,14 @@ void VoiceBank::prepare(const VoiceBankConfig& newConfig)
 }
 
 bool VoiceBank::render(const VoiceContext& context, std::span<const HitRecord> hits, std::int64_t blockStart,
-                       std::span<float> left, std::span<float> right) noexcept
+                       std::span<float> left, std::span<float> right, bool outputsHoldZero) noexcept
 {
     const bool nothingSounds = hits.empty() && pool.inUse().empty() && tailFramesLeft == 0;
-    std::ranges::fill(left, 0.0f);
-    std::ranges::fill(right, 0.0f);
+    // The voices add to +0.
+    if (!outputsHoldZero) {
+        std::ranges::fill(left, 0.0f);
+        std::ranges::fill(right, 0.0f);
+    }
     // Without a hit or a voice, the chokes have nothing to close and the spans nothing to render.
     if (context.instrument != nullptr && spanLimit > 0 && !nothingSounds)
         renderHits(context, hits, blockStart, left, right);
@@ -49,7 +52,10 @@ bool VoiceBank::render(const VoiceContext& context, std::span<const HitRecord> h
     pool.releaseFinished();
     if (SampleStreamer* streamer = pool.streamer())
         streamer->askForWakeIfReleasing();
-    addTailFade(left, right);
+    if (tailFramesLeft > 0)
+        addTailFade(left, right);
+    if (!left.empty())
+        lastOut = {left.back(), right.back()};
     return nothingSounds;
 }
 
@@ -228,8 +234,6 @@ void VoiceBank::addTailFade(std::span<float> left, std::span<float> right) noexc
         left[i] += share * tailStart[0];
         right[i] += share * tailStart[1];
     }
-    if (!left.empty())
-        lastOut = {left.back(), right.back()};
 }
 
 void VoiceBank::applyLayerGains(const LayerGains& layerGain) noexcept

@@ -46,9 +46,9 @@ public:
     void setStreamer(SampleStreamer* newStreamer) noexcept { pool.setStreamer(newStreamer); }
 
     /// Overwrites the two outputs with one block. The hits are sorted by `blockOffset`. True when it left them +0
-    /// without a voice or a fade to render.
+    /// without a voice or a fade to render. `outputsHoldZero` says that both hold +0 already.
     bool render(const VoiceContext& context, std::span<const HitRecord> hits, std::int64_t blockStart,
-                std::span<float> left, std::span<float> right) noexcept;
+                std::span<float> left, std::span<float> right, bool outputsHoldZero = false) noexcept;
 
     /// At `offset` of the next block, fades out the voices whose `hatIndex` is above `zone`. Ignored for a negative
     /// zone, or when 64 are waiting.

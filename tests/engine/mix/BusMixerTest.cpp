@@ -4,6 +4,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <bit>
+#include <cstdint>
 #include <vector>
 
 namespace bt6::engine {
@@ -102,6 +105,34 @@ TEST(BusMixer, ATailRingsOnIntoBlocksKnownSilent)
         }
         EXPECT_EQ(rig.outLeft.back(), 0.0f);
     }
+}
+
+// What the mixer says that it left at +0 of a lane's rendered block, where the lane renders again, is what the block
+// holds to the bit: through sound, a tail that it adds into blocks the lane said were +0, -0 from the lane, and +0
+// that the lane did not say was +0.
+TEST(BusMixer, SaysWhereItLeftALanesRenderedBlockAtPositiveZero)
+{
+    const auto holdsPositiveZero = [](std::span<const float> block) {
+        return std::ranges::all_of(block, [](float x) { return std::bit_cast<std::uint32_t>(x) == 0; });
+    };
+    struct Step {
+        bool hasInstrument;
+        float level;
+        bool toldSilent;
+    };
+    const std::vector<Step> steps{{true, 0.5f, false}, {false, 0.0f, true},  {true, 0.0f, true},
+                                  {true, 0.0f, true},  {true, 0.0f, true},   {true, -0.0f, false},
+                                  {true, 0.0f, false}, {true, 0.25f, false}, {true, 0.0f, true}};
+    LaneRig rig({});
+    std::vector<bool> known;
+    for (const auto& step : steps) {
+        rig.run(step.hasInstrument, step.level, step.toldSilent);
+        const bool silent = rig.mixer.leftRenderSilent(0, {rig.left, rig.right});
+        EXPECT_EQ(silent, holdsPositiveZero(rig.left) && holdsPositiveZero(rig.right)) << known.size();
+        known.push_back(silent);
+        EXPECT_FALSE(rig.mixer.leftRenderSilent(0, {rig.silence, rig.silence})) << "another block";
+    }
+    EXPECT_EQ(known, (std::vector<bool>{false, false, false, true, true, false, true, false, true}));
 }
 
 // A duck that another instance's hit starts runs on through blocks in which the lane has no instrument, so the lane

@@ -21,7 +21,7 @@ void LevelCorrections::report(std::int64_t hitPos, std::int64_t startPos, std::i
     reports.pushDroppingOldest({hitPos, startPos, expiry, level});
 }
 
-void LevelCorrections::apply(std::span<Voice> voices, std::int64_t position) noexcept
+void LevelCorrections::applyReports(std::span<Voice> voices, std::int64_t position) noexcept
 {
     reports.eraseIf([&](const Report& report) {
         const Hit* hit = std::ranges::find(hits, report.hitPos, &Hit::hitPos);

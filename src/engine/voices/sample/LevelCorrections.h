@@ -16,8 +16,12 @@ public:
     void report(std::int64_t hitPos, std::int64_t startPos, std::int64_t expiry, float level) noexcept;
 
     /// Before the frame `position` is rendered: re-levels the voices of every reported hit whose report is due, and
-    /// forgets reports whose hit has not come by their expiry.
-    void apply(std::span<Voice> voices, std::int64_t position) noexcept;
+    /// forgets reports whose hit has not come by their expiry. Most blocks have no report, so that returns in line.
+    void apply(std::span<Voice> voices, std::int64_t position) noexcept
+    {
+        if (!reports.empty())
+            applyReports(voices, position);
+    }
 
     /// The first frame after `position` from which a waiting report is due; the largest frame for none.
     std::int64_t nextStartAfter(std::int64_t position) const noexcept;
@@ -43,6 +47,7 @@ private:
         float level = 0.0f;
     };
 
+    void applyReports(std::span<Voice> voices, std::int64_t position) noexcept;
     static void correct(std::span<Voice> voices, const Hit& hit, float level) noexcept;
 
     core::FixedList<Hit, capacity> hits;

@@ -66,7 +66,7 @@ void VoicePool::bindStream(Voice& voice, const stream::SampleSource& source) noe
         voice.stream = sampleStreamer->openStream(source, sample);
 }
 
-void VoicePool::releaseFinished() noexcept
+void VoicePool::releaseFinishedVoices() noexcept
 {
     for (Voice& voice : inUse())
         if (!voice.isActive())

@@ -28,12 +28,17 @@ public:
     /// Does nothing for a sample that is resident as a whole.
     void bindStream(Voice& voice, const stream::SampleSource& source) noexcept;
 
-    /// Takes back what the voices that are over still hold.
-    void releaseFinished() noexcept;
+    /// Takes back what the voices that are over still hold. A bank with no slot in use returns in line.
+    void releaseFinished() noexcept
+    {
+        if (voicesInUse > 0)
+            releaseFinishedVoices();
+    }
     void releaseAllStreams() noexcept;
     void stopAll() noexcept;
 
 private:
+    void releaseFinishedVoices() noexcept;
     void releaseStream(Voice& voice) noexcept;
     void stop(Voice& voice) noexcept;
 
