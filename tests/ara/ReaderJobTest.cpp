@@ -9,6 +9,8 @@
 namespace bt6::ara {
 namespace {
 
+constexpr double hourMs = 3'600'000.0;
+
 /// A host track of eight snare strokes, at its own rate.
 struct JobRig {
     test::TestHost host;
@@ -95,9 +97,11 @@ TEST(ReaderJob, GivesWayToPlaybackThatReadHostAudioJustBefore)
     request.cancel = std::make_shared<std::atomic<bool>>(false);
     std::vector<bool> told;
     request.onReading = [&](bool reading) { told.push_back(reading); };
-    lastRenderReadMs().store(juce::Time::getMillisecondCounterHiRes() - 100);
     ReaderJob job;
     ASSERT_TRUE(job.prepare(rig.track.source, request));
+    // Stamped ahead of now, so that the read still comes just before the job's gate however long a busy machine keeps
+    // the job from it.
+    lastRenderReadMs().store(juce::Time::getMillisecondCounterHiRes() + hourMs);
     const auto result = job.run(nullptr);
     EXPECT_EQ(result.status, JobStatus::Stopped);
     EXPECT_TRUE(result.gaveWayToPlayback);
