@@ -318,7 +318,7 @@ void DrumEngine::feedAnalysis(const Block& block, const LaneInputSet& inputs, st
         const auto heard = std::ranges::find_if(analyses, std::identity{});
         if (heard != analyses.end() && !inputs.rangeMode)
             hitHistory.record(**heard);
-    } else if (block.verdict.rate.steady) {
+    } else if (block.verdict.rate.steady && !block.transport.recordingOver) {
         if (captureSuppressed && !inputs.captureOff) {
             auto suppressed = inputs;
             suppressed.captureOff = true;

@@ -14,7 +14,8 @@ struct TransportSnapshot {
     std::int64_t loopEnd = 0;
     bool rateCheckAllowed = false; ///< the position is the host's own timeline, which may run at another speed
     bool hostLooping = false;
-    bool rewindIsJump = false; ///< the position was given by the program, so a step back is never a loop
+    bool rewindIsJump = false;  ///< the position was given by the program, so a step back is never a loop
+    bool recordingOver = false; ///< the timeline runs on past the end of the recording, of which nothing is captured
 
     bool hasLoop() const noexcept { return loopActive && loopStart < loopEnd; }
 

@@ -224,7 +224,9 @@ std::uint32_t HitMap::appendEdit(HitEdit edit)
 
 bool HitMap::isOnTrack(const HitEdit& edit) const noexcept
 {
-    return isEnabled(edit.lane) && Range{0, timelineLength}.contains(edit.position) && !edit.has(HitEdit::Detached);
+    const bool addressesAddedHit = edit.kind == HitEditKind::Add || edit.kind == HitEditKind::RemoveExact;
+    const auto start = addressesAddedHit ? edit.position : windowStartOf(edit.position, noOnset, factor);
+    return isEnabled(edit.lane) && edit.position >= 0 && start < timelineLength && !edit.has(HitEdit::Detached);
 }
 
 void HitMap::reanchorEdits(const core::PerLane<ColumnView>& laneViews)

@@ -77,7 +77,9 @@ struct HitMap : engine::EnvelopeSettings {
     /// Gives the edit its id, its original position and its anchor, and appends it. Returns the id.
     std::uint32_t appendEdit(HitEdit edit);
 
-    /// Whether the edit lies on an enabled lane, inside the timeline and on audio that is still there.
+    /// Whether the edit lies on an enabled lane, inside the timeline and on audio that is still there. A detected hit
+    /// lies where its capture window ends, so an edit of one whose window begins inside the timeline is on it, even
+    /// past its end; an added hit lies where it sounds.
     bool isOnTrack(const HitEdit& edit) const noexcept;
 
     /// Finds every edit's hit again, with the fingerprints of these feature tracks.

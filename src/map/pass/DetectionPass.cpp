@@ -29,7 +29,8 @@ public:
     {
         plan.laneInstruments[lane] = instrument;
         if (context.coverage != nullptr)
-            plan.analysedRanges[lane] = context.coverage->rangesInState(lane, CoverageState::Analysed);
+            for (const Range range : context.coverage->rangesInState(lane, CoverageState::Analysed))
+                plan.analysedRanges[lane].add(context.coverage->withStrokesPastEnd(range));
     }
 
     void run(const EditedLane& edited)

@@ -19,6 +19,7 @@ void StandaloneFilePlayer::install(Audio file)
     if (file && (file->getNumSamples() == 0 || file->getNumChannels() == 0))
         file.reset();
     changeCursor([](Cursor& next) { next.position = next.playing = 0; });
+    installedLength = file ? file->getNumSamples() : 0;
     current = file.get();
     if (owner)
         retired.push_back(std::move(owner));
@@ -55,7 +56,8 @@ void StandaloneFilePlayer::pruneRetired()
 StandaloneFilePlayer::Status StandaloneFilePlayer::status() const noexcept
 {
     const Cursor now = cursor;
-    return current ? Status{true, now.playing != 0, now.position} : Status{};
+    return current ? Status{true, now.playing != 0, now.position, static_cast<int>(now.position) >= installedLength}
+                   : Status{};
 }
 
 StandaloneFilePlayer::Status StandaloneFilePlayer::render(juce::AudioBuffer<float>& block) noexcept
@@ -67,7 +69,8 @@ StandaloneFilePlayer::Status StandaloneFilePlayer::render(juce::AudioBuffer<floa
     // A file that is still the current one after the claim cannot be freed until the claim ends.
     inUse = file;
     Cursor start = cursor;
-    const Status result{true, start.playing && file == current, start.position};
+    const Status result{true, start.playing && file == current, start.position,
+                        static_cast<int>(start.position) >= file->getNumSamples()};
 
     block.clear();
     if (result.playing) {

@@ -19,6 +19,7 @@ public:
         bool hasFile = false;
         bool playing = false;
         std::int64_t position = 0;
+        bool atEnd = false; ///< the position is the file's end
 
         bool operator==(const Status&) const = default;
     };
@@ -58,6 +59,7 @@ private:
     std::atomic<Cursor> cursor;
     std::atomic<const juce::AudioBuffer<float>*> current{nullptr};
     std::atomic<const juce::AudioBuffer<float>*> inUse{nullptr};
+    std::atomic<int> installedLength{0};
     Audio owner;
     std::vector<Audio> retired;
 

@@ -1,6 +1,18 @@
 #include "processor/transport/HostTransport.h"
 
+#include "engine/chain/DetectorConfig.h"
+
 namespace bt6 {
+namespace {
+
+/// Enough for a stroke at the file's very end: its window ends up to a window after it, and the sample that the map
+/// aligns anywhere in that window starts a latency later.
+std::int64_t runOutFrames(double sampleRate, std::int64_t latency) noexcept
+{
+    return latency + 2 * engine::DetectorConfig{static_cast<float>(sampleRate)}.windowDelay();
+}
+
+} // namespace
 
 engine::TransportSnapshot takeTransportSnapshot(const juce::AudioPlayHead::PositionInfo& info,
                                                 double sampleRate) noexcept
@@ -48,7 +60,7 @@ engine::TransportSnapshot HostTransport::beginBlock(int frames, const Standalone
     }
 
     if (file.hasFile)
-        return {.playing = file.playing, .positionValid = true, .position = file.position, .rewindIsJump = true};
+        return runOut.follow(file, frames, runOutFrames(context.usableSampleRate(), captureLatency));
     return info ? takeTransportSnapshot(*info, context.sampleRate) : engine::TransportSnapshot{};
 }
 

@@ -5,6 +5,7 @@
 #include "processor/ProcessorContext.h"
 #include "processor/host/ReaperFunctions.h"
 #include "processor/standalone/StandaloneFilePlayer.h"
+#include "processor/transport/FileRunOut.h"
 #include "processor/transport/TransportClock.h"
 
 namespace bt6 {
@@ -73,6 +74,7 @@ private:
 
     ProcessorContext& context;
     TransportClock clock;
+    FileRunOut runOut;
     midi::HostTempoTracker tracker;
 
     std::atomic<bool> playing{false};

@@ -205,7 +205,9 @@ TEST(HitMap, AnchorsNewEditsByTheirKind)
         bool missing;
     } cases[] = {{Velocity, 11323, 10000, false}, {Velocity, 11324, -1, true},        {Remove, 11324, -1, false},
                  {RemoveExact, 10001, -1, true},  {RemoveExact, 10000, 10000, false}, {RemoveExact, 50000, -1, true},
-                 {Add, 50000, -1, false},         {RemoveExact, 50000, -1, false},    {Add, 90000, -1, true}};
+                 {Add, 50000, -1, false},         {RemoveExact, 50000, -1, false},    {Add, 90000, -1, true},
+                 // A detected hit lies where its window ends, up to a window after the end of the timeline.
+                 {Remove, 89999 + lastOnsetIndex, -1, false}, {Remove, 90000 + lastOnsetIndex, -1, true}};
     for (const auto& [kind, position, anchor, missing] : cases) {
         // An exact removal that still waits for its hit was carried from another rate; no new one does.
         const std::uint8_t flags = kind == RemoveExact ? 0 : HitEdit::FingerprintPending;

@@ -39,7 +39,7 @@ TEST(StandaloneFilePlayer, PlaysIntoEveryChannelAndStopsAtTheEnd)
     EXPECT_THAT(right(), ElementsAre(2, 3, 4, 5));
     player.render(block);
     EXPECT_THAT(right(), ElementsAre(6, 7, 0, 0));
-    EXPECT_EQ(player.status(), (Status{true, false, 7}));
+    EXPECT_EQ(player.status(), (Status{true, false, 7, true}));
 
     player.rewindAtEnd();
     EXPECT_EQ(player.status(), (Status{true, true, 0}));

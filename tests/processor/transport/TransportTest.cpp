@@ -1,6 +1,7 @@
 #include "processor/RunningInstance.h"
 #include "processor/host/ReaperFunctions.h"
 #include "processor/kit/JumpDetector.h"
+#include "processor/transport/FileRunOut.h"
 #include "processor/transport/HostTransport.h"
 #include "processor/transport/TransportDelayLine.h"
 
@@ -182,6 +183,37 @@ TEST(TransportDelayLine, SplitsABlockWhereTheDelayedTransportBreaks)
     ASSERT_EQ(stop.size(), 2u);
     EXPECT_TRUE(stop.front().transport.playing);
     EXPECT_FALSE(stop.back().transport.playing);
+}
+
+TEST(FileRunOut, PlaybackThatReachesTheEndGoesOnForTheRunOutAndOtherStopsHoldAtOnce)
+{
+    constexpr int frames = 100, length = 250, runOut = 150;
+    using Status = StandaloneFilePlayer::Status;
+    const Status atEnd{true, false, length, true};
+    struct Case {
+        const char* name;
+        std::vector<Status> before;     ///< the blocks that lead to the file's end
+        std::vector<std::int64_t> then; ///< where the engine hears playback go on while the file stands there
+    };
+    const std::vector<Case> cases{
+        {"played to the end", {{true, true, 0}, {true, true, 100}, {true, true, 200}}, {300, 400}},
+        {"paused, then moved to the end", {{true, true, 0}, {true, false, 100}}, {}},
+        {"stopped and moved to the end between two blocks", {{true, true, 0}}, {}},
+    };
+    for (const auto& [name, before, then] : cases) {
+        FileRunOut runOutOf;
+        for (const auto& status : before)
+            EXPECT_EQ(runOutOf.follow(status, frames, runOut).playing, status.playing) << name;
+        for (const auto position : then) {
+            const auto transport = runOutOf.follow(atEnd, frames, runOut);
+            EXPECT_TRUE(transport.playing && transport.recordingOver) << name;
+            EXPECT_EQ(transport.position, position) << name;
+        }
+        for (int block = 0; block < 2; ++block)
+            EXPECT_EQ(runOutOf.follow(atEnd, frames, runOut),
+                      (engine::TransportSnapshot{.positionValid = true, .position = length, .rewindIsJump = true}))
+                << name;
+    }
 }
 
 TEST(JumpDetector, AJumpStaysPendingUntilSoundComes)

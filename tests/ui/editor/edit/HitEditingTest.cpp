@@ -118,6 +118,34 @@ protected:
         return std::nullopt;
     }
 
+    /// What an audio device plays of the loaded file, from its start to a second past its end, and the notes that go
+    /// out meanwhile.
+    struct Played {
+        Signal output;
+        int notes = 0;
+    };
+
+    Played playToTheEnd()
+    {
+        constexpr int blockFrames = 256;
+        Played played;
+        pressPlayWhileADeviceRuns();
+        const auto blocks = (fileFrames() + rate) / blockFrames;
+        for (int block = 0; block < blocks; ++block) {
+            juce::AudioBuffer<float> buffer(processor->getTotalNumOutputChannels(), blockFrames);
+            buffer.clear();
+            juce::MidiBuffer midi;
+            processor->processBlock(buffer, midi);
+            played.output.insert(played.output.end(), buffer.getReadPointer(0), buffer.getReadPointer(0) + blockFrames);
+            for (const auto event : midi)
+                played.notes += event.getMessage().isNoteOn() ? 1 : 0;
+        }
+        return played;
+    }
+
+    std::int64_t latency() const { return processor->getLatencySamples(); }
+    std::int64_t fileFrames() const { return processor->filePlayer().audio()->getNumSamples(); }
+
     HitKey keyOf(std::size_t hit) const { return model.laneHits(core::Lane::Snare).at(hit).key; }
     auto playingHits() const { return std::ranges::count(model.laneHits(core::Lane::Snare), false, &LaneHit::removed); }
 
@@ -182,6 +210,44 @@ TEST_F(HitEditor, AStrokeAtTheEndOfAFileIsShownAsTheExportPlaysIt)
         open(drums::renderTrack(drums::pulse({.drum = drums::Drum::Snare}, 1, 0.5, strokeSeconds), rate, fileSeconds));
         EXPECT_EQ(playingHits(), 1) << fileSeconds;
         EXPECT_GT(toneAt(render(), onsets[0]), 0.1) << fileSeconds;
+    }
+}
+
+// The stroke is detected only after playback has stopped at the file's end; the map decides all the same whether
+// and how it plays, in the export and in playback.
+TEST_F(HitEditor, AStrokeAtTheEndOfAFileIsHeardOnceAndNotAtAllOnceRemoved)
+{
+    const auto stroke = [](double seconds) { return drums::pulse({.drum = drums::Drum::Snare}, 1, 0.5, seconds); };
+    open(drums::renderTrack(stroke(0.5), rate, 1.0));
+    const auto inTheMiddle = render();
+    const auto onset = onsets[0];
+
+    for (const auto& [strokeSeconds, fileSeconds] : {std::pair(0.0, 0.03), std::pair(0.5, 0.52)}) {
+        open(drums::renderTrack(stroke(strokeSeconds), rate, fileSeconds));
+        const auto heard = [](const Signal& signal, std::int64_t from, std::int64_t offset) {
+            return amplitudeAt(std::span(signal).subspan(from + offset + 200, 256), toneHz, rate);
+        };
+        const auto kept = render();
+        const auto live = playToTheEnd();
+        for (const std::int64_t offset : {0, 1200, 2400, 3600}) {
+            const auto once = heard(inTheMiddle, onset, offset);
+            EXPECT_NEAR(heard(kept, onsets[0], offset), once, 0.2 * once) << fileSeconds << " s, " << offset;
+            EXPECT_NEAR(heard(live.output, onsets[0] + latency(), offset), once, 0.2 * once)
+                << fileSeconds << " s, " << offset;
+        }
+        EXPECT_EQ(live.notes, 1) << fileSeconds;
+        processor->timerCallback();
+        const auto& saved = processor->context().map.store.fingerprint;
+        EXPECT_LT(saved.origin + (std::ssize(saved.blocks) - 1) * saved.blockSize, fileFrames())
+            << "the silence after the end is not taken for the recording";
+
+        model.setSelection(keyOf(0));
+        model.removeSelectedHits();
+        ASSERT_EQ(playingHits(), 0);
+        const auto removed = playToTheEnd();
+        EXPECT_LT(toneAt(render(), onsets[0]), 0.01) << fileSeconds;
+        EXPECT_LT(toneAt(removed.output, onsets[0] + latency()), 0.01) << fileSeconds;
+        EXPECT_EQ(removed.notes, 0) << fileSeconds;
     }
 }
 
