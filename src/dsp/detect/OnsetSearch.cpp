@@ -25,6 +25,8 @@ constexpr float rampLevel = 0.125f;
 constexpr float rippleRoom = 1.0f;
 /// A ramp that climbs less than this share of its slope about where the walk stopped pauses there.
 constexpr float pausedRamp = 0.5f;
+/// A ramp rises out of what sounded before it where that falls or climbs at less than this share of its slope.
+constexpr float slowerThanRamp = 0.5f;
 
 /// What precedes an attack may be this loud, as a share of what follows. A rise that falls back under this share of
 /// the level it had reached has ended there, and what follows is an attack of its own.
@@ -110,8 +112,8 @@ public:
     /// The foot of the rise that crosses the quarter at `crossing`. Where the walk down that rise stops on another
     /// sound's ripple while the rise still stands well over its foot, and the rise is a half-wave that climbs evenly
     /// over dozens of samples, as a soft kick's first ramp does, its foot is where the line through the rise's
-    /// smoothed level at an eighth and at a quarter of the peak comes down to the foot level: where the kick's sample
-    /// alone would be placed. A snare's wideband attack is no such even half-wave.
+    /// smoothed level at an eighth and at a quarter of the peak comes down to the foot level over what it rises out
+    /// of: where the kick's sample alone would be placed. A snare's wideband attack is no such even half-wave.
     int footOf(std::span<const float> samples, int crossing, int earliest, float peak) const noexcept
     {
         const int walked = footOfRise(samples, crossing, earliest, peak);
@@ -123,10 +125,8 @@ public:
         const auto ramp = evenRamp(rise, crossing, peak);
         if (!ramp)
             return walked;
-        const int foot = ramp->eighthAt - roundHalfUp(ramp->length() * (rampLevel - footLevel) / rampLevel);
-        if (foot >= walked || foot < earliest || foot - behind < smoothing || !risesOutOfQuiet(rise, *ramp, foot, peak))
-            return walked;
-        return stoppedOnRipple(rise, *ramp, foot, walked, peak) ? foot : walked;
+        const auto foot = footOfLine(rise, *ramp, walked, earliest, peak);
+        return foot && stoppedOnRipple(rise, *ramp, *foot, walked, peak) ? *foot : walked;
     }
 
     /// Whether a rising crossing before an attack already begins its stroke: an attack in every respect, from which
@@ -267,14 +267,74 @@ private:
         return ramp;
     }
 
-    /// Whether the ramp's line rises out of quiet at `foot`: nothing the other way up on the way to the ramp, and
-    /// what sounded before it under an eighth of the peak.
-    bool risesOutOfQuiet(const SmoothedRise& rise, const Ramp& ramp, int foot, float peak) const noexcept
+    /// What a ramp rises out of, as a line through the smoothed level before its foot: the level at the foot, and
+    /// how much it climbs the ramp's way up in each sample.
+    struct Ground {
+        float level = 0.0f;
+        float slope = 0.0f;
+
+        float at(int offset) const noexcept
+        {
+            return level + slope * static_cast<float>(offset);
+        }
+    };
+
+    /// Where the ramp's line comes down to the foot level, before `walked` and no earlier than `earliest`, and rises
+    /// out of quiet there; else where it does so over the last stroke's slow tail, which may still sound at a fifth of
+    /// a soft stroke's peak. The tail is the line through the smoothed level of the `behind` samples before the
+    /// line's foot, and the stroke begins where the ramp stands the foot level over it.
+    std::optional<int> footOfLine(const SmoothedRise& rise, const Ramp& ramp, int walked, int earliest,
+                                  float peak) const noexcept
+    {
+        const auto fits = [&](int foot) { return foot < walked && foot >= earliest && foot - behind >= smoothing; };
+        const int foot = ramp.eighthAt - roundHalfUp(ramp.length() * (rampLevel - footLevel) / rampLevel);
+        if (!fits(foot))
+            return std::nullopt;
+        if (risesOutOfQuiet(rise, ramp, foot, peak, {}))
+            return foot;
+        const Ground tail = groundBefore(rise, foot);
+        const float slope = (crossingLevel - rampLevel) * peak / static_cast<float>(ramp.length());
+        if (!(tail.slope < slowerThanRamp * slope))
+            return std::nullopt;
+        // The line stands `rampLevel` of the peak at `eighthAt`; where it comes to the foot level over the tail.
+        const float lineAtFoot = rampLevel * peak + slope * static_cast<float>(foot - ramp.eighthAt);
+        const float shortfall = footLevel * peak + tail.level - lineAtFoot;
+        const int onTail = foot + static_cast<int>(std::lround(shortfall / (slope - tail.slope)));
+        const Ground there{tail.at(onTail - foot), tail.slope};
+        return fits(onTail) && risesOutOfQuiet(rise, ramp, onTail, peak, there) ? std::optional(onTail) : std::nullopt;
+    }
+
+    /// The least-squares line through the smoothed level of the `behind` samples before `foot`, up to where the
+    /// smoothing reaches the ramp.
+    Ground groundBefore(const SmoothedRise& rise, int foot) const noexcept
+    {
+        double count = 0.0, sumX = 0.0, sumY = 0.0, sumXX = 0.0, sumXY = 0.0;
+        for (int i = foot - behind; i < foot - rise.half; ++i) {
+            const double x = i - foot;
+            const double y = rise.mean(i);
+            count += 1.0;
+            sumX += x;
+            sumY += y;
+            sumXX += x * x;
+            sumXY += x * y;
+        }
+        const double slope = (count * sumXY - sumX * sumY) / (count * sumXX - sumX * sumX);
+        return {static_cast<float>((sumY - slope * sumX) / count), static_cast<float>(slope)};
+    }
+
+    /// Whether the ramp's line rises out of quiet at `foot`, over `ground`: nothing the other way up on the way to
+    /// the ramp, and what sounded before it within an eighth of the peak. Both are judged on the smoothed level, which
+    /// a hi-hat's bleed hardly moves.
+    bool risesOutOfQuiet(const SmoothedRise& rise, const Ramp& ramp, int foot, float peak,
+                         Ground ground) const noexcept
     {
         for (int i = foot; i < ramp.eighthAt; ++i)
-            if (rise.at(i) < -rampLevel * peak)
+            if (rise.mean(i) - ground.at(i - foot) < -rampLevel * peak)
                 return false;
-        return peakAround(foot, -behind, -1) <= rampLevel * peak;
+        for (int i = foot - behind; i < foot; ++i)
+            if (std::abs(rise.mean(i) - ground.at(i - foot)) > rampLevel * peak)
+                return false;
+        return true;
     }
 
     /// Whether the walk stopped at `walked` on another sound's ripple, not on the ramp's own: what sounded before the
@@ -393,7 +453,7 @@ private:
     int behind = 200;
     int gap = 40;
     int edge = 100;
-    int smoothing = 4;
+    int smoothing = 6;
     int slowRamp = 10;
     int pauseHalf = 3;
 };

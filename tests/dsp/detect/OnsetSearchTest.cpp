@@ -473,6 +473,28 @@ TEST(OnsetSearch, ASlowKickRampUnderBleedBeginsWhereItsSampleAloneDoes)
         }
 }
 
+TEST(OnsetSearch, ASlowKickRampOnTheLastKicksTailBeginsWhereItsSampleAloneDoes)
+{
+    // The last kick's tail still sounds at 0.15 of this soft stroke's peak, the other way up and far slower than
+    // the ramp, with a hi-hat's bleed on it: the walk down the ramp stops where the sum crosses zero, and the ramp's
+    // line meets the foot level well over the tail. The stroke begins where the ramp rises out of the tail.
+    constexpr int onset = 1000;
+    constexpr int halfMs = 22;
+    constexpr double rate = 44100.0;
+    constexpr float tailLevel = 0.15f;
+    for (const int quarterCycle : {200, 250, 300})
+        for (const double tailHz : {30.0, 40.0})
+            for (const unsigned seed : {1U, 2U, 3U}) {
+                const int alone = detect::findOnsetStart(slowKickUnderBleed(onset, quarterCycle, 0.0f, seed));
+                auto window = slowKickUnderBleed(onset, quarterCycle, 0.02f, seed);
+                for (int i = 0; i < std::ssize(window); ++i)
+                    window[static_cast<std::size_t>(i)] -=
+                        tailLevel * static_cast<float>(std::cos(2.0 * std::numbers::pi * tailHz * (i - onset) / rate));
+                EXPECT_NEAR(findOnsetPeak(window, 0, true, 44100.0f), alone, halfMs)
+                    << "quarter cycle " << quarterCycle << ", tail at " << tailHz << " Hz, seed " << seed;
+            }
+}
+
 /// A kick whose sample is cut at its attack, struck at `strokeAt` on the last kick's ring, `ringLevel` there with the
 /// phase `ringPhase`: its first sample is its first half-wave's highest, at 0.26 of its peak, and its level swells on
 /// to its loudest cycles over 3 ms.
