@@ -27,8 +27,6 @@ LaneFloors::LaneFloors(std::span<const Hit> hits, float laneThreshold, int rate,
 bool LaneFloors::replay(std::span<const Hit> hits, std::vector<bool>& under)
 {
     dsp::LaneLevel level = silent;
-    openingEnd = 0;
-    openingFloor = 0.0f;
     for (std::size_t i = 0; i < hits.size(); ++i) {
         const Hit& hit = hits[i];
         const float floor = floorOver(level, hit.position, hit.strength);
@@ -36,25 +34,41 @@ bool LaneFloors::replay(std::span<const Hit> hits, std::vector<bool>& under)
             heard[i] = {hit.position, std::max(floor, heard[i].floor), level};
             continue;
         }
-        const bool settling = level.secondsHeard(hit.position) < settlingSeconds;
-        const bool startsLane = dsp::laneFloorShare * hit.strength > level.at(hit.position);
         level.hear(hit.position, hit.strength);
         heard[i] = {hit.position, floor, level};
-        if (settling && startsLane && hit.position < knownUntil) {
-            openingEnd = hit.position;
-            openingFloor = dsp::floorOf(threshold, hit.strength);
-        }
     }
+    settled = level;
+    holdOpening(hits, under);
+
     bool dropsMore = false;
-    for (std::size_t i = 0; i < hits.size(); ++i) {
-        if (heard[i].position < openingEnd)
-            heard[i].floor = std::max(heard[i].floor, openingFloor);
+    for (std::size_t i = 0; i < hits.size(); ++i)
         if (!under[i] && hits[i].strength < heard[i].floor) {
             under[i] = true;
             dropsMore = true;
         }
-    }
     return dropsMore;
+}
+
+void LaneFloors::holdOpening(std::span<const Hit> hits, const std::vector<bool>& under)
+{
+    float following = 0.0f;
+    for (std::size_t i = hits.size(); i-- > 0;) {
+        const Hit& hit = hits[i];
+        if (!settles(hit.position)) {
+            following = 0.0f;
+            heard[i].ahead = 0.0f;
+            continue;
+        }
+        heard[i].floor = std::max(heard[i].floor, following);
+        if (!under[i])
+            following = std::max(following, dsp::floorOf(threshold, hit.strength));
+        heard[i].ahead = following;
+    }
+}
+
+bool LaneFloors::settles(std::int64_t position) const noexcept
+{
+    return position < knownUntil && settled.secondsHeard(position) < settlingSeconds;
 }
 
 float LaneFloors::at(std::int64_t position, float strength) const noexcept
@@ -65,7 +79,7 @@ float LaneFloors::at(std::int64_t position, float strength) const noexcept
     if (next != heard.end() && next->position == position)
         return next->floor;
     const float floor = floorOver(next == heard.begin() ? silent : std::prev(next)->level, position, strength);
-    return position < openingEnd ? std::max(floor, openingFloor) : floor;
+    return next != heard.end() && settles(position) ? std::max(floor, next->ahead) : floor;
 }
 
 float LaneFloors::floorOver(const dsp::LaneLevel& level, std::int64_t position, float strength) const noexcept
