@@ -141,6 +141,11 @@ TEST(HitMap, HoldsWhatItHearsWhileTheLaneSettlesToTheFloorOfTheStrokesThatFollow
     HitMap unknownStart = snareMap(hits);
     unknownStart.dropHitsUnderFloor(snare, 0);
     EXPECT_EQ(std::ssize(unknownStart.hitsIn(snare)), std::ssize(hits)) << "the take's start is not yet analysed";
+
+    // As the lane's level holds a stroke for 2 s, so a stroke is held to what follows it within 2 s.
+    HitMap soloBefore = snareMap({at(0.3, -22.0f), at(2.5, -1.0f), at(2.8, -1.0f)});
+    soloBefore.dropHitsUnderFloor(snare);
+    EXPECT_EQ(std::ssize(soloBefore.hitsIn(snare)), 3);
 }
 
 // A soft event before the lane's first stroke is no hit, and it does not settle the lane either: judged again, as
