@@ -1,5 +1,8 @@
 #include "ui/edit/EditViewModel.h"
 
+#include "map/hits/Timeline.h"
+
+#include <algorithm>
 #include <gtest/gtest.h>
 
 namespace bt6::ui::edit {
@@ -299,7 +302,8 @@ TEST_F(EditViewModelTest, OnlyRemovalsOnTheTrackSilenceAPeakTheWindowSwallowed)
     model.setMode(ViewMode::Drum);
     ASSERT_EQ(model.playingPositions().back(), 39500);
 
-    edit(Kind::Remove, 40500);
+    // A detected hit lies where its window ends, so a removal counts as beyond the end once its window begins there.
+    edit(Kind::Remove, 40500 + std::max<std::int64_t>(backend.shown.factor, 1) * map::lastOnsetIndex);
     EXPECT_EQ(model.playingPositions().back(), 39500) << "a removal beyond the track's end";
     edit(Kind::Remove, 39000);
     EXPECT_EQ(model.playingPositions().back(), 30000);
