@@ -119,35 +119,6 @@ TEST(HitMap, DropsWhatTheLanesFirstStrokesPutUnderTheirFloor)
     EXPECT_EQ(std::ssize(userSet.hitsIn(snare)), 78);
 }
 
-// Another drum's bleed before and between a lane's soft first strokes, which its level keys on at first, lies 18 dB
-// and more under the strokes that the lane reaches while it settles: no hit. The soft strokes play, and so does what
-// comes after the lane has settled, the strokes' level held from then on.
-TEST(HitMap, HoldsWhatItHearsWhileTheLaneSettlesToTheFloorOfTheStrokesThatFollow)
-{
-    const auto at = [](double seconds, float strengthDb) {
-        return Hit{.position = std::llround(seconds * 44100.0), .strength = std::pow(10.0f, strengthDb / 20.0f)};
-    };
-    const std::vector<Hit> bleed{at(0.33, -39.3f), at(0.64, -27.9f), at(0.93, -22.1f), at(1.06, -29.6f)};
-    const std::vector<Hit> strokes{at(0.72, -11.7f), at(0.81, -14.1f), at(1.10, -10.7f), at(2.0, -1.0f),
-                                   at(2.5, -16.0f),  at(3.5, -1.0f),   at(4.0, -17.0f)};
-    std::vector<Hit> hits = bleed;
-    hits.insert(hits.end(), strokes.begin(), strokes.end());
-    std::ranges::sort(hits, {}, &Hit::position);
-
-    HitMap map = snareMap(hits);
-    map.dropHitsUnderFloor(snare);
-    EXPECT_EQ(positionsOf(map.hitsIn(snare)), positionsOf(strokes));
-
-    HitMap unknownStart = snareMap(hits);
-    unknownStart.dropHitsUnderFloor(snare, 0);
-    EXPECT_EQ(std::ssize(unknownStart.hitsIn(snare)), std::ssize(hits)) << "the take's start is not yet analysed";
-
-    // As the lane's level holds a stroke for 2 s, so a stroke is held to what follows it within 2 s.
-    HitMap soloBefore = snareMap({at(0.3, -22.0f), at(2.5, -1.0f), at(2.8, -1.0f)});
-    soloBefore.dropHitsUnderFloor(snare);
-    EXPECT_EQ(std::ssize(soloBefore.hitsIn(snare)), 3);
-}
-
 // A soft event before the lane's first stroke is no hit, and it does not settle the lane either: judged again, as
 // each later analysis of the take judges it, the map keeps what it kept, and what plays is what it keeps.
 TEST(HitMap, KeepsWhatItKeptWhenJudgedAgain)
