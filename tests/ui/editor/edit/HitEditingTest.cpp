@@ -834,6 +834,18 @@ TEST_F(HitEditor, EditsReopenInANewInstance)
     other.timerCallback();
     EXPECT_TRUE(otherModel.laneHits(core::Lane::Snare).empty()) << "no hits are drawn over no audio";
 
+    // Detection waits for the recording as the hits do: a threshold raised over them meanwhile is kept, and the hits
+    // and edits that wait are left as they were saved. Lowered again, it gives the saved hits back on the recording.
+    const auto& waiting = reopened->context().map.store.trackMap;
+    const auto edits = waiting.edits;
+    const float threshold = otherModel.detectionValue(DetectionControl::Threshold);
+    otherModel.setDetection(DetectionControl::Threshold, 1.5f * std::ranges::max(hits, {}, &LaneHit::velocity).velocity);
+    otherModel.redetect();
+    other.timerCallback();
+    EXPECT_GT(otherModel.detectionValue(DetectionControl::Threshold), threshold);
+    EXPECT_EQ(waiting.edits, edits);
+    otherModel.setDetection(DetectionControl::Threshold, threshold);
+
     pressInOther("Load audio file", scratch("take.wav"));
     EXPECT_EQ(otherModel.laneHits(core::Lane::Snare), hits);
     pressInOther("Export", scratch("reopened.wav"));
@@ -1054,6 +1066,16 @@ TEST_F(HitEditor, KitModeEditsComeBackWithTheirRecording)
     const auto restarted = makeStandaloneInstance();
     restarted->setStateInformation(saved.getData(), static_cast<int>(saved.getSize()));
     auto& workflow = restarted->standalone();
+    Brontal6AudioProcessorEditor restartedEditor{*restarted, std::make_unique<ScriptedChoosers>()};
+    auto& restartedModel =
+        restartedEditor.context().shell.workspace.page<ui::shell::EditPage>(ui::shell::ViewId::Edit)->editView.model;
+    ASSERT_TRUE(pumpUntil([&] {
+        restarted->timerCallback();
+        return !workflow.standaloneFileStatus().busy && !restarted->loadout().sets.requests.isAnyInFlight();
+    }));
+    restartedEditor.timerCallback();
+    ASSERT_EQ(restartedModel.mode(), ViewMode::Kit);
+    EXPECT_TRUE(restartedModel.laneHits(core::Lane::Snare).empty()) << "no hits are drawn over no audio";
     ASSERT_EQ(workflow.standaloneLoadFile(scratch("take.wav")), "");
     ASSERT_TRUE(pumpUntil([&] {
         restarted->timerCallback();

@@ -5,6 +5,16 @@
 #include "processor/standalone/StandaloneWorkflow.h"
 
 namespace bt6::ui::editor {
+namespace {
+
+/// The standalone program holds no recording, so what a restored state brought waits for its own. Kit mode's map
+/// only ever comes from splitting a loaded recording, as live input adds no hits to it.
+bool awaitsRecording(const SessionAccess& access)
+{
+    return access.context.host.isStandalone() && access.processor.standalone().recordingIdentity().isEmpty();
+}
+
+} // namespace
 
 const map::HitMap& SessionEdits::hitMap() const
 {
@@ -12,15 +22,14 @@ const map::HitMap& SessionEdits::hitMap() const
     if (showsCapture())
         return headerOf(access.store.map(*access.captureStandsFor));
     // A restored state's hits are drawn once their recording is loaded again, not over no audio.
-    if (awaitsRecording())
+    if (awaitsRecording(access))
         return headerOf(editor.activeMap());
     return editor.activeMap();
 }
 
-bool SessionEdits::awaitsRecording() const
+bool SessionEdits::refusesEdits() const
 {
-    return access.context.host.isStandalone() && editor.activeBank() == map::MapKind::Track &&
-           access.processor.standalone().recordingIdentity().isEmpty();
+    return showsCapture() || awaitsRecording(access);
 }
 
 const map::HitMap& SessionEdits::headerOf(const map::HitMap& source) const
@@ -157,7 +166,9 @@ map::DetectionOptions SessionDetection::detectionOptions() const
 void SessionDetection::redetectLane(int lane, map::Range range, const map::DetectionRunSettings& settings)
 {
     const auto lock = access.lock();
-    access.session.redetectLane(lane, range, settings);
+    // Run over the saved columns, it would replace the hits that wait unseen and move the edits off them.
+    if (!awaitsRecording(access))
+        access.session.redetectLane(lane, range, settings);
 }
 
 void SessionDetection::setFrozen(bool frozen)

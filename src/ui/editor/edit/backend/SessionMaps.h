@@ -36,8 +36,8 @@ public:
 private:
     bool showsCapture() const noexcept { return access.captureStandsFor && !editor.editorMapChoice; }
 
-    /// The standalone program holds no recording, and a restored state brought hits that wait for theirs.
-    bool awaitsRecording() const;
+    /// The capture is shown in the map's place, or the map waits for its recording.
+    bool refusesEdits() const;
 
     /// The map's header, without hits or edits.
     const map::HitMap& headerOf(const map::HitMap& source) const;
@@ -46,7 +46,7 @@ private:
     Result edit(Result (map::HitEditor::*operation)(Parameters...), std::type_identity_t<Parameters>... arguments)
     {
         const auto lock = access.lock();
-        return showsCapture() || awaitsRecording() ? Result{} : (editor.*operation)(arguments...);
+        return refusesEdits() ? Result{} : (editor.*operation)(arguments...);
     }
 
     SessionAccess& access;
