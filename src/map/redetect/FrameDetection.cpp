@@ -111,7 +111,8 @@ private:
             return;
         const bool standsOut =
             !options.ratioGate || settings.detail <= engine::detailOffset || settings.detail < peak.strength;
-        const bool triggers = standsOut && now() >= nextAllowed;
+        const bool findsAgain = standsOut && !onset && findsLastAgain();
+        const bool triggers = standsOut && (now() >= nextAllowed || findsAgain);
 
         // The gate learns from the peaks that pass at the least detail, so that detail changes no other hit.
         const bool teaches = learnsApart && now() >= nextStrict;
@@ -123,9 +124,61 @@ private:
             onset = candidateHere();
             onset->normal = triggers;
             onset->strict = learnsApart ? teaches : triggers;
+            onsetFindsAgain = triggers && findsAgain;
         }
         if (const auto position = now() * stepOf(settings); standsOut && !(opens && triggers) && isWanted(position))
             result.suppressed.push_back({position, run.at(column).level});
+    }
+
+    /// A ring that swells before the next stroke can take the onset search when the stroke's attack comes late in its
+    /// window: the hit is then placed on the swell, and the stroke is picked again with its own attack. A peak whose
+    /// attack comes within the retrigger time after the last hit's, no later than that hit's loudest column from its
+    /// attack on, is that stroke found again; it replaces the hit where it passes. The columns place the attacks and
+    /// that loudest sound to a column, as the tracker places them to a sample.
+    bool findsLastAgain() const noexcept
+    {
+        if (!lastStroke)
+            return false;
+        const auto onset = attackOf(column);
+        return onset > lastStroke->onset && (onset - lastStroke->onset) * dsp::hopLength < retrigger &&
+               onset <= lastStroke->loudest;
+    }
+
+    /// Where the novelty begins its climb to the peak that the picker reports in `picked`: the largest of that column
+    /// and the two before it, as the picker reports a peak two columns late.
+    std::int64_t riseStart(std::int64_t picked) const noexcept
+    {
+        auto start = std::max<std::int64_t>(picked, 0);
+        for (auto each = start - 1; each >= std::max<std::int64_t>(picked - columnsToDecision, 0); --each)
+            if (run.at(each).novelty > run.at(start).novelty)
+                start = each;
+        const auto earliest = std::max<std::int64_t>(start - columnsInWindow + 1, 0);
+        while (start > earliest && run.at(start - 1).novelty < run.at(start).novelty)
+            --start;
+        return start;
+    }
+
+    /// Where the sound of the peak reported in `picked` begins: from its rise on, the first column that reaches a share
+    /// of the loudest one up to now, as the tracker's onset search takes the attack.
+    std::int64_t attackOf(std::int64_t picked) const noexcept
+    {
+        constexpr float attackShare = 0.5f;
+        const auto rise = riseStart(picked);
+        const float reached = attackShare * run.at(loudestSince(rise)).level;
+        auto attack = rise;
+        while (attack < column && run.at(attack).level < reached)
+            ++attack;
+        return attack;
+    }
+
+    /// The loudest column from `first` to the current one.
+    std::int64_t loudestSince(std::int64_t first) const noexcept
+    {
+        auto loudest = column;
+        for (auto each = column; each >= std::max<std::int64_t>(first, 0); --each)
+            if (run.at(each).level >= run.at(loudest).level)
+                loudest = each;
+        return loudest;
     }
 
     OnsetCandidate candidateHere() const noexcept
@@ -177,7 +230,12 @@ private:
         }
         if (candidate.normal) {
             nextAllowed = now() + retrigger;
+            if (std::exchange(onsetFindsAgain, false))
+                std::erase_if(result.hits, [&](const Hit& hit) { return hit.position == lastStroke->position; });
             emit(verdict);
+            const auto onset = attackOf(column - columnsToDecision);
+            lastStroke =
+                Stroke{hitPositionOfPeak(column - columnsToDecision, settings.step), onset, loudestSince(onset)};
         }
     }
 
@@ -201,6 +259,13 @@ private:
         return run.range.contains(position) && !(options.maskedFrames && run.isMarked(column, FeatureColumn::Masked));
     }
 
+    /// An emitted hit, as the next peak is judged against it; in columns.
+    struct Stroke {
+        std::int64_t position = 0;
+        std::int64_t onset = 0;
+        std::int64_t loudest = 0;
+    };
+
     const Run& run;
     const DetectionRunSettings& settings = run.settings;
     const DetectionOptions& options = settings.options;
@@ -211,6 +276,8 @@ private:
     CandidateGate gate;
     std::int64_t column = 0;
     std::optional<OnsetCandidate> onset;
+    bool onsetFindsAgain = false;
+    std::optional<Stroke> lastStroke;
     core::FixedList<OnsetCandidate, 4> weak; ///< peaks inside the retrigger window
     std::int64_t nextAllowed = 0;
     std::int64_t nextStrict = 0;

@@ -6,6 +6,7 @@
 #include "map/analysis/HitTails.h"
 #include "map/analysis/LaneRender.h"
 #include "map/hits/Maps.h"
+#include "map/redetect/FrameDetection.h"
 #include "map/windows/WindowBlocks.h"
 #include "models/ModelFixtures.h"
 #include "models/lanemodel/LaneModelRunner.h"
@@ -93,11 +94,15 @@ std::vector<float> recordedTom(const char* name)
     return mono;
 }
 
-TEST(AnalyzeLane, FindsAStrokeOnceWhereTheRingBeforeItSwells)
+/// Sixteenths at 100 bpm as played, a little off the grid: twice on the high tom, twice on the mid tom. The rings of
+/// the first three beat together and swell to 2 dB under the last stroke's peak in the 30 ms before it.
+struct TomFill {
+    std::vector<float> track;
+    std::vector<std::int64_t> played;
+};
+
+TomFill tomFill()
 {
-    // Sixteenths at 100 bpm as played, a little off the grid: twice on the high tom, twice on the mid tom. The rings
-    // of the first three beat together and swell to 2 dB under the last stroke's peak in the 30 ms before it, where
-    // the tracker finds that stroke first, placed on the swell, and then again at its own attack.
     const struct {
         const char* take;
         double seconds;
@@ -106,24 +111,49 @@ TEST(AnalyzeLane, FindsAStrokeOnceWhereTheRingBeforeItSwells)
              {"tom-hi-1", 0.15494, 0.34f},
              {"tom-mid-1", 0.29866, 0.36f},
              {"tom-mid-1", 0.45098, 0.34f}};
-    auto track = test::noise(2 * 44100, 1, 1e-4f);
-    std::vector<std::int64_t> played;
+    TomFill made{test::noise(2 * 44100, 1, 1e-4f), {}};
     for (const auto& [take, seconds, gain] : fill) {
         const auto stroke = recordedTom(take);
         const float scale = gain / dsp::peakAbs(stroke);
-        played.push_back(std::llround((0.5 + seconds) * 44100));
-        const auto at = static_cast<std::size_t>(played.back() - detect::findOnsetStart(stroke));
-        for (std::size_t j = 0; j < stroke.size() && at + j < track.size(); ++j)
-            track[at + j] += scale * stroke[j];
+        made.played.push_back(std::llround((0.5 + seconds) * 44100));
+        const auto at = static_cast<std::size_t>(made.played.back() - detect::findOnsetStart(stroke));
+        for (std::size_t j = 0; j < stroke.size() && at + j < made.track.size(); ++j)
+            made.track[at + j] += scale * stroke[j];
     }
+    return made;
+}
 
-    // As the standalone program analyses a tom recording.
+/// As the standalone program analyses a tom recording.
+AnalysisInput tomInput()
+{
     auto input = inputAt();
     input.detect.levelCheck = input.detect.levelCheckLate = false;
+    return input;
+}
+
+TEST(AnalyzeLane, FindsAStrokeOnceWhereTheRingBeforeItSwells)
+{
+    // The tracker finds the last stroke first placed on the swell, and then again at its own attack.
+    const auto [track, played] = tomFill();
+    auto input = tomInput();
     for (const bool soft : {false, true}) {
         input.keepSoftTriggers = soft;
         expectOnsets(analyze(track, input, nullptr, core::Lane::Toms).hits, played, input);
     }
+}
+
+TEST(AnalyzeLane, ItsColumnsDetectedAgainFindTheStrokeOnceWhereItDoes)
+{
+    const auto [track, played] = tomFill();
+    const auto input = tomInput();
+    const auto results = analyze(track, input, nullptr, core::Lane::Toms);
+    const auto settings = makeDetectionRunSettings(
+        {.threshold = input.detect.threshold, .minGapMs = input.detect.retriggerMs},
+        static_cast<int>(input.detect.sampleRate), input.detect.decimationFactor(), laneDetectionOptions);
+    const auto found = detectFromFrames(results.columns, wholeTimeline, settings).hits;
+    ASSERT_EQ(found.size(), played.size());
+    for (std::size_t i = 0; i < found.size(); ++i)
+        EXPECT_NEAR(found[i].position, results.hits[i].position, columnFrames(input.detect.decimationFactor()));
 }
 
 TEST(AnalyzeLane, ReachesAHitInTheLastFrames)
