@@ -71,6 +71,7 @@
 #include "RingRise.h"
 #include "drums/Sets.h"
 #include "dsp/detect/OnsetSearch.h"
+#include "dsp/detect/RingedOnset.h"
 #include "dsp/math/Decibels.h"
 #include "dsp/math/Levels.h"
 #include "map/hits/HitMap.h"

@@ -2,6 +2,7 @@
 
 #include "core/FixedList.h"
 #include "dsp/detect/OnsetSearch.h"
+#include "dsp/detect/RingedOnset.h"
 #include "dsp/detect/SlidingMedian.h"
 #include "dsp/detect/SpectralFlux.h"
 #include "dsp/detect/spectral/CandidateJudge.h"

@@ -3,6 +3,7 @@
 #include "dsp/detect/DetectorSettings.h"
 #include "dsp/detect/HitMeasure.h"
 #include "dsp/detect/OnsetSearch.h"
+#include "dsp/detect/RingedOnset.h"
 #include "dsp/detect/TrackerRecords.h"
 #include "dsp/detect/align/HitAligner.h"
 #include "dsp/detect/align/OnsetMatcher.h"

@@ -1,4 +1,5 @@
 #include "dsp/detect/OnsetSearch.h"
+#include "dsp/detect/RingedOnset.h"
 
 #include "drums/Stroke.h"
 #include "dsp/detect/SlidingMedian.h"

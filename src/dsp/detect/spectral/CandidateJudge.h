@@ -1,6 +1,7 @@
 #pragma once
 
 #include "dsp/detect/OnsetSearch.h"
+#include "dsp/detect/RingedOnset.h"
 #include "dsp/detect/spectral/CandidateGate.h"
 #include "dsp/detect/spectral/OnsetTrackerSettings.h"
 #include "dsp/detect/spectral/RingForecast.h"
