@@ -60,6 +60,8 @@ void StackSlots::takeScan(const ScanResult& scan, const ScanBlock& block, std::i
         return;
     if (!main.routesZones())
         confirmCandidates(scan, block);
+    for (const auto& hit : scan.withdrawn)
+        cancel(hit);
     for (SlotChain* slot : playing) {
         for (const auto& level : scan.levels)
             slot->chain.voices.addChokeEvent(level.onset, level.heardTime, levelExpiry, level.level);

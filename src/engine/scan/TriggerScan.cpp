@@ -45,6 +45,8 @@ void TriggerScan::reset() noexcept
     windowJudge.reset();
     midiHits.clear();
     timedHits.clear();
+    foundAgain.reset();
+    lastLiveHit.reset();
 }
 
 void TriggerScan::forgetInstrument() noexcept
@@ -78,6 +80,7 @@ const ScanResult& TriggerScan::scanTriggers(ConstStereoSpan input, const Context
     context = segment;
     result.hits.clear();
     result.candidates.clear();
+    result.withdrawn.clear();
     result.levels.clear();
     result.envelopeOnsets = {};
     chain.scheduler.beginBlock(context.block.start);
@@ -109,6 +112,10 @@ FrontEnd::Result TriggerScan::listen(ConstStereoSpan input) noexcept
         frontEnd.run(input, block.start, context.alignToTrack ? block.trackPos : -1, context.inputSilent);
     result.analysis = found.analysis;
     result.historyContinues = history.append(found.analysis);
+    if (!result.historyContinues) {
+        foundAgain.reset();
+        lastLiveHit.reset();
+    }
 
     const auto source = frontEnd.usesEnvelopeTrigger() ? HitSource::Tracker : context.source;
     const auto decisions = windowJudge.judge(history, block, source, chain.settings(), frontEnd.trackerSettings());
@@ -184,8 +191,10 @@ std::optional<HitRecord> TriggerScan::measureOnset(const OnsetRecord& onset, Hit
 void TriggerScan::scanLiveOnset(const OnsetRecord& onset) noexcept
 {
     chain.advanceTo(onset.position);
+    withdrawFoundAgain(onset);
     std::int64_t shift = 0;
     auto hit = measureOnset(onset, HitOrigin::Live, shift);
+    lastLiveHit = hit;
     if (!hit)
         return;
 
@@ -195,6 +204,24 @@ void TriggerScan::scanLiveOnset(const OnsetRecord& onset) noexcept
     hit->delayUsed = static_cast<int>(hit->playPos - hit->alignedPos);
     chain.scheduler.submit(*hit);
     result.candidates.push({*hit, onset.window, onset.reach, trackedOnset(onset, HitOrigin::Live)});
+}
+
+/// The hit placed on the swell waits until a look-ahead after its onset before it starts, and the stroke found again
+/// is heard a window after its own onset, less its place in that window: mostly in time to take the first one back.
+/// Where the first has started, both play.
+void TriggerScan::withdrawFoundAgain(const OnsetRecord& onset) noexcept
+{
+    const auto settings = frontEnd.trackerSettings();
+    const auto replaced =
+        foundAgain.take(onset, settings.decimationFactor(),
+                        dsp::StrokeFoundAgain::retriggerSamples(settings.retriggerMs, settings.sampleRate));
+    if (!replaced || !lastLiveHit || lastLiveHit->hitPos != *replaced)
+        return;
+    const HitRecord& last = *lastLiveHit;
+    chain.scheduler.cancelHit(last.hitPos, last.mapPos);
+    const auto measuredNow = [&](const HitCandidate& candidate) { return candidate.hit.hitPos == last.hitPos; };
+    if (result.candidates.eraseIf(measuredNow) == 0)
+        result.withdrawn.push(last);
 }
 
 void TriggerScan::scanWindowedOnset(const OnsetRecord& onset) noexcept

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "dsp/detect/StrokeFoundAgain.h"
 #include "engine/scan/EventTiming.h"
 #include "engine/scan/FrontEnd.h"
 #include "engine/scan/MidiHits.h"
@@ -13,8 +14,10 @@ struct ScanResult {
     bool historyContinues = true;
     ScanHits hits;                                ///< those that start in the segment
     core::FixedList<HitCandidate, 64> candidates; ///< those that were measured in it
-    core::FixedList<dsp::LevelResult, 8> levels;  ///< settled levels of envelope hits, at their lane positions
-    std::span<const OnsetRecord> envelopeOnsets;  ///< the windows of earlier envelope hits
+    /// Measured in an earlier segment and not yet started, but the same stroke was found again at its own attack.
+    core::FixedList<HitRecord, 4> withdrawn;
+    core::FixedList<dsp::LevelResult, 8> levels; ///< settled levels of envelope hits, at their lane positions
+    std::span<const OnsetRecord> envelopeOnsets; ///< the windows of earlier envelope hits
 };
 
 /// Turns a lane's input, its MIDI notes and a drum model's candidates into hits of the lane's own instrument, each
@@ -63,6 +66,8 @@ private:
     bool chooseSample(HitRecord& hit, const MapEdits& edits) noexcept;
     std::optional<HitRecord> measureOnset(const OnsetRecord& onset, HitOrigin origin, std::int64_t& shift) noexcept;
     void scanLiveOnset(const OnsetRecord& onset) noexcept;
+    /// Takes back the last live hit where the tracker has picked its stroke again.
+    void withdrawFoundAgain(const OnsetRecord& onset) noexcept;
     void scanWindowedOnset(const OnsetRecord& onset) noexcept;
     void collectDueHits() noexcept;
 
@@ -76,6 +81,8 @@ private:
     Context context;
     ScanResult result;
     WaitingHits<16> timedHits; ///< those of a drum model, and those that an edit has moved later
+    dsp::StrokeFoundAgain foundAgain;
+    std::optional<HitRecord> lastLiveHit; ///< as it was submitted; none where the last stroke played nothing
     EventTiming timing;
     std::optional<EventTiming> savedTiming;
     std::array<std::atomic<int>, dsp::candidateClassCount> rejectCounts{};

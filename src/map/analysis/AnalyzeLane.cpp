@@ -1,7 +1,7 @@
 #include "map/analysis/AnalyzeLane.h"
 
 #include "dsp/detect/OnsetTracker.h"
-#include "dsp/math/Levels.h"
+#include "dsp/detect/StrokeFoundAgain.h"
 #include "map/analysis/CandidateConfirmer.h"
 #include "map/analysis/HitTails.h"
 #include "map/analysis/WindowCollector.h"
@@ -151,35 +151,11 @@ private:
             softPositions.push_back(hit.position);
             return;
         }
-        const Stroke stroke{hit.position, hit.windowStart(factor), loudestAfterOnset(capture, hit.position)};
-        if (lastStroke && findsAgain(*lastStroke, stroke.onset))
-            std::erase_if(results.hits, [&](const Hit& found) { return found.position == lastStroke->position; });
+        const auto retrigger =
+            dsp::StrokeFoundAgain::retriggerSamples(input.detect.retriggerMs, input.detect.sampleRate);
+        if (const auto replaced = foundAgain.take(capture, factor, retrigger))
+            std::erase_if(results.hits, [&](const Hit& found) { return found.position == input.start + *replaced; });
         results.hits.push_back(hit);
-        lastStroke = stroke;
-    }
-
-    /// An accepted hit, as the next one is judged against it.
-    struct Stroke {
-        std::int64_t position = 0;
-        std::int64_t onset = 0;
-        std::int64_t peak = 0; ///< the loudest sample of its window from its onset on
-    };
-
-    std::int64_t loudestAfterOnset(const dsp::CaptureRecord& capture, std::int64_t position) const noexcept
-    {
-        const int onset = isOnsetIndex(capture.onsetIndex) ? capture.onsetIndex : 0;
-        const int peak = onset + dsp::peakIndex(capture.window.subspan(static_cast<std::size_t>(onset)));
-        return position - std::int64_t{factor} * (lastOnsetIndex - peak);
-    }
-
-    /// A ring that swells before the next stroke can take the tracker's onset search, when the stroke's attack comes
-    /// late in its window: the hit is then placed on the swell, and its dead time, counted from there, runs out before
-    /// the stroke is picked again with its own attack. A hit whose onset lies within the retrigger time of the last
-    /// one's, where that one's loudest sound already was, is that stroke found again, and placed where it begins.
-    bool findsAgain(const Stroke& last, std::int64_t onset) const noexcept
-    {
-        const auto retrigger = static_cast<std::int64_t>(input.detect.retriggerMs / 1000.0f * input.detect.sampleRate);
-        return onset > last.onset && onset - last.onset < retrigger && onset <= last.peak;
     }
 
     std::vector<TailWindow> tailWindows() const
@@ -221,7 +197,7 @@ private:
     std::vector<float> left = std::vector<float>(blockSize);
     std::vector<float> right = std::vector<float>(blockSize);
     std::vector<std::int64_t> softPositions;
-    std::optional<Stroke> lastStroke;
+    dsp::StrokeFoundAgain foundAgain;
 };
 
 } // namespace

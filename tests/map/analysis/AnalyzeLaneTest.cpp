@@ -10,6 +10,7 @@
 #include "map/windows/WindowBlocks.h"
 #include "models/ModelFixtures.h"
 #include "models/lanemodel/LaneModelRunner.h"
+#include "support/EngineRig.h"
 #include "support/Results.h"
 #include "support/Signals.h"
 #include "support/TrackerRuns.h"
@@ -154,6 +155,46 @@ TEST(AnalyzeLane, ItsColumnsDetectedAgainFindTheStrokeOnceWhereItDoes)
     ASSERT_EQ(found.size(), played.size());
     for (std::size_t i = 0; i < found.size(); ++i)
         EXPECT_NEAR(found[i].position, results.hits[i].position, columnFrames(input.detect.decimationFactor()));
+}
+
+/// A tom lane as the plug-in first plays it, before its track map holds anything: the lane's own tracker decides.
+struct TomLane : test::EngineRig {
+    TomLane(int blockSize, float floor, std::span<const float> sample, int stackCopies = 0)
+        : EngineRig(44100, blockSize)
+    {
+        lane = core::Lane::Toms;
+        const auto set = instrumentOf({test::Signal(sample.begin(), sample.end())});
+        engine->exchangeLaneInstrument(lane, set);
+        for (int slot = 0; slot < stackCopies; ++slot) {
+            engine->exchangeSlotInstrument(lane, slot, set);
+            this->set("toms.stack" + std::to_string(slot + 1) + ".level", 50.0f);
+        }
+        this->set("toms.det.floor", floor);
+        this->set("toms.det.retrigger", test::laneRetriggerMs);
+    }
+};
+
+TEST(AnalyzeLane, APlayingLaneFindsTheStrokeOnceWhereItDoes)
+{
+    // The hit that the tracker first places on the swell must not play once it finds the stroke again at its attack.
+    const auto [track, played] = tomFill();
+    const auto tom = recordedTom("tom-hi-1");
+    for (const int blockSize : {256, 4096}) {
+        for (const float floor : {-1.0f, 0.1f}) {
+            SCOPED_TRACE(testing::Message() << "block " << blockSize << ", floor " << floor);
+            TomLane rig(blockSize, floor, tom);
+            rig.render(track);
+            ASSERT_EQ(rig.played.size(), played.size());
+            // The mid tom's strokes, matched against the high tom's sample, come up to 1.6 ms early.
+            for (std::size_t i = 0; i < played.size(); ++i)
+                EXPECT_NEAR(rig.played[i].frame - rig.engine->latency() + rig.played[i].onsetDelay, played[i],
+                            0.002 * 44100)
+                    << "stroke " << i;
+        }
+        // Nor in the lane's stack.
+        TomLane alone(blockSize, -1.0f, tom), stacked(blockSize, -1.0f, tom, 2);
+        EXPECT_LT(test::errorDb(stacked.render(track), alone.render(track)), -60.0) << "block " << blockSize;
+    }
 }
 
 TEST(AnalyzeLane, ReachesAHitInTheLastFrames)
