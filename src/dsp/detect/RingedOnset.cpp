@@ -28,6 +28,9 @@ constexpr int holdLength = 32;
 constexpr float abruptShare = 0.2f;
 /// An onset this near the level search's is the level search's, so that what does not move stays to the bit.
 constexpr int sameOnset = 11;
+/// The drum struck again under its ring sounds, with the ring taken out, at this share of the stroke's peak within
+/// the look-ahead after it steps out of the ring.
+constexpr float strokeStrengthShare = 0.5f;
 /// A cycle of the lowest drums.
 constexpr int lowestCycle = 400;
 /// A stroke's attack has passed this long after the step, and the sound after it is judged over the next span.
@@ -175,7 +178,8 @@ int RingedOnset::reachBack(std::span<const float> samples, int onset, int earlie
         return onset;
 
     const int step = fitAndStep(samples, spans, onset);
-    if (step < 0 || onset - step <= spans.tolerance || !foretoldAfterAttack(samples, step, spans, rate))
+    if (step < 0 || onset - step <= spans.tolerance || !foretoldAfterAttack(samples, step, spans, rate) ||
+        !stepsOutAtStrength(samples, step, spans))
         return onset;
     const int found = footOfStroke(samples, onset, step, spans);
     return onset - found > spans.tolerance ? found : onset;
@@ -230,6 +234,20 @@ bool RingedOnset::foretoldAfterAttack(std::span<const float> samples, int step, 
     const double afterGainDb = gainDb(sumOfSquares(samples.subspan(from, count)) / static_cast<double>(count),
                                       predictor.residualEnergy(samples, from, count));
     return afterGainDb >= std::max(ringPredictionGainDb, 0.5 * ringGainDb);
+}
+
+/// Another drum's bleed on the ring steps out of it as well, and may sound on in the ring's modes where it is far
+/// quieter than the ring; but it lies far under the stroke that follows it, whereas the drum struck again sounds at
+/// its own strength from where it steps out, however its ring hides that from the level search.
+bool RingedOnset::stepsOutAtStrength(std::span<const float> samples, int step, const Spans& spans) noexcept
+{
+    const auto stroke = std::span(carried).first(
+        static_cast<std::size_t>(std::min(spans.lookAhead, static_cast<int>(std::ssize(samples)) - step)));
+    carryRing(samples, step, stroke);
+    float loudest = 0.0f;
+    for (std::size_t i = 0; i < stroke.size(); ++i)
+        loudest = std::max(loudest, std::abs(samples[static_cast<std::size_t>(step) + i] - stroke[i]));
+    return loudest >= strokeStrengthShare * peakAbsFrom(samples, step);
 }
 
 int RingedOnset::fitAndStep(std::span<const float> samples, const Spans& spans, int onset) noexcept

@@ -52,7 +52,8 @@ public:
     /// earlier. A stroke struck while a louder stroke of the drum still rings may not stand out of that ring in level
     /// until one of its own swells, tens of milliseconds on; what the ring cannot foretell begins it all the same.
     /// The ring just before `searchStart` is fitted, from `earliest` on, and the stroke begins where the prediction
-    /// error first steps out of it and holds before `onset`. Else, or where the ring is more noise than tone, `onset`.
+    /// error first steps out of it and holds before `onset`, as long as what steps out comes to the stroke's strength.
+    /// Else, or where the ring is more noise than tone, `onset`.
     int reachBack(std::span<const float> samples, int onset, int earliest, int searchStart, float rate) noexcept;
 
     /// Whether the crossing of a quarter of the peak at `onset`, as the level search placed it, is the ring's own: the
@@ -73,6 +74,9 @@ private:
     int fitAndStep(std::span<const float> samples, const Spans& spans, int onset) noexcept;
     /// Whether the sound after a stroke's attack from `step` on is foretold by the fitted ring's predictor.
     bool foretoldAfterAttack(std::span<const float> samples, int step, const Spans& spans, float rate) noexcept;
+    /// Whether what steps out of the fitted ring at `step` comes, with the ring taken out, to half the peak from there
+    /// on within the look-ahead.
+    bool stepsOutAtStrength(std::span<const float> samples, int step, const Spans& spans) noexcept;
     int stepOutOfRing(std::span<const float> samples, const Spans& spans) noexcept;
     /// The ring carried on from the samples before `from`, with nothing new added, for `out.size()` samples.
     void carryRing(std::span<const float> samples, int from, std::span<float> out) noexcept;

@@ -1040,6 +1040,50 @@ TEST(OnsetTracker, AKicksBleedJustBeforeATomStrokeIsNoStrokeOfIt)
     }
 }
 
+TEST(OnsetTracker, BleedThatStepsOutOfARingJustBeforeAStrokeDoesNotBeginIt)
+{
+    // Another drum bleeds into the tom's microphone 20 to 32 ms before the tom is struck again on the last stroke's
+    // ring. The bleed steps out of what the ring foretells, as the drum struck again would, and the ring goes on over
+    // it, but it lies far under the stroke that follows. Begun on the bleed, the stroke's dead time would run out
+    // before its own attack had passed, and it would be found a second time there.
+    struct Case {
+        const char* ringing;
+        const char* struck;
+        float struckGain;
+        const char* bled;
+        double bleedLeadMs;
+        float bleedDb;
+    };
+    const Case cases[]{{"Tom1-Hard", "Tom2-Hard", 0.7f, "Snare-Hard", 20, -16},
+                       {"Tom1-Hard", "Tom1-Med", 0.5f, "Snare-Hard", 26, -16},
+                       {"Tom1-Med", "TomFloor-Hard", 0.7f, "Kick-Hard", 26, -12},
+                       {"TomFloor-Med", "TomFloor-Med", 0.7f, "Kick-Hard", 32, -20}};
+    for (const auto& [ringing, struck, struckGain, bled, bleedLeadMs, bleedDb] : cases) {
+        auto track = test::noise(44100, 1, 1e-4f);
+        const auto addAt = [&](const std::vector<float>& sound, double atMs, float gain) {
+            const auto at = static_cast<std::size_t>(std::llround(atMs * 44.1));
+            for (std::size_t j = 0; j < sound.size() && at + j < track.size(); ++j)
+                track[at + j] += gain * sound[j];
+        };
+        const auto first = recordedTom(ringing);
+        const auto second = recordedTom(struck);
+        const double firstMs = 250.0;
+        const double secondMs = firstMs + 200.0;
+        addAt(first, firstMs, 1.0f);
+        addAt(recordedTom(bled), secondMs - bleedLeadMs, std::pow(10.0f, bleedDb / 20.0f));
+        addAt(second, secondMs, struckGain);
+
+        const std::int64_t played[]{std::llround(firstMs * 44.1) + detect::findOnsetStart(first),
+                                    std::llround(secondMs * 44.1) + detect::findOnsetStart(second)};
+        const auto what = std::string(struck) + " on " + ringing + ", " + bled + " " + std::to_string(bleedLeadMs) +
+                          " ms before";
+        const auto onsets = onsetsOf(runTracker(fullTracker(44100.0, defaultThreshold), track).accepted);
+        EXPECT_EQ(onsets.size(), 2u) << what;
+        for (std::size_t i = 0; i < std::min<std::size_t>(onsets.size(), 2); ++i)
+            EXPECT_NEAR(onsets[i], played[i], 0.0015 * 44100) << what;
+    }
+}
+
 TEST(OnsetTracker, ABrushedStrokeThatSwellsIsJudgedAgainstWhatSoundedBeforeItsRise)
 {
     // A brushed snare stroke swells for tens of milliseconds and is picked at its peak, where the 40 ms before its
