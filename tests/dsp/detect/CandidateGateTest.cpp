@@ -222,7 +222,9 @@ TEST(CandidateGate, TakesWhatAddsToARingOnlyLowDownForNoStroke)
     };
     const Case cases[]{
         {"a kick's bleed on the ring", onRing(0.18f, 0.1f), Retrigger},
-        {"the same 2.5 dB over the ring", onRing(0.15f, 0.1f), Accepted},
+        {"the same 2.5 dB over the ring", onRing(0.15f, 0.1f), Retrigger},
+        {"2.5 dB over the ring, adding a third of the lane's share up high", onRing(0.15f, 0.33f), Accepted},
+        {"the kick's bleed 6 dB over the ring", onRing(0.1f, 0.1f), Accepted},
         {"a stroke on the ring", onRing(0.18f, 0.6f), Accepted},
         {"before the lane's bands are known", onRing(0.18f, CandidateGate::notKept), Accepted},
     };

@@ -1013,6 +1013,31 @@ TEST(OnsetTracker, AKicksBleedOnATomsRingIsNoStrokeOfIt)
     }
 }
 
+TEST(OnsetTracker, AKicksBleedThatLiftsATomsRingSomeDecibelsIsNoStrokeOfIt)
+{
+    // A kick alone bleeds into the floor tom's microphone 300 ms after a medium stroke, loud enough to lift the ring's
+    // peak 2 to 6 dB: no hit of its own, and what it adds lies low, under the tom's body and attack.
+    const auto stroke = recordedTom("TomFloor-Med");
+    const auto kick = recordedTom("Kick-Hard");
+    for (const float bleedDb : {-16.0f, -13.0f}) {
+        auto track = test::noise(44100, 1, 1e-4f);
+        const auto addAt = [&](const std::vector<float>& sound, double atSeconds, float gain) {
+            const auto at = static_cast<std::size_t>(std::llround(atSeconds * 44100));
+            for (std::size_t j = 0; j < sound.size() && at + j < track.size(); ++j)
+                track[at + j] += gain * sound[j];
+        };
+        addAt(stroke, 0.25, 1.0f);
+        addAt(kick, 0.55, std::pow(10.0f, bleedDb / 20.0f));
+
+        const auto played = static_cast<std::int64_t>(std::llround(0.25 * 44100)) + detect::findOnsetStart(stroke);
+        for (const float floor : {defaultThreshold, 0.005f}) {
+            const auto onsets = onsetsOf(runTracker(fullTracker(44100.0, floor), track).accepted);
+            ASSERT_EQ(onsets.size(), 1u) << "kick at " << bleedDb << " dB, floor " << floor;
+            EXPECT_NEAR(onsets.front(), played, 0.0015 * 44100) << "kick at " << bleedDb << " dB, floor " << floor;
+        }
+    }
+}
+
 TEST(OnsetTracker, AKicksBleedJustBeforeATomStrokeIsNoStrokeOfIt)
 {
     // The kick bleeds into the tom's microphone 41 ms before the tom is struck again, on the last stroke's ring. The
@@ -1361,3 +1386,4 @@ TEST(OnsetTracker, SurvivesWildInputWithoutAllocating)
 
 } // namespace
 } // namespace bt6::dsp
+

@@ -65,6 +65,9 @@ constexpr double settlingSeconds = 3.0;
 constexpr float barelyOverRing = 1.25f;
 /// A stroke of the drum adds at least this share of what the lane's strokes add from 400 Hz up.
 constexpr float leastUpperShareOfStroke = 0.4f;
+/// A stroke that rises out of the ring, but less than 6 dB, adds at least this share of what the lane's strokes add
+/// from 400 Hz up: a kick's bleed that lifts a tom's ring that far adds less.
+constexpr float leastUpperShareOverRing = 0.25f;
 
 bool ringsAsNoise(const CandidateGate::Evidence& candidate) noexcept
 {
@@ -104,10 +107,17 @@ bool ringForetells(const CandidateGate::Evidence& candidate) noexcept
 
 /// Another drum's bleed from low down, a kick's, or the ring's lowest modes swelling, hardly lifts the ring's peak, and
 /// what it adds lies in the lowest bands; a stroke of the lane adds as much higher up, where its attack and body lie.
+/// A kick's bleed may lift the ring further, up to the 6 dB that make a hit of its own, but then adds less still up
+/// high than a soft stroke of the lane does.
 bool addsOnlyLow(const CandidateGate::Evidence& candidate) noexcept
 {
-    return candidate.ringBefore >= 0.0f && candidate.peak < barelyOverRing * candidate.ringBefore &&
-           candidate.upperShare >= 0.0f && candidate.upperShare < leastUpperShareOfStroke;
+    if (candidate.ringBefore < 0.0f || candidate.upperShare < 0.0f)
+        return false;
+    const bool barelyOver =
+        candidate.peak < barelyOverRing * candidate.ringBefore && candidate.upperShare < leastUpperShareOfStroke;
+    const bool underOwnHit = candidate.peak < CandidateGate::standsOutOfRing * candidate.ringBefore &&
+                             candidate.upperShare < leastUpperShareOverRing;
+    return barelyOver || underOwnHit;
 }
 
 /// A soft stroke soon after a louder one, a tom's 7 to 15 dB under the last, may peak under the loudest of the 40 ms

@@ -16,19 +16,19 @@ namespace bt6::dsp {
 /// that hit's tail, or for another drum's bleed on it, unless the lane's strokes bring a stick's attack and it stands
 /// 3.5 dB over what the lane's last stroke would itself sound by then (`StrokeEnvelope`), adding higher up much of what
 /// the lane's strokes add there. A ring of noise, a cymbal's or a snare's, is the exception: its peaks stand far above
-/// its energy and hide a stroke that the energy shows. A ring of tone swells as its modes beat:
-/// what rises less than 1 dB over it and is far sharper for its level than the drum's own strokes is such a swell.
-/// Another drum's bleed on the ring may rise a little over it, but it adds nothing in this drum's own band; a kick's
-/// bleed, or the ring's lowest modes swelling, that hardly lifts the ring's peak adds only low down, below where the
-/// lane's strokes add their share (`StrokeBands::upperShare`). And what follows a stroke of the lane but does not rise
-/// over what that stroke's ring would have decayed to, in the lane's own bands, is the ring fading, or another drum on
-/// it: no new onset. Nor is what barely rises over a ring of tone and brings next to nothing that the ring's own past
-/// does not foretell. Some takes hold near their level and swell again (a brushed snare's): what comes on a ring that
-/// still holds the last stroke's level, hardly louder than it, where the lane's strokes are known to sound on
-/// (`StrokeEnvelope`), is that stroke still sounding. A candidate that the tracker heard only for its far rise over a
-/// ring is a stroke only where it rises as a stick's stroke does. A stick's stroke on a ring of noise, a snare's wires,
-/// may peak under that ring and still be a stroke: it rises far in the lane's own band and over the ring's decay, and
-/// its attack steps the energy up within a millisecond or two.
+/// its energy and hide a stroke that the energy shows. A ring of tone swells as its modes beat: what rises less than
+/// 1 dB over it and is far sharper for its level than the drum's own strokes is such a swell. Another drum's bleed on
+/// the ring may rise a little over it, but it adds nothing in this drum's own band; a kick's bleed, or the ring's
+/// lowest modes swelling, that hardly lifts the ring's peak adds only low down, below where the lane's strokes add
+/// their share (`StrokeBands::upperShare`), and one that lifts it by less than 6 dB adds less still up high. And what
+/// follows a stroke of the lane but does not rise over what that stroke's ring would have decayed to, in the lane's own
+/// bands, is the ring fading, or another drum on it: no new onset. Nor is what barely rises over a ring of tone and
+/// brings next to nothing that the ring's own past does not foretell. Some takes hold near their level and swell again
+/// (a brushed snare's): what comes on a ring that still holds the last stroke's level, hardly louder than it, where the
+/// lane's strokes are known to sound on (`StrokeEnvelope`), is that stroke still sounding. A candidate that the tracker
+/// heard only for its far rise over a ring is a stroke only where it rises as a stick's stroke does. A stick's stroke
+/// on a ring of noise, a snare's wires, may peak under that ring and still be a stroke: it rises far in the lane's own
+/// band and over the ring's decay, and its attack steps the energy up within a millisecond or two.
 ///
 /// Levels are heard against the lane's own (`LaneLevel`), that of its loudest candidates. The default threshold puts
 /// the floor 18 dB under it, 19 dB for a candidate that stands 6 dB out of the ring before it, 5 dB where the lane's
