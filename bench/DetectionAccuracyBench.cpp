@@ -316,10 +316,21 @@ void traceWrongHits(const Score& score, const test::TrackerRun& run, const Recor
     }
 }
 
+/// The found onsets' median offset from the played ones: the track's own. `found` is not empty.
+std::int64_t medianOffset(std::span<const Found> found)
+{
+    std::vector<std::int64_t> errors;
+    for (const auto& [hit, capture] : found)
+        errors.push_back(capture.onset - hit.onset());
+    std::ranges::sort(errors);
+    return errors[errors.size() / 2];
+}
+
 /// Where `BT6_WRONG_HITS` names a file, every wrong hit of the accuracy rows is added to it as a line, with what the
 /// tables cannot hold: where it lies, which drum of the lane it was, the lane's strokes before it and the bleed near
 /// it. A track's run at its best threshold is named with that threshold, so that the floor that follows the lane can be
-/// set beside it.
+/// set beside it. So is every found onset placed `offByMs` or more from the track's median offset, which is heard as
+/// a flam, with the layer that was played (0 the softest).
 class WrongHitLog {
 public:
     static WrongHitLog& get()
@@ -328,7 +339,10 @@ public:
         return log;
     }
 
-    void write(const std::string& row, const Score& score, const test::TrackerRun& run, const RecordedTrack& track)
+    static constexpr double offByMs = 5.0;
+
+    void write(const std::string& row, const Score& score, const test::TrackerRun& run, const RecordedTrack& track,
+               std::span<const RecordedDrum> drums)
     {
         if (!file)
             return;
@@ -336,6 +350,18 @@ public:
         for (const PlayedHit& hit : track.hits)
             loudest = std::max(loudest, hit.level());
         const auto db = [&](float level) { return dsp::gainToDb(level / loudest, dsp::silenceDb); };
+        const std::int64_t median = score.found.empty() ? 0 : medianOffset(score.found);
+        for (const auto& [hit, capture] : score.found) {
+            const auto offset = static_cast<double>(capture.onset - hit.onset() - median);
+            if (toMs(offset, track.rate) < offByMs)
+                continue;
+            const RecordedDrum& drum = drums[static_cast<std::size_t>(hit.drum)];
+            const auto layer = std::ranges::find_if(drum, [&](const Take& take) { return &take == hit.take; });
+            std::fprintf(file, "%s off %s by=%.2fms at=%lld drum=%d layer=%td levelDb=%.1f%s%s\n", row.c_str(),
+                         offset < 0.0 ? "early" : "late", toMs(offset, track.rate), static_cast<long long>(hit.onset()),
+                         hit.drum, layer - drum.begin(), db(hit.level()), before(track, hit.onset(), db).c_str(),
+                         bleedNear(track, hit.onset()).c_str());
+        }
         for (const PlayedHit& hit : score.missed)
             std::fprintf(file, "%s miss %s at=%lld drum=%d levelDb=%.1f%s%s\n", row.c_str(),
                          stageOfMiss(hit, run).c_str(), static_cast<long long>(hit.onset()), hit.drum, db(hit.level()),
@@ -447,16 +473,6 @@ void traceRises(const Score& score, const test::TrackerRun& run, const RecordedT
         countRise(rises.of(found.hit), trace.prefix + "found.", trace.counts);
     for (const auto& [key, count] : rises.ringSlotsSeen())
         trace.counts[trace.prefix + key] += count;
-}
-
-/// The found onsets' median offset from the played ones: the track's own. `found` is not empty.
-std::int64_t medianOffset(std::span<const Found> found)
-{
-    std::vector<std::int64_t> errors;
-    for (const auto& [hit, capture] : found)
-        errors.push_back(capture.onset - hit.onset());
-    std::ranges::sort(errors);
-    return errors[errors.size() / 2];
 }
 
 /// Adds the onsets' errors once their median offset, which is the track's own, is taken out.
@@ -627,7 +643,8 @@ void detectionAccuracy(benchmark::State& state, Tracker tracker, core::Lane lane
                 traceWrongHits(score, bestRun, track, traceAtBest);
                 const std::string row = rowName + " " + std::string(kit.name) + " seed=" + std::to_string(seed);
                 const auto bestDb = std::lround(dsp::gainToDb(score.threshold, dsp::silenceDb));
-                WrongHitLog::get().write(row + " best@" + std::to_string(bestDb) + "dB", score, bestRun, track);
+                WrongHitLog::get().write(row + " best@" + std::to_string(bestDb) + "dB", score, bestRun, track,
+                                         kit.lanes[lane]);
                 worstF = std::min(worstF, score.fMeasure());
 
                 const auto defaultRun = runAt(track, tracker, lane, dsp::defaultThreshold);
@@ -635,7 +652,7 @@ void detectionAccuracy(benchmark::State& state, Tracker tracker, core::Lane lane
                 pool(atDefault, byDefault);
                 countMapDrops(byDefault, lane, trace.counts);
                 traceWrongHits(byDefault, defaultRun, track, trace);
-                WrongHitLog::get().write(row + " default", byDefault, defaultRun, track);
+                WrongHitLog::get().write(row + " default", byDefault, defaultRun, track, kit.lanes[lane]);
                 if (tracker == Tracker::Spectral)
                     traceRises(byDefault, defaultRun, track, traceOfRises);
 

@@ -359,7 +359,7 @@ OnsetTracker::Examined OnsetTracker::examine(const OnsetCandidate& candidate,
     std::optional<std::int64_t> searchStart;
     if (lastOnset)
         searchStart = *lastOnset + onsetGuard - windowStart();
-    const auto ruling = judge.judge(candidate, history.newest(captureLength + strokeReach), searchStart, levelTests());
+    auto ruling = judge.judge(candidate, history.newest(captureLength + strokeReach), searchStart, levelTests());
     judge.hear(candidate, ruling);
 
     if (HopRecord* hop = hops.newest()) {
@@ -371,33 +371,45 @@ OnsetTracker::Examined OnsetTracker::examine(const OnsetCandidate& candidate,
         if (endsWithWindow && ruling.start != SilenceTracker::Start::InSound)
             hop->startsAfterSilence = true;
     }
-    return {ruling, strokeStart(ruling, searchStart)};
+    // Placing the stroke may give the ruling the level search's onset, which the capture then carries.
+    const int onset = strokeStart(ruling, searchStart);
+    return {ruling, onset};
 }
 
 /// The onset search finds the attack in the window. A stroke whose strength peaks late, with a loud burst after the
 /// stick's first transient, may have begun before the window's searched part; never before the previous hit. A stroke
 /// on the previous one's ring is placed by what that ring cannot foretell; one begun before the searched part, only
-/// where the drum sounds on in that ring's modes after its attack.
+/// where the drum sounds on in that ring's modes after its attack. Where what departed from the ring was another
+/// drum's bleed, which died away before the stroke's own attack stepped out of it, the stroke is placed from its
+/// attack, as though nothing had departed; it is judged where it was found all the same.
 ///
 /// The reach counts from where the search began, or from the attack where that lies earlier: the attack found late in
 /// the window, on a brushed stroke's later swell or on another drum struck while it still sounds, may lie further after
 /// the stroke's first transient than the reach, and every stroke still begins no further before its window.
-int OnsetTracker::strokeStart(const CandidateJudge::Ruling& ruling,
-                              std::optional<std::int64_t> searchStart) noexcept
+int OnsetTracker::strokeStart(CandidateJudge::Ruling& ruling, std::optional<std::int64_t> searchStart) noexcept
 {
-    if (ruling.onset < 0 || !ruling.verdict.accepted() || ruling.reachedUnderRing)
+    if (ruling.onset < 0 || !ruling.verdict.accepted())
         return ruling.onset;
-    const std::int64_t earliest = std::max(searchStart.value_or(std::numeric_limits<std::int64_t>::min()),
-                                           std::int64_t{std::min(ruling.onset, searchHead)} - strokeReach);
-    const auto searched = std::max<std::int64_t>(searchStart.value_or(0), searchHead);
     const auto reached = history.newest(captureLength + strokeReach);
+    int onset = ruling.onset;
+    if (ruling.reachedUnderRing) {
+        if (!ringedOnset.beginsAtLevelOnset(reached, ruling.levelOnset + strokeReach, ruling.onset + strokeReach,
+                                            searchRate))
+            return ruling.onset;
+        onset = ruling.levelOnset;
+        ruling.search.onset = onset;
+        ruling.search.underRing = false;
+    }
+    const std::int64_t earliest = std::max(searchStart.value_or(std::numeric_limits<std::int64_t>::min()),
+                                           std::int64_t{std::min(onset, searchHead)} - strokeReach);
+    const auto searched = std::max<std::int64_t>(searchStart.value_or(0), searchHead);
     const auto ringFrom = std::max<std::int64_t>(searchStart.value_or(-strokeReach) + strokeReach, 0);
-    const int riseStart = findStrokeStart(reached, ruling.onset + strokeReach, static_cast<int>(earliest + strokeReach),
+    const int riseStart = findStrokeStart(reached, onset + strokeReach, static_cast<int>(earliest + strokeReach),
                                           static_cast<int>(searched + strokeReach), true, searchRate);
-    if (riseStart != ruling.onset + strokeReach)
+    if (riseStart != onset + strokeReach)
         return ringedOnset.placeReachedBack(reached, riseStart, static_cast<int>(ringFrom), searchRate) - strokeReach;
     // The level search may have taken the last stroke's ring crossing the quarter just before the stroke.
-    const int start = attackPastRing(reached, ruling.onset, searchStart, static_cast<int>(ringFrom)) + strokeReach;
+    const int start = attackPastRing(reached, onset, searchStart, static_cast<int>(ringFrom)) + strokeReach;
     return ringedOnset.place(reached, start, static_cast<int>(ringFrom), searchRate) - strokeReach;
 }
 

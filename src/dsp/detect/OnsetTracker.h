@@ -120,7 +120,8 @@ private:
     void resolvePending(const OnsetCandidate& candidate) noexcept;
     void resolveQueued(const OnsetCandidate& candidate) noexcept;
     Examined examine(const OnsetCandidate& candidate, std::optional<std::int64_t> lastOnset) noexcept;
-    int strokeStart(const CandidateJudge::Ruling& ruling, std::optional<std::int64_t> searchStart) noexcept;
+    /// Where the stroke that `ruling` accepts began; its search is the level search's where that placed it.
+    int strokeStart(CandidateJudge::Ruling& ruling, std::optional<std::int64_t> searchStart) noexcept;
     /// `reached` holds the window after `strokeReach` samples before it; `onset` is the level search's, in the window.
     int attackPastRing(std::span<const float> reached, int onset, std::optional<std::int64_t> searchStart,
                        int ringFrom) noexcept;

@@ -185,6 +185,26 @@ int RingedOnset::reachBack(std::span<const float> samples, int onset, int earlie
     return onset - found > spans.tolerance ? found : onset;
 }
 
+bool RingedOnset::beginsAtLevelOnset(std::span<const float> samples, int onset, int reached, float rate) noexcept
+{
+    constexpr float clearOfBefore = 3.0f;
+    // The samples just before the level onset's foot may still climb into it.
+    constexpr int quietGap = 40;
+    const int count = static_cast<int>(std::ssize(samples));
+    Spans spans;
+    const FitSpan fitted = ringFitBefore(onset, reached, rate);
+    spans.fitBegin = fitted.begin;
+    spans.fitEnd = fitted.end;
+    spans.lookAhead = scaledLength(ringLookAhead, rate);
+    spans.end = std::min(onset + spans.lookAhead, count);
+    spans.hold = scaledLength(holdLength, rate);
+    if (!fitted.holdsEnoughRing(rate) || spans.end - onset <= spans.hold || spans.end - spans.fitBegin > capacity)
+        return false;
+    const float attack = peakAbsIn(samples, onset, std::min(onset + scaledLength(lowestCycle, rate), count));
+    const float before = peakAbsIn(samples, onset - scaledLength(ringLead, rate), onset - scaledLength(quietGap, rate));
+    return attack >= clearOfBefore * before && fitAndStep(samples, spans, onset) >= 0;
+}
+
 /// A ring whose wires fade with it foretells its own crossing as well as it foretells the cycle before, and that
 /// crossing carries about that cycle's energy; a new stroke's first half-wave, however near the ring's level and
 /// pace, is foretold worse or carries more.

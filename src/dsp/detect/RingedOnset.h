@@ -56,6 +56,15 @@ public:
     /// Else, or where the ring is more noise than tone, `onset`.
     int reachBack(std::span<const float> samples, int onset, int earliest, int searchStart, float rate) noexcept;
 
+    /// Whether a stroke that `reachBack` found begun at `reached`, where the sound first departed from the last
+    /// stroke's ring, begins instead at `onset`, where the level search placed it: the sound from `reached` on is
+    /// fitted as a ring of its own up to `ringLead` before `onset`, the error steps out of that fit, and the attack
+    /// stands three times over the loudest of what sounded from `ringLead` to 40 samples before it (at
+    /// `referenceRate`). Another drum's bleed departs from the ring as the drum struck again does, but dies away into
+    /// the ring, and the stroke's own attack, when it comes, steps out of both; a stroke that swells out of its own
+    /// first sound is foretold by it, or stands no such way over it.
+    bool beginsAtLevelOnset(std::span<const float> samples, int onset, int reached, float rate) noexcept;
+
     /// Whether the crossing of a quarter of the peak at `onset`, as the level search placed it, is the ring's own: the
     /// ring fitted before `onset`, from `earliest` on, foretells the sound from there to the end of that crossing's
     /// half-wave as well as the cycle of the lowest drums before `onset`, and that sound's mean energy is at most 1.5

@@ -1384,6 +1384,53 @@ TEST(OnsetTracker, SurvivesWildInputWithoutAllocating)
     EXPECT_EQ(accepted, 3);
 }
 
+/// A take of a recorded drum of ForzeeStereo, one of Debian's hydrogen-drumkits, at 44.1 kHz.
+std::vector<float> forzeeTake(const std::string& name)
+{
+    const std::string kit = "/usr/share/hydrogen/data/drumkits/ForzeeStereo/";
+    return test::valueOf(core::readAudioFile(kit + name + ".wav")).toFloat();
+}
+
+TEST(OnsetTracker, AStrokeOnItsDrumsRingIsPlacedOnItsAttackNotOnTheBleedBeforeIt)
+{
+    // A kick struck again 102 ms after a louder one, on its ring, with a snare's bleed 18 to 26 ms before it. The
+    // bleed departs from the ring first and dies away before the kick's own attack steps out of both; the kick goes
+    // where it goes with no bleed at all, not onto the bleed, and is found once.
+    struct Case {
+        const char* louder;
+        const char* stroke;
+        float strokeDb;
+        float bleedDb;
+        double bleedBeforeMs;
+    };
+    const Case cases[]{{"Kick-2", "Kick-2", -6.0f, -18.0f, 26.0},
+                       {"Kick-3", "Kick-1", -3.0f, -14.0f, 18.0},
+                       {"Kick-3", "Kick-1", -6.0f, -18.0f, 18.0}};
+    const auto bleed = forzeeTake("Snare-1");
+    for (const auto& [louder, stroke, strokeDb, bleedDb, bleedBeforeMs] : cases) {
+        const std::size_t first = 11025;
+        const auto second = first + static_cast<std::size_t>(std::llround(101.9 * 44.1));
+        const auto trackOf = [&](bool bled) {
+            auto track = test::noise(44100, 1, 1e-4f);
+            const auto add = [&](const std::vector<float>& take, std::size_t at, float gainDb) {
+                for (std::size_t i = 0; i < take.size() && at + i < track.size(); ++i)
+                    track[at + i] += std::pow(10.0f, gainDb / 20.0f) * take[i];
+            };
+            add(forzeeTake(louder), first, 0.0f);
+            if (bled)
+                add(bleed, second - static_cast<std::size_t>(std::llround(bleedBeforeMs * 44.1)), bleedDb);
+            add(forzeeTake(stroke), second, strokeDb);
+            return onsetsOf(runTracker(fullTracker(44100.0, defaultThreshold), track).accepted);
+        };
+        const auto alone = trackOf(false);
+        const auto bled = trackOf(true);
+        ASSERT_EQ(alone.size(), 2u) << louder << " then " << stroke;
+        ASSERT_EQ(bled.size(), 2u) << louder << " then " << stroke << ", bleed " << bleedBeforeMs << " ms before";
+        EXPECT_NEAR(bled.back(), alone.back(), 44)
+            << louder << " then " << stroke << ", bleed " << bleedBeforeMs << " ms before";
+    }
+}
+
 } // namespace
 } // namespace bt6::dsp
 

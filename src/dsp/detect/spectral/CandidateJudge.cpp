@@ -98,6 +98,7 @@ CandidateJudge::Ruling CandidateJudge::judge(const OnsetCandidate& candidate, st
     ruling.onset =
         searchStart ? onsetOnRing(reached, levelOnset, std::max(start, searchHead), *searchStart) : levelOnset;
     ruling.reachedUnderRing = ruling.onset != levelOnset;
+    ruling.levelOnset = levelOnset;
     ruling.search = {.length = window.size(),
                      .start = start,
                      .scaled = true,

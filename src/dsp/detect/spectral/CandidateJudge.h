@@ -35,6 +35,7 @@ public:
         /// The onset lies before the level search's, where the ring of the lane's last stroke stopped foretelling the
         /// sound: what came before it was that ring.
         bool reachedUnderRing = false;
+        int levelOnset = -1;  ///< where the level search placed the stroke, in the window
         SearchedOnset search; ///< the search that gave `onset`
         bool risesOverRecent = false;
         bool risesOverHistory = false;
