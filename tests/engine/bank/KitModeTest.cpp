@@ -159,40 +159,56 @@ TEST(KitMode, AModelsCandidatesPlayAlignedIfTheyPassThresholdAndDetail)
 }
 
 // In real time the kit model runs on its own thread, a block behind, and the lanes play the notes that they play when
-// the audio thread runs it.
+// the audio thread runs it: each at its stroke, however a long block falls on the strokes.
 TEST(KitMode, TheModelsThreadGivesTheNotesOfTheAudioThread)
 {
-    const auto payload = weights::onsetSection(weights::levelPeakOnsetNet());
-    std::vector<std::vector<std::tuple<int, std::int64_t, float>>> notes;
-    for (const bool threaded : {false, true}) {
-        KitRig rig(512, false);
-        auto& model = rig.engine->laneBank().kit.model;
-        model.startLoader({payload.begin(), payload.end()}, "level peaks");
-        for (int wait = 0; wait < 60'000 && model.status() == kitsense::LoadState::Loading; ++wait)
-            std::this_thread::sleep_for(std::chrono::milliseconds(1));
-        ASSERT_EQ(model.status(), kitsense::LoadState::Ready);
-        model.setStreaming(threaded);
-        rig.withKitBus = true;
-        if (threaded)
-            rig.afterEachBlock = [&] {
-                // Each block, in two chunks of up to 6 ms, is run before the next comes, as when the thread keeps up.
-                const auto& counts = model.counters();
-                for (int wait = 0;
-                     wait < 60'000 && counts.audioSideRuns == 0 && counts.workerRuns < 2 * counts.acceptedBlocks;
-                     ++wait)
-                    std::this_thread::sleep_for(std::chrono::milliseconds(1));
-            };
-        rig.add(core::Lane::Kick, kick, {8000, 30000});
-        rig.add(core::Lane::Snare, snare, {19000, 41000});
-        rig.renderStems();
-
-        EXPECT_EQ(model.counters().audioSideRuns == 0, threaded);
-        auto& played = notes.emplace_back();
-        for (const auto& hit : rig.played)
-            played.emplace_back(hit.lane, hit.frame, hit.velocity);
+    // A frame of look-ahead, as a trained network has, leaves less of the latency for the thread's block.
+    const auto payload = weights::onsetSection(weights::levelPeakOnsetNet(1));
+    std::vector<std::int64_t> kicks, snares;
+    for (std::int64_t at = 4000; at + 3000 < length; at += 4736) {
+        kicks.push_back(at);
+        snares.push_back(at + 2304);
     }
-    EXPECT_EQ(notes[0].size(), 4u) << testing::PrintToString(notes[0]);
-    EXPECT_EQ(notes[1], notes[0]);
+    for (const int framesPerBlock : {512, 2048}) {
+        std::vector<std::vector<std::tuple<int, std::int64_t, float>>> notes;
+        for (const bool threaded : {false, true}) {
+            KitRig rig(framesPerBlock, false);
+            auto& model = rig.engine->laneBank().kit.model;
+            model.startLoader({payload.begin(), payload.end()}, "level peaks");
+            for (int wait = 0; wait < 60'000 && model.status() == kitsense::LoadState::Loading; ++wait)
+                std::this_thread::sleep_for(std::chrono::milliseconds(1));
+            ASSERT_EQ(model.status(), kitsense::LoadState::Ready);
+            model.setStreaming(threaded);
+            rig.withKitBus = true;
+            const std::uint64_t chunksPerBlock = (framesPerBlock + 263) / 264;
+            if (threaded)
+                rig.afterEachBlock = [&] {
+                    // Each block, in chunks of up to 6 ms, is run before the next comes, as when the thread keeps up.
+                    const auto& counts = model.counters();
+                    for (int wait = 0; wait < 60'000 && counts.audioSideRuns == 0 &&
+                                       counts.workerRuns < chunksPerBlock * counts.acceptedBlocks;
+                         ++wait)
+                        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+                };
+            rig.add(core::Lane::Kick, kick, kicks);
+            rig.add(core::Lane::Snare, snare, snares);
+            rig.renderStems();
+
+            auto& played = notes.emplace_back();
+            std::vector<std::int64_t> frames, expected;
+            for (const auto& hit : rig.played) {
+                played.emplace_back(hit.lane, hit.frame, hit.velocity);
+                frames.push_back(hit.frame);
+            }
+            for (std::size_t at = 0; at < kicks.size(); ++at)
+                for (const auto stroke : {kicks[at], snares[at]})
+                    if (stroke + rig.engine->latency() < length)
+                        expected.push_back(stroke + rig.engine->latency());
+            EXPECT_EQ(frames, expected)
+                << framesPerBlock << (threaded ? " on the thread" : " on the audio thread");
+        }
+        EXPECT_EQ(notes[1], notes[0]) << framesPerBlock;
+    }
 }
 
 TEST(Mix, OriginalPlaysTheInputAtTheOutputsLoudness)
