@@ -153,6 +153,8 @@ void LaneBank::detect(const LaneInputSet& inputs, ScanBlock block, const Segment
                                         .audition = auditionTapOf(request, lane),
                                         .inputSilent = inputs.laneSilent[lane]};
         lanes[lane].detectHits(orSilence(inputs.laneIn[lane], block.frames), block, listening);
+        if (kitCandidates)
+            kit.model.countLateStarts(lanes[lane].lateModelHits());
         if (listening.audition != dsp::TapPoint::None)
             auditioned = lane;
     }

@@ -12,8 +12,8 @@ class KitDetector;
 
 /// Mixes an engine's blocks to mono and chooses their road: in real time to the inference thread, in chunks of up to
 /// 6 ms, as long as its events, a block behind, still come before the owner's deadline; otherwise, and offline,
-/// straight through the detector. Once blocks are queued the others queue behind them, so the
-/// detector has one user at a time and events stay in order. Threads are as for `KitSenseEngine`.
+/// straight through the detector. Once blocks are queued the others queue behind them, so the detector has one user
+/// at a time and events stay in order. Threads are as for `KitSenseEngine`.
 class BlockFeed {
 public:
     struct Pair {

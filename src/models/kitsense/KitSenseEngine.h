@@ -93,6 +93,8 @@ public:
     std::span<const StemEvent> takeEvents(int stem, std::int64_t blockEnd) noexcept;
     /// If exactly this block was the last one accepted, declares it played: no later event lands before its end.
     void consumeBlock(std::int64_t blockStart, std::int64_t blockEnd) noexcept;
+    /// Counts events that the consumer played later than their due time.
+    void countLateStarts(int events) noexcept { totals.lateClamps += static_cast<std::uint64_t>(events); }
     /// The probability that an event without a gate of its own has to reach.
     float laneThreshold(int stem) const noexcept;
 
