@@ -85,18 +85,18 @@ Checkpoint blankOnsetNet(const OnsetLayout& layout)
     return network;
 }
 
-Checkpoint levelPeakOnsetNet()
+Checkpoint levelPeakOnsetNet(int lookaheadFrames)
 {
     constexpr int bins = OnsetLayout::binsAfterConv(melBandCount);
     constexpr int tapsPerPlane = 9;
-    constexpr int newestCentreTap = 7;
+    const int newestCentreTap = 7 - lookaheadFrames;
     Checkpoint network = blankOnsetNet({.projWidth = stemCount,
                                         .hiddenWidth = stemCount,
                                         .gruLayers = 1,
                                         .convOutBins = bins,
                                         .convChannels = {stemCount},
                                         .streaming = true,
-                                        .convLookahead = {0}});
+                                        .convLookahead = {lookaheadFrames}});
     const auto tensor = [&](int id) -> Tensor& { return network[static_cast<std::uint32_t>(id)]; };
 
     // One path per stem: log-mel values above -2, their sum, then tanh of that with the unit's memory shut off.

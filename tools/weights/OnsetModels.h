@@ -17,8 +17,9 @@ inline constexpr std::uint32_t convLookahead = 103;
 Checkpoint blankOnsetNet(const kitsense::OnsetLayout& layout);
 
 /// A network made by hand, for tests: it reports a hit wherever the level of a stem peaks.
-/// For a burst of a few milliseconds, that is the frame nearest to its middle.
-Checkpoint levelPeakOnsetNet();
+/// For a burst of a few milliseconds, that is the frame nearest to its middle. With frames of look-ahead it finds the
+/// same hits and reports each that many frames later, as a trained network does.
+Checkpoint levelPeakOnsetNet(int lookaheadFrames = 0);
 
 /// The header text of `onsetSection`.
 std::string onsetHeaderText(const Checkpoint& network);

@@ -1,6 +1,7 @@
 #include "engine/bank/LaneBank.h"
 
 #include <cmath>
+#include <limits>
 #include <utility>
 
 namespace bt6::engine {
@@ -54,12 +55,16 @@ void LaneBank::prepareAll(std::int64_t lookahead, bool useEnvelopeTrigger)
 void LaneBank::alignDelays()
 {
     StageDelays stages;
+    std::int64_t leastDelay = std::numeric_limits<std::int64_t>::max();
     for (std::size_t lane = 0; lane < lanes.size(); ++lane) {
+        leastDelay = std::min(leastDelay, lanes[lane].chain.scheduler.lookahead);
         stages.delays[lane] = lanes[lane].chain.scheduler.lookahead;
         stages.enabled[lane] = true;
     }
     largestDelay = stages.maxEnabled();
     mixer.setLatency(largestDelay);
+    // A kit hit that its model reports after this would start late.
+    kit.model.setEventDeadline(leastDelay);
 }
 
 void LaneBank::setAutoHatParams(float threshold, float chokeSeconds) noexcept
@@ -148,6 +153,8 @@ void LaneBank::detect(const LaneInputSet& inputs, ScanBlock block, const Segment
                                         .audition = auditionTapOf(request, lane),
                                         .inputSilent = inputs.laneSilent[lane]};
         lanes[lane].detectHits(orSilence(inputs.laneIn[lane], block.frames), block, listening);
+        if (kitCandidates)
+            kit.model.countLateStarts(lanes[lane].lateModelHits());
         if (listening.audition != dsp::TapPoint::None)
             auditioned = lane;
     }

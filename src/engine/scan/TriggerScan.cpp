@@ -82,6 +82,7 @@ const ScanResult& TriggerScan::scanTriggers(ConstStereoSpan input, const Context
     result.candidates.clear();
     result.withdrawn.clear();
     result.levels.clear();
+    result.lateModelHits = 0;
     result.envelopeOnsets = {};
     chain.scheduler.beginBlock(context.block.start);
 
@@ -238,6 +239,7 @@ void TriggerScan::scanWindowedOnset(const OnsetRecord& onset) noexcept
     hit->windowFlag = candidate.bleedChecked;
     hit->windowPos = history.grid().positionInWindow(onset.position, onset.onsetIndex);
     hit->playPos = chain.scheduler.startWithBudget(*hit) + shift;
+    result.lateModelHits += hit->playPos < context.block.start;
     startNoEarlierThan(*hit, context.block.start);
     result.candidates.push({*hit, onset.window, onset.reach});
     timedHits.add(*hit);

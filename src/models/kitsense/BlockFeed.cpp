@@ -59,7 +59,7 @@ void BlockFeed::processBlock(const Pairs& pairs, int n, std::int64_t position) n
 
     KitBlock block = mixDown(pairs, n, detector->usesSide());
     block.position = position;
-    const bool forWorker = isStreaming() && !offline;
+    const bool forWorker = isStreaming() && !offline && threadKeepsTime(n, *detector.get());
     const bool accepted = forWorker ? enqueue(block) : deliver(block, *detector.get());
     if (queueMode)
         inference->drainResults(generation, queues);
@@ -117,6 +117,13 @@ void BlockFeed::leaveQueueModeIfDrained(KitDetector& detector) noexcept
     queueMode = false;
     if (std::exchange(pendingReset, false))
         detector.resetRunState();
+}
+
+/// The thread hands a block's events over with the next block: a hit near the start of this one is then reported a
+/// block after the audio that revealed it.
+bool BlockFeed::threadKeepsTime(int n, const KitDetector& detector) const noexcept
+{
+    return n <= inference->chunkLength() || detector.reportDelay() + n <= eventDeadline.load(std::memory_order_relaxed);
 }
 
 bool BlockFeed::enqueue(const KitBlock& block) noexcept

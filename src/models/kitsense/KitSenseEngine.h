@@ -66,6 +66,9 @@ public:
     /// How far the side channel runs ahead of the main one. With that much of it fed before the first block,
     /// the decision stage judges the hits.
     void setPreRoll(std::int64_t samples) noexcept;
+    /// How long after a hit, in samples, the owner can still play its event in time. Blocks whose events the
+    /// inference thread would bring later run at once instead. Any thread; no limit until set.
+    void setEventDeadline(std::int64_t samples) noexcept;
 
     // Feeding: audio side.
 
@@ -90,6 +93,8 @@ public:
     std::span<const StemEvent> takeEvents(int stem, std::int64_t blockEnd) noexcept;
     /// If exactly this block was the last one accepted, declares it played: no later event lands before its end.
     void consumeBlock(std::int64_t blockStart, std::int64_t blockEnd) noexcept;
+    /// Counts events that the consumer played later than their due time.
+    void countLateStarts(int events) noexcept { totals.lateClamps += static_cast<std::uint64_t>(events); }
     /// The probability that an event without a gate of its own has to reach.
     float laneThreshold(int stem) const noexcept;
 

@@ -25,7 +25,7 @@ struct KitSenseCounters {
 
     Count eventsPushed;
     Count lateDrops;  ///< Too far behind the horizon.
-    Count lateClamps; ///< Moved up to the horizon.
+    Count lateClamps; ///< Moved up to the horizon, or started late by the consumer.
     Count staleDrops; ///< Too far behind the consumer's block.
     Count queueOverflows;
     Count runnerOverflows;

@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <limits>
 #include <thread>
 
 namespace bt6::test {
@@ -158,41 +159,110 @@ TEST(KitMode, AModelsCandidatesPlayAlignedIfTheyPassThresholdAndDetail)
     }
 }
 
-// In real time the kit model runs on its own thread, a block behind, and the lanes play the notes that they play when
-// the audio thread runs it.
-TEST(KitMode, TheModelsThreadGivesTheNotesOfTheAudioThread)
-{
-    const auto payload = weights::onsetSection(weights::levelPeakOnsetNet());
-    std::vector<std::vector<std::tuple<int, std::int64_t, float>>> notes;
-    for (const bool threaded : {false, true}) {
-        KitRig rig(512, false);
+/// A kick and a snare in turn, 2304 and 2432 samples apart, so that strokes fall on every part of a long block.
+struct ModelTake {
+    enum class Road { AudioThread, ModelThread, ModelThreadAtAnyBlock };
+
+    ModelTake()
+    {
+        for (std::int64_t at = 4000; at + 3000 < length; at += 2 * 2304 + 128) {
+            kicks.push_back(at);
+            snares.push_back(at + 2304);
+        }
+    }
+
+    /// The notes, each with its lane, frame and velocity.
+    std::vector<std::tuple<int, std::int64_t, float>> play(int framesPerBlock, Road road)
+    {
+        KitRig rig(framesPerBlock, false);
         auto& model = rig.engine->laneBank().kit.model;
         model.startLoader({payload.begin(), payload.end()}, "level peaks");
         for (int wait = 0; wait < 60'000 && model.status() == kitsense::LoadState::Loading; ++wait)
             std::this_thread::sleep_for(std::chrono::milliseconds(1));
-        ASSERT_EQ(model.status(), kitsense::LoadState::Ready);
-        model.setStreaming(threaded);
+        EXPECT_EQ(model.status(), kitsense::LoadState::Ready);
+        model.setStreaming(road != Road::AudioThread);
+        if (road == Road::ModelThreadAtAnyBlock)
+            model.setEventDeadline(std::numeric_limits<std::int64_t>::max());
         rig.withKitBus = true;
-        if (threaded)
-            rig.afterEachBlock = [&] {
-                // Each block, in two chunks of up to 6 ms, is run before the next comes, as when the thread keeps up.
-                const auto& counts = model.counters();
-                for (int wait = 0;
-                     wait < 60'000 && counts.audioSideRuns == 0 && counts.workerRuns < 2 * counts.acceptedBlocks;
-                     ++wait)
-                    std::this_thread::sleep_for(std::chrono::milliseconds(1));
-            };
-        rig.add(core::Lane::Kick, kick, {8000, 30000});
-        rig.add(core::Lane::Snare, snare, {19000, 41000});
+        const std::uint64_t chunksPerBlock = (framesPerBlock + 263) / 264;
+        rig.afterEachBlock = [&] {
+            // Each block, in chunks of up to 6 ms, is run before the next comes, as when the thread keeps up.
+            const auto& counts = model.counters();
+            for (int wait = 0; wait < 60'000 && counts.audioSideRuns == 0 &&
+                               counts.workerRuns < chunksPerBlock * counts.acceptedBlocks;
+                 ++wait)
+                std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        };
+        rig.add(core::Lane::Kick, kick, kicks);
+        rig.add(core::Lane::Snare, snare, snares);
         rig.renderStems();
 
-        EXPECT_EQ(model.counters().audioSideRuns == 0, threaded);
-        auto& played = notes.emplace_back();
+        latency = rig.engine->latency();
+        lateCount = model.counters().lateClamps;
+        std::vector<std::tuple<int, std::int64_t, float>> notes;
         for (const auto& hit : rig.played)
-            played.emplace_back(hit.lane, hit.frame, hit.velocity);
+            notes.emplace_back(hit.lane, hit.frame, hit.velocity);
+        return notes;
     }
-    EXPECT_EQ(notes[0].size(), 4u) << testing::PrintToString(notes[0]);
-    EXPECT_EQ(notes[1], notes[0]);
+
+    /// Where each stroke's note belongs.
+    std::vector<std::int64_t> dueFrames() const
+    {
+        std::vector<std::int64_t> due;
+        for (std::size_t at = 0; at < kicks.size(); ++at)
+            for (const auto stroke : {kicks[at], snares[at]})
+                if (stroke + latency < length)
+                    due.push_back(stroke + latency);
+        return due;
+    }
+
+    static std::vector<std::int64_t> framesOf(const std::vector<std::tuple<int, std::int64_t, float>>& notes)
+    {
+        std::vector<std::int64_t> frames;
+        for (const auto& note : notes)
+            frames.push_back(std::get<1>(note));
+        return frames;
+    }
+
+    // A frame of look-ahead, as a trained network has, leaves less of the latency for the thread's block.
+    const fmt::Bytes payload = weights::onsetSection(weights::levelPeakOnsetNet(1));
+    std::vector<std::int64_t> kicks, snares;
+    std::int64_t latency = 0;
+    std::uint64_t lateCount = 0;
+};
+
+// In real time the kit model runs on its own thread, a block behind, and the lanes play the notes that they play when
+// the audio thread runs it: each at its stroke, however a long block falls on the strokes.
+TEST(KitMode, TheModelsThreadGivesTheNotesOfTheAudioThread)
+{
+    using enum ModelTake::Road;
+    for (const int framesPerBlock : {512, 2048}) {
+        ModelTake take;
+        const auto here = take.play(framesPerBlock, AudioThread);
+        EXPECT_EQ(ModelTake::framesOf(here), take.dueFrames()) << framesPerBlock;
+        const auto there = take.play(framesPerBlock, ModelThread);
+        EXPECT_EQ(there, here) << framesPerBlock;
+        EXPECT_EQ(take.lateCount, 0u) << framesPerBlock;
+    }
+}
+
+// Were the thread to bring a long block's events a block late, some would come after their notes were due: those
+// start late, at the block where they come, and are counted as late.
+TEST(KitMode, AKitHitThatComesAfterItsDueTimeIsCountedLate)
+{
+    ModelTake take;
+    const auto notes = ModelTake::framesOf(take.play(2048, ModelTake::Road::ModelThreadAtAnyBlock));
+    const auto due = take.dueFrames();
+    ASSERT_EQ(notes.size(), due.size());
+    std::uint64_t late = 0;
+    for (std::size_t at = 0; at < notes.size(); ++at)
+        if (notes[at] != due[at]) {
+            ++late;
+            EXPECT_GT(notes[at], due[at]);
+            EXPECT_EQ(notes[at] % 2048, 0) << notes[at];
+        }
+    EXPECT_GT(late, 0u);
+    EXPECT_EQ(take.lateCount, late);
 }
 
 TEST(Mix, OriginalPlaysTheInputAtTheOutputsLoudness)
