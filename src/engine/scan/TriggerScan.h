@@ -18,7 +18,7 @@ struct ScanResult {
     core::FixedList<HitRecord, 4> withdrawn;
     core::FixedList<dsp::LevelResult, 8> levels; ///< settled levels of envelope hits, at their lane positions
     std::span<const OnsetRecord> envelopeOnsets; ///< the windows of earlier envelope hits
-    int lateModelHits = 0;                       ///< a model's hits that came after their start was due, and start at once
+    int lateModelHits = 0; ///< a model's hits that came after their start was due, and start at once
 };
 
 /// Turns a lane's input, its MIDI notes and a drum model's candidates into hits of the lane's own instrument, each
