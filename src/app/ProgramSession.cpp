@@ -3,6 +3,7 @@
 #include "platform/QuitSignals.h"
 #include "processor/Brontal6AudioProcessor.h"
 #include "processor/standalone/StandaloneWorkflow.h"
+#include "processor/standalone/StateFileFolder.h"
 
 #include <juce_audio_utils/juce_audio_utils.h>
 #include <juce_gui_extra/juce_gui_extra.h>
@@ -63,6 +64,7 @@ void ProgramSession::startOnceRunning()
 ProgramSession::ProgramSession(Brontal6AudioProcessor& processor, juce::PropertiesFile& settings)
     : keeper(settings, core::systemClock())
 {
+    offerStateFilesFromAFolder(settings, juce::File::getSpecialLocation(juce::File::userDocumentsDirectory));
     signals = platform::watchQuitSignals();
     if (signals >= 0)
         juce::LinuxEventLoop::registerFdCallback(signals, [this](int) { quitOnSignal(); });
