@@ -326,10 +326,14 @@ void computeLane(const FeedCapture& capture, int lane, FeedResult& result)
     }
     sortUnclassifiedRows(rows, firstUnclassified);
 
-    if (capture.hasLaneRankingHook && captured.ranking)
+    // A recorded reference ranks every lane, and the rows show the figures that their order was made of: a lane's own
+    // ranking may be against another sound (in whole-kit input each lane's own recording, or the set that it holds),
+    // and a list shows the rows of every lane of its group.
+    const bool rankedByRecording = capture.batch && capture.batch->reference;
+    if (capture.hasLaneRankingHook && captured.ranking && !rankedByRecording)
         applyLaneSimilarity(rows, *captured.ranking, capture.index);
 
-    if (capture.hasBatchHook && capture.batch && capture.batch->reference) {
+    if (capture.hasBatchHook && rankedByRecording) {
         const auto centre = capture.batch->centre ? *capture.batch->centre
                                                   : lib::projectFeaturesToMap(*capture.batch->reference);
         result.centre[lane] = mapPointFor(centre.x, centre.y);

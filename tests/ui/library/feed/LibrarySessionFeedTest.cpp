@@ -205,6 +205,91 @@ TEST(LibrarySessionFeed, ABatchRankingOrdersPlacesAndMarksTheLanes)
     EXPECT_EQ(model.feed.recordedMapPoints[core::Lane::Kick], mapPointFor(1.0, -1.0));
 }
 
+/// A lane's class ranked against a recorded sound, as the ranking worker ranks it: nearest first.
+std::shared_ptr<lib::Psr6> rankedAgainst(const lib::IndexSnapshot& index, DrumType type,
+                                         const lib::FeatureVector& recorded)
+{
+    auto ranking = std::make_shared<lib::Psr6>();
+    ranking->reference = recorded;
+    for (const IndexRecord& each : index.records())
+        if (each.drumType == type) {
+            const double distance = lib::descriptorDistance(recorded, each.features, type);
+            const int percent = lib::similarityPercent(distance, type);
+            ranking->entries.push_back({{each.path, 0}, static_cast<float>(distance), percent, percent});
+        }
+    std::ranges::stable_sort(ranking->entries, {}, &lib::Psr6::Entry::distance);
+    return ranking;
+}
+
+// In whole-kit input each lane has a recording of its own, and the lane's own ranking of a lane that has none is
+// against the set it holds. The hi-hat's list also shows the ride's and the crash's sets: all of them are to stand
+// in the order of the hi-hat's recording, with its figures.
+TEST(LibrarySessionFeed, AListIsRankedByItsLanesRecordingAlsoInTheLanesItSharesWith)
+{
+    IndexRecord hat = record("Hat", DrumType::HiHat), ride = record("Ride", DrumType::Cymbal),
+                crash = record("Crash", DrumType::Cymbal);
+    hat.features = featuresAt(0.02);
+    crash.features = featuresAt(0.01);
+    ride.features = featuresAt(0.04);
+    const auto index = snapshotOf({hat, ride, crash});
+    const auto recordedHat = featuresAt(0.0);
+
+    const auto batchFor = [&](int lane, std::optional<lib::FeatureVector> recorded) {
+        auto batch = std::make_shared<lib::Bpsr6>();
+        batch->lane = lane;
+        batch->reference = recorded;
+        for (int each = 0; each < core::laneCount; ++each)
+            batch->lanes[each] = recorded ? rankedAgainst(index, lib::drumTypeOfLane(each), *recorded)
+                                          : lib::rankClass(index, lib::drumTypeOfLane(each), nullptr, {});
+        return batch;
+    };
+    std::shared_ptr<const lib::Bpsr6> batch = batchFor(core::Lane::Hat, recordedHat);
+    core::PerLane<std::shared_ptr<const lib::Psr6>> ownRankings{};
+    ownRankings[core::Lane::Hat] = rankedAgainst(index, DrumType::HiHat, recordedHat);
+    for (int lane : {core::Lane::Ride, core::Lane::Crash})
+        ownRankings[lane] = lib::rankClass(index, DrumType::Cymbal, nullptr, {ride.path, 0});
+
+    auto hooks = hooksOver(index);
+    hooks.lanePath = [&](int lane) { return lane == core::Lane::Ride ? ride.path : std::string(); };
+    hooks.batchRanking = [&batch] { return batch; };
+    hooks.laneRanking = [&ownRankings](int lane) { return ownRankings[lane]; };
+    LibraryViewModel model;
+    LibrarySessionFeed feed(hooks);
+    const auto shown = [&model] {
+        std::vector<std::pair<std::string, int>> rows;
+        for (const int visible : model.visibleRows()) {
+            const QubEntry& entry = model.current.entries[static_cast<std::size_t>(visible)];
+            rows.emplace_back(entry.name, entry.similarityPercent);
+        }
+        return rows;
+    };
+    const auto percentOf = [&](const IndexRecord& sound, const lib::FeatureVector& reference) {
+        return lib::similarityPercent(lib::descriptorDistance(reference, sound.features, sound.drumType),
+                                      sound.drumType);
+    };
+
+    model.setLane(core::Lane::Hat, false);
+    feed.rebuild(model);
+    std::vector<std::pair<std::string, int>> byHat{{"Hat", percentOf(hat, recordedHat)},
+                                                   {"Crash", percentOf(crash, recordedHat)},
+                                                   {"Ride", percentOf(ride, recordedHat)}};
+    std::ranges::stable_sort(byHat, std::ranges::greater{}, &std::pair<std::string, int>::second);
+    ASSERT_LT(byHat.back().second, byHat.front().second) << "the fixture tells the orders apart";
+    EXPECT_EQ(shown(), byHat);
+    EXPECT_EQ(model.rankPrompt(), "");
+
+    // The ride has no recording: its list keeps the figures against the set it holds, and asks for the ride.
+    batch = batchFor(core::Lane::Ride, std::nullopt);
+    model.setLane(core::Lane::Ride, false);
+    feed.rebuild(model);
+    const auto againstRide = shown();
+    ASSERT_EQ(againstRide.size(), 3u);
+    EXPECT_TRUE(std::ranges::count(againstRide, std::pair<std::string, int>{"Ride", 100}) == 1);
+    EXPECT_TRUE(
+        std::ranges::count(againstRide, std::pair<std::string, int>{"Crash", percentOf(crash, ride.features)}) == 1);
+    EXPECT_EQ(model.rankPrompt(), "Play the ride and stop to rank these.");
+}
+
 TEST(LibrarySessionFeed, FavouritesComeFromTheLookupOrTheSortedIds)
 {
     const auto index = snapshotOf({record("Fave", DrumType::Kick), record("Plain", DrumType::Kick)});
