@@ -1,5 +1,7 @@
 #include "drums/Track.h"
+#include "import/AudioFileReader.h"
 #include "support/EngineRig.h"
+#include "support/Results.h"
 
 #include <gtest/gtest.h>
 
@@ -49,6 +51,18 @@ void route(EngineRig& rig, const StackRouting& routing)
 const StackRouting tomRouting{
     .mode = StackRouting::Mode::Toms, .enabled = true, .splits = {105.0f, 150.0f, 210.0f}, .zoneSlots = {1, 2, 3, 0}};
 const StackRouting hatRouting{.mode = StackRouting::Mode::HiHat, .enabled = true, .splits = {0.465f, 0.798f}};
+
+/// A recorded hi-hat stroke of Debian's hydrogen-drumkits, mono at 44.1 kHz.
+Signal recordedHat(const std::string& name)
+{
+    const auto take =
+        valueOf(core::readAudioFile("/usr/share/hydrogen/data/drumkits/The Black Pearl 1.0/SabianHat" + name + ".wav"));
+    const auto interleaved = take.toFloat();
+    Signal mono(interleaved.size() / static_cast<std::size_t>(take.channels));
+    for (std::size_t i = 0; i < interleaved.size(); ++i)
+        mono[i / static_cast<std::size_t>(take.channels)] += interleaved[i] / static_cast<float>(take.channels);
+    return mono;
+}
 
 drums::Track threeToms()
 {
@@ -189,6 +203,31 @@ TEST(Zones, AClosedHiHatChokesAnOpenOne)
     EXPECT_TRUE(sounds(output, 55125, 500.0));
     EXPECT_FALSE(sounds(output, 55125 + 4410, 1400.0));
     EXPECT_NEAR(tap->hits.pop()->position, 11025, 100);
+}
+
+// A closed stroke 270 ms after an open one stands too little above the open one's ring for its own decay to be rated,
+// so it plays the openness in force, the open one's. Its report, which chooses its MIDI note, says so, as the kit map
+// does when it keeps that openness for the next play.
+TEST(Zones, AHiHatStrokeThatCannotBeRatedIsReportedWithTheOpennessThatItPlays)
+{
+    EngineRig rig;
+    rig.lane = core::Lane::Hat;
+    constexpr std::array pingHz{500.0, 900.0, 1400.0};
+    rig.engine->exchangeLaneInstrument(rig.lane,
+                                       articulatedPings(rig, {ping(pingHz[0]), ping(pingHz[1]), ping(pingHz[2])}));
+    route(rig, hatRouting);
+    constexpr std::array<std::int64_t, 2> onsets{11025, 22932};
+    Signal input(66150);
+    mixInto(input, recordedHat("Open-Med"), onsets[0], 0.45f);
+    mixInto(input, recordedHat("Closed-Hard"), onsets[1], 0.45f);
+    const auto output = rig.render(input);
+
+    ASSERT_EQ(rig.played.size(), 2u);
+    EXPECT_GE(rig.played[0].zoneValue, 0.0f);
+    EXPECT_EQ(rig.played[1].zoneValue, rig.played[0].zoneValue);
+    EXPECT_EQ(rig.played[1].zone, rig.played[0].zone);
+    for (const double hz : pingHz)
+        EXPECT_EQ(sounds(output, onsets[1], hz), sounds(output, onsets[0], hz)) << hz;
 }
 
 TEST(Zones, MidiNotesGoByTheirZoneOrElseByThePedal)

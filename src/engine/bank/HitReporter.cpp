@@ -36,8 +36,10 @@ void HitReporter::collectHitReports(int lane, int segmentOffset, HitReports& out
     });
 
     for (const auto& hit : allLanes[lane].hits.all()) {
-        PendingReport next{reportOf(lane, hit), measurePosition(hit, allLanes[lane].history().grid()),
-                           hit.origin != HitOrigin::Midi};
+        PendingReport next{.report = reportOf(lane, hit),
+                           .position = measurePosition(hit, allLanes[lane].history().grid()),
+                           .remember = hit.origin != HitOrigin::Midi,
+                           .playedValue = hit.hatValue};
         const bool wantsValue = hasArticulations(lane) && hit.givenZone < 0 && hit.zoneValue < 0.0f;
         if (!wantsValue || measure(next)) {
             emit(next.report, segmentOffset, out);
@@ -80,6 +82,14 @@ bool HitReporter::measure(PendingReport& waiting) noexcept
     if (allLanes[lane].history().samplesFrom(waiting.position) < needed)
         return false;
     waiting.report.zoneValue = classifier.measureHitFeature(lane, waiting.position, waiting.remember);
+    // A stroke whose own openness cannot be rated, as one on the ring of an open one, played the openness in force:
+    // its note and controller say so, as they do on the next play, from the kit map that keeps that openness.
+    if (!(waiting.report.zoneValue >= 0.0f) && waiting.playedValue >= 0.0f) {
+        const auto& routing = allLanes[lane].chain.routing();
+        waiting.report.zoneValue = waiting.playedValue;
+        waiting.report.zone =
+            reportedZone(routing.enabled ? routing.zoneFor(waiting.playedValue) : StackRouting::noZone);
+    }
     return true;
 }
 

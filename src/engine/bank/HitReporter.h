@@ -36,7 +36,8 @@ private:
         HitReport report;
         std::int64_t position = 0;
         bool remember = true;
-        bool noteSent = false; ///< only its value is still owed, to the overlay
+        bool noteSent = false;     ///< only its value is still owed, to the overlay
+        float playedValue = -1.0f; ///< the hi-hat openness in force when the hit was made, which chose its sample
     };
 
     HitReport reportOf(int lane, const HitRecord& hit) const noexcept;
