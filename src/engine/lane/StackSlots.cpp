@@ -60,8 +60,8 @@ void StackSlots::takeScan(const ScanResult& scan, const ScanBlock& block, std::i
         return;
     if (!main.routesZones())
         confirmCandidates(scan, block);
-    for (const auto& hit : scan.withdrawn)
-        cancel(hit);
+    for (const auto& [hit, heardAt] : scan.withdrawn)
+        cancel(hit, heardAt);
     for (SlotChain* slot : playing) {
         for (const auto& level : scan.levels)
             slot->chain.voices.addChokeEvent(level.onset, level.heardTime, levelExpiry, level.level);
@@ -195,10 +195,10 @@ void StackSlots::adoptSharedPolarity(SlotChain& slot) const noexcept
         slot.chain.polarity.decide(*shared);
 }
 
-void StackSlots::cancel(const HitRecord& hit) noexcept
+void StackSlots::cancel(const HitRecord& hit, std::int64_t heardAt) noexcept
 {
     for (SlotChain* slot : playing)
-        slot->chain.scheduler.cancelHit(hit.hitPos, hit.mapPos);
+        slot->chain.scheduler.cancelHit(hit.hitPos, hit.mapPos, heardAt);
 }
 
 void StackSlots::startVoices(std::span<const HitRecord> laneHits, const ScanBlock& block) noexcept

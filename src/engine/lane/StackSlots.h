@@ -3,6 +3,7 @@
 #include "engine/lane/SlotChain.h"
 #include "engine/scan/TriggerScan.h"
 
+#include <limits>
 #include <memory>
 
 namespace bt6::engine {
@@ -46,7 +47,8 @@ public:
     /// Whether a slot would want such a hit.
     bool waitsForZones() const noexcept;
 
-    void cancel(const HitRecord& hit) noexcept;
+    /// Takes a hit out of every slot where it starts no earlier than `heardAt`; by default wherever it starts.
+    void cancel(const HitRecord& hit, std::int64_t heardAt = std::numeric_limits<std::int64_t>::min()) noexcept;
 
     /// Whether the lane's own instrument leaves this hit to the stack.
     bool standsInFor(const HitRecord& hit) const noexcept { return hasUnboundSlot || isClaimed(hit.zone); }

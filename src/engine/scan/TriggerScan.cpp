@@ -219,10 +219,10 @@ void TriggerScan::withdrawFoundAgain(const OnsetRecord& onset) noexcept
     if (!replaced || !lastLiveHit || lastLiveHit->hitPos != *replaced)
         return;
     const HitRecord& last = *lastLiveHit;
-    chain.scheduler.cancelHit(last.hitPos, last.mapPos);
+    chain.scheduler.cancelHit(last.hitPos, last.mapPos, onset.position);
     const auto measuredNow = [&](const HitCandidate& candidate) { return candidate.hit.hitPos == last.hitPos; };
     if (result.candidates.eraseIf(measuredNow) == 0)
-        result.withdrawn.push(last);
+        result.withdrawn.push({last, onset.position});
 }
 
 void TriggerScan::scanWindowedOnset(const OnsetRecord& onset) noexcept

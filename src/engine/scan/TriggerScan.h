@@ -9,13 +9,19 @@
 namespace bt6::engine {
 
 /// What a lane has found in one segment. Valid until its next.
+/// A hit taken back, with the input position at which that was heard.
+struct WithdrawnHit {
+    HitRecord hit;
+    std::int64_t heardAt = 0;
+};
+
 struct ScanResult {
     LaneAnalysis analysis;
     bool historyContinues = true;
     ScanHits hits;                                ///< those that start in the segment
     core::FixedList<HitCandidate, 64> candidates; ///< those that were measured in it
     /// Measured in an earlier segment and not yet started, but the same stroke was found again at its own attack.
-    core::FixedList<HitRecord, 4> withdrawn;
+    core::FixedList<WithdrawnHit, 4> withdrawn;
     core::FixedList<dsp::LevelResult, 8> levels; ///< settled levels of envelope hits, at their lane positions
     std::span<const OnsetRecord> envelopeOnsets; ///< the windows of earlier envelope hits
     int lateModelHits = 0; ///< a model's hits that came after their start was due, and start at once

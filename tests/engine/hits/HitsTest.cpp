@@ -108,12 +108,33 @@ TEST(HitScheduler, ANewerHitReplacesAPendingOneAndACancelledOneTakesItsLead)
     submit(scheduler, 20, 60, 200);
     submit(scheduler, 100, 100, 800);
     submit(scheduler, 150, 150, 900);
-    scheduler.cancelHit(100, -1);
+    scheduler.cancelHit(100, -1, 150);
 
     EXPECT_EQ(offsetsOf(scheduler.collectDue(1000)), (std::vector{200, 900}));
     ASSERT_EQ(scheduler.emittedLeads().size(), 2u);
     EXPECT_EQ(scheduler.emittedLeads()[0].blockOffset, 60);
     EXPECT_EQ(scheduler.emittedLeads()[1].blockOffset, 600);
+}
+
+/// A hit taken back when a later position is heard goes only where it has not started by then, whatever the blocks.
+TEST(HitScheduler, ATakeBackSparesWhatStartedBeforeItWasHeardAtEveryBlockSize)
+{
+    constexpr std::int64_t heardAt = 200;
+    for (const auto& [playPos, expected] : {std::pair{150, 1}, std::pair{250, 0}})
+        for (const int frames : {64, 100, 512}) {
+            HitScheduler scheduler;
+            submit(scheduler, 100, 100, playPos);
+            int played = 0;
+            for (std::int64_t start = 0; start < 512; start += frames) {
+                scheduler.beginBlock(start);
+                if (start <= heardAt && heardAt < start + frames) {
+                    scheduler.advance(heardAt);
+                    scheduler.cancelHit(100, -1, heardAt);
+                }
+                played += static_cast<int>(scheduler.collectDue(frames).size());
+            }
+            EXPECT_EQ(played, expected) << "start " << playPos << ", blocks of " << frames;
+        }
 }
 
 TEST(EventTiming, MovesInStepsToTheMedianOfErrorsThatAgree)
