@@ -1,7 +1,9 @@
 // How many hits the trackers find in tracks made of real drum samples, and how exactly a replacement is placed.
 //
 // Each row pools the tracks of its kits, three seeds of each: the four kits that settings were chosen by, or the
-// two held out from that. A hit counts as found within 25 ms.
+// two held out from that. A hit counts as found within 25 ms. The spectral tracker's rows score the hits that are
+// played: where the tracker picks a stroke again within the retrigger time, the first hit is taken back, as the track
+// map and a playing lane take it back.
 //   F, worstF    the F-measure of all tracks, each at its own best threshold, and of the worst track
 //   defaultF     the F-measure at the threshold of a lane that nobody has adjusted
 //   false..., missed...   hits reported and not played, and played and not reported, at either threshold
@@ -72,6 +74,7 @@
 #include "drums/Sets.h"
 #include "dsp/detect/OnsetSearch.h"
 #include "dsp/detect/RingedOnset.h"
+#include "dsp/detect/StrokeFoundAgain.h"
 #include "dsp/math/Decibels.h"
 #include "dsp/math/Levels.h"
 #include "map/hits/HitMap.h"
@@ -149,11 +152,31 @@ Score scoreOf(std::span<const PlayedHit> hits, std::span<const test::Capture> ca
     return score;
 }
 
+/// Takes back each hit that the tracker picks again on the same stroke, as the track map and a playing lane do, so
+/// that the accepted hits are those that are played.
+void withdrawFoundAgain(test::TrackerRun& run, const dsp::OnsetTrackerSettings& settings)
+{
+    const auto retrigger = dsp::StrokeFoundAgain::retriggerSamples(settings.retriggerMs, settings.sampleRate);
+    dsp::StrokeFoundAgain foundAgain;
+    std::vector<test::Capture> played;
+    for (test::Capture& capture : run.accepted) {
+        dsp::CaptureRecord record = capture;
+        record.window = capture.samples;
+        if (const auto replaced = foundAgain.take(record, settings.decimationFactor(), retrigger))
+            std::erase_if(played, [&](const test::Capture& hit) { return hit.position == *replaced; });
+        played.push_back(std::move(capture));
+    }
+    run.accepted = std::move(played);
+}
+
 test::TrackerRun runAt(const RecordedTrack& track, Tracker tracker, core::Lane lane, float threshold)
 {
-    return tracker == Tracker::Spectral
-               ? test::runTracker(test::fullTracker(track.rate, threshold), track.audio)
-               : test::runTrigger(test::liveTrigger(track.rate, lane, threshold), track.audio);
+    if (tracker == Tracker::Envelope)
+        return test::runTrigger(test::liveTrigger(track.rate, lane, threshold), track.audio);
+    const auto settings = test::fullTracker(track.rate, threshold);
+    auto run = test::runTracker(settings, track.audio);
+    withdrawFoundAgain(run, settings);
+    return run;
 }
 
 /// `gainDb` moves the thresholds tried with the level of the track.
