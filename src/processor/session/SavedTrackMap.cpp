@@ -1,6 +1,7 @@
 #include "processor/session/SavedTrackMap.h"
 
 #include "core/log/Log.h"
+#include "engine/capture/BlockFingerprint.h"
 #include "map/format/MapBlock.h"
 #include "map/hits/Timeline.h"
 #include "map/rate/RateRatio.h"
@@ -14,6 +15,27 @@ using map::MapKind;
 constexpr std::uint16_t traceCurvesSkipped = 0x0602, traceMapSkipped = 0x0610;
 
 constexpr std::int64_t lengthSlackFrames = 1;
+
+/// Whether most of the blocks of `audio` that the fingerprint holds a signature of sound otherwise. A dithered or
+/// re-read copy of the same take differs in no block, another take in nearly every one that is not silent in both.
+bool soundsOtherwise(const map::SignalFingerprint& fingerprint, const juce::AudioBuffer<float>& audio, int rate)
+{
+    if (fingerprint.blockSize != static_cast<std::uint32_t>(engine::fingerprintFrames) || fingerprint.origin < 0)
+        return false;
+    const float* left = audio.getReadPointer(0);
+    const float* right = audio.getNumChannels() > 1 ? audio.getReadPointer(1) : nullptr;
+    std::size_t compared = 0, differing = 0;
+    for (std::size_t block = 0; block < fingerprint.blocks.size(); ++block) {
+        const auto start = fingerprint.origin + static_cast<std::int64_t>(block) * engine::fingerprintFrames;
+        if (fingerprint.blocks[block] == 0 || start + engine::fingerprintFrames > audio.getNumSamples())
+            continue;
+        const auto heard = engine::blockFingerprint(left + start, right ? right + start : nullptr, rate);
+        ++compared;
+        differing +=
+            engine::Fingerprint::unpack(heard).differsFrom(engine::Fingerprint::unpack(fingerprint.blocks[block]));
+    }
+    return compared > 0 && 2 * differing > compared;
+}
 
 } // namespace
 
@@ -46,9 +68,14 @@ bool SavedTrackMap::isOfAnotherTrack(const state::SessionState& saved, Track tra
     }
     const auto savedFrames =
         map::RateRatio::between(savedMap.rate, track.sampleRate).rescale(savedMap.timelineLength);
-    if (fitsTrackLength(savedFrames, track.frames))
+    if (!fitsTrackLength(savedFrames, track.frames)) {
+        log::trace(traceMapSkipped, {2, savedFrames, track.frames});
+        return true;
+    }
+    if (track.audio == nullptr || track.audio->getNumChannels() == 0 || savedMap.rate != track.sampleRate ||
+        !soundsOtherwise(scratch.fingerprint, *track.audio, track.sampleRate))
         return false;
-    log::trace(traceMapSkipped, {2, savedFrames, track.frames});
+    log::trace(traceMapSkipped, {4, track.frames});
     return true;
 }
 
