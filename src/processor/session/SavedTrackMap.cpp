@@ -16,23 +16,19 @@ constexpr std::uint16_t traceCurvesSkipped = 0x0602, traceMapSkipped = 0x0610;
 
 constexpr std::int64_t lengthSlackFrames = 1;
 
-/// Whether most of the blocks of `audio` that the fingerprint holds a signature of sound otherwise. A dithered or
-/// re-read copy of the same take differs in no block, another take in nearly every one that is not silent in both.
-bool soundsOtherwise(const map::SignalFingerprint& fingerprint, const juce::AudioBuffer<float>& audio, int rate)
+/// Whether most of the blocks that both fingerprints hold a signature of sound otherwise. A copy of the same take
+/// differs in no block, another take in nearly every one that is not silent in both.
+bool soundsOtherwise(const map::SignalFingerprint& saved, const map::SignalFingerprint& heard)
 {
-    if (fingerprint.blockSize != static_cast<std::uint32_t>(engine::fingerprintFrames) || fingerprint.origin < 0)
+    if (saved.blockSize != heard.blockSize || saved.origin != heard.origin)
         return false;
-    const float* left = audio.getReadPointer(0);
-    const float* right = audio.getNumChannels() > 1 ? audio.getReadPointer(1) : nullptr;
     std::size_t compared = 0, differing = 0;
-    for (std::size_t block = 0; block < fingerprint.blocks.size(); ++block) {
-        const auto start = fingerprint.origin + static_cast<std::int64_t>(block) * engine::fingerprintFrames;
-        if (fingerprint.blocks[block] == 0 || start + engine::fingerprintFrames > audio.getNumSamples())
+    for (std::size_t block = 0; block < std::min(saved.blocks.size(), heard.blocks.size()); ++block) {
+        if (saved.blocks[block] == 0 || heard.blocks[block] == 0)
             continue;
-        const auto heard = engine::blockFingerprint(left + start, right ? right + start : nullptr, rate);
         ++compared;
         differing +=
-            engine::Fingerprint::unpack(heard).differsFrom(engine::Fingerprint::unpack(fingerprint.blocks[block]));
+            engine::Fingerprint::unpack(heard.blocks[block]).differsFrom(engine::Fingerprint::unpack(saved.blocks[block]));
     }
     return compared > 0 && 2 * differing > compared;
 }
@@ -72,11 +68,23 @@ bool SavedTrackMap::isOfAnotherTrack(const state::SessionState& saved, Track tra
         log::trace(traceMapSkipped, {2, savedFrames, track.frames});
         return true;
     }
-    if (track.audio == nullptr || track.audio->getNumChannels() == 0 || savedMap.rate != track.sampleRate ||
-        !soundsOtherwise(scratch.fingerprint, *track.audio, track.sampleRate))
+    if (track.audio == nullptr || savedMap.rate != track.sampleRate ||
+        !soundsOtherwise(scratch.fingerprint, fingerprintOf(*track.audio, track.sampleRate)))
         return false;
     log::trace(traceMapSkipped, {4, track.frames});
     return true;
+}
+
+map::SignalFingerprint SavedTrackMap::fingerprintOf(const juce::AudioBuffer<float>& audio, int sampleRate)
+{
+    map::SignalFingerprint fingerprint{.blockSize = engine::fingerprintFrames};
+    if (audio.getNumChannels() == 0)
+        return fingerprint;
+    const float* left = audio.getReadPointer(0);
+    const float* right = audio.getNumChannels() > 1 ? audio.getReadPointer(1) : nullptr;
+    for (int start = 0; start + engine::fingerprintFrames <= audio.getNumSamples(); start += engine::fingerprintFrames)
+        fingerprint.blocks.push_back(engine::blockFingerprint(left + start, right ? right + start : nullptr, sampleRate));
+    return fingerprint;
 }
 
 bool SavedTrackMap::fitsTrackLength(std::int64_t mapFrames, std::int64_t trackFrames) noexcept

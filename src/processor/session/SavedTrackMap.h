@@ -38,6 +38,9 @@ public:
     /// another take.
     static bool isOfAnotherTrack(const state::SessionState& saved, Track track);
 
+    /// The signatures of the whole blocks of a recording, as the engine works them out while it plays it.
+    static map::SignalFingerprint fingerprintOf(const juce::AudioBuffer<float>& audio, int sampleRate);
+
     /// Whether a map of `mapFrames`, at the rate of a track of `trackFrames`, was made on a track of that length. A
     /// recording read again at another rate may come out a frame longer or shorter than its map carried there.
     static bool fitsTrackLength(std::int64_t mapFrames, std::int64_t trackFrames) noexcept;
