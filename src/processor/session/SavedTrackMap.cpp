@@ -1,7 +1,6 @@
 #include "processor/session/SavedTrackMap.h"
 
 #include "core/log/Log.h"
-#include "engine/capture/BlockFingerprint.h"
 #include "map/format/MapBlock.h"
 #include "map/hits/Timeline.h"
 #include "map/rate/RateRatio.h"
@@ -15,23 +14,6 @@ using map::MapKind;
 constexpr std::uint16_t traceCurvesSkipped = 0x0602, traceMapSkipped = 0x0610;
 
 constexpr std::int64_t lengthSlackFrames = 1;
-
-/// Whether most of the blocks that both fingerprints hold a signature of sound otherwise. A copy of the same take
-/// differs in no block, another take in nearly every one that is not silent in both.
-bool soundsOtherwise(const map::SignalFingerprint& saved, const map::SignalFingerprint& heard)
-{
-    if (saved.blockSize != heard.blockSize || saved.origin != heard.origin)
-        return false;
-    std::size_t compared = 0, differing = 0;
-    for (std::size_t block = 0; block < std::min(saved.blocks.size(), heard.blocks.size()); ++block) {
-        if (saved.blocks[block] == 0 || heard.blocks[block] == 0)
-            continue;
-        ++compared;
-        differing +=
-            engine::Fingerprint::unpack(heard.blocks[block]).differsFrom(engine::Fingerprint::unpack(saved.blocks[block]));
-    }
-    return compared > 0 && 2 * differing > compared;
-}
 
 } // namespace
 
@@ -64,27 +46,10 @@ bool SavedTrackMap::isOfAnotherTrack(const state::SessionState& saved, Track tra
     }
     const auto savedFrames =
         map::RateRatio::between(savedMap.rate, track.sampleRate).rescale(savedMap.timelineLength);
-    if (!fitsTrackLength(savedFrames, track.frames)) {
-        log::trace(traceMapSkipped, {2, savedFrames, track.frames});
-        return true;
-    }
-    if (track.audio == nullptr || savedMap.rate != track.sampleRate ||
-        !soundsOtherwise(scratch.fingerprint, fingerprintOf(*track.audio, track.sampleRate)))
+    if (fitsTrackLength(savedFrames, track.frames))
         return false;
-    log::trace(traceMapSkipped, {4, track.frames});
+    log::trace(traceMapSkipped, {2, savedFrames, track.frames});
     return true;
-}
-
-map::SignalFingerprint SavedTrackMap::fingerprintOf(const juce::AudioBuffer<float>& audio, int sampleRate)
-{
-    map::SignalFingerprint fingerprint{.blockSize = engine::fingerprintFrames};
-    if (audio.getNumChannels() == 0)
-        return fingerprint;
-    const float* left = audio.getReadPointer(0);
-    const float* right = audio.getNumChannels() > 1 ? audio.getReadPointer(1) : nullptr;
-    for (int start = 0; start + engine::fingerprintFrames <= audio.getNumSamples(); start += engine::fingerprintFrames)
-        fingerprint.blocks.push_back(engine::blockFingerprint(left + start, right ? right + start : nullptr, sampleRate));
-    return fingerprint;
 }
 
 bool SavedTrackMap::fitsTrackLength(std::int64_t mapFrames, std::int64_t trackFrames) noexcept

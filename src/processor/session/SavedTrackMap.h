@@ -24,22 +24,16 @@ public:
     struct Track {
         std::int64_t frames = 0;
         int sampleRate = 0;
-        const juce::AudioBuffer<float>* audio = nullptr; ///< its samples, when they are at hand
     };
 
     explicit SavedTrackMap(ProcessorContext& shared) : context(shared) {}
 
     static Verdict check(const state::SessionState& saved);
 
-    /// Whether a usable saved map was made on another recording than `track`, so that its hits and edits belong to
-    /// that one. A saved state names no recording, only its length and the fingerprint of the audio that was heard;
-    /// a map of unknown length fits any track, unless it holds no hits and no edits: then it was saved with no
-    /// recording open. Of a track of its length, a map whose fingerprint the track's audio does not match is of
-    /// another take.
+    /// Whether a usable saved map was made on a track of another length than `track`, so that its hits and edits
+    /// belong to another recording. A saved state names no recording, only that length; a map of unknown length fits
+    /// any track, unless it holds no hits and no edits: then it was saved with no recording open.
     static bool isOfAnotherTrack(const state::SessionState& saved, Track track);
-
-    /// The signatures of the whole blocks of a recording, as the engine works them out while it plays it.
-    static map::SignalFingerprint fingerprintOf(const juce::AudioBuffer<float>& audio, int sampleRate);
 
     /// Whether a map of `mapFrames`, at the rate of a track of `trackFrames`, was made on a track of that length. A
     /// recording read again at another rate may come out a frame longer or shorter than its map carried there.

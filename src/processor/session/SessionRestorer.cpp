@@ -135,7 +135,7 @@ std::optional<SavedTrackMap::Track> SessionRestorer::loadedRecording() const
     const auto& audio = filePlayer.audio();
     if (!context.host.isStandalone() || !audio)
         return std::nullopt;
-    return SavedTrackMap::Track{audio->getNumSamples(), static_cast<int>(context.usableSampleRate()), audio.get()};
+    return SavedTrackMap::Track{audio->getNumSamples(), static_cast<int>(context.usableSampleRate())};
 }
 
 void SessionRestorer::forgetPlayback()

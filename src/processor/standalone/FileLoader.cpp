@@ -188,9 +188,6 @@ void FileLoader::install(Load& load)
     trackMap.setTimelineLength(session.length());
     trackMap.finishing.cancelLaneJobs(true);
     map::clearTrackSide(trackMap.store);
-    // What a saved state's hits were made on is told by this, as a state names no recording.
-    trackMap.store.fingerprint =
-        SavedTrackMap::fingerprintOf(*session.player.audio(), static_cast<int>(context.usableSampleRate()));
     edits = std::move(own.edits);
     trackMap.resetAnalysis();
     kitEdits = std::move(own.kitEdits);

@@ -873,30 +873,6 @@ TEST_F(HitEditor, ARestoredStatesEditsStayOffAnotherRecording)
     EXPECT_TRUE(reopened->context().map.store.trackMap.edits.empty()) << "they were left behind with the state";
 }
 
-// A state names no recording, only the length of the one its hits were made on: of two takes of one length, the
-// saved hits belong to the one whose audio they were made on, and are neither drawn nor played over the other.
-TEST_F(HitEditor, AStateLoadedOverAnotherTakeOfItsLengthLeavesThatTakesHits)
-{
-    const auto take = snareTrack(rate);
-    open(take);
-    const auto edited = editAndSave();
-    const auto other = drums::renderTrack(drums::pulse({.drum = drums::Drum::Snare}, 4, 0.7, 0.4), rate, 2.81);
-    ASSERT_EQ(other.mix.size(), take.mix.size());
-    load(writeRecording(scratchPath("other.wav"), other.mix, rate, 1));
-    editor.timerCallback();
-    const auto ownHits = model.laneHits(core::Lane::Snare);
-    ASSERT_EQ(ownHits.size(), 4u);
-    const auto own = render();
-
-    processor->setStateInformation(edited.saved.getData(), static_cast<int>(edited.saved.getSize()));
-    awaitIdle();
-    editor.timerCallback();
-    EXPECT_EQ(model.laneHits(core::Lane::Snare), ownHits);
-    const auto exported = render();
-    EXPECT_LT(errorDb(exported, own), -60.0) << "what is exported is what is drawn";
-    EXPECT_GT(errorDb(exported, edited.rendered), -20.0);
-}
-
 TEST_F(HitEditor, TheCardsBlendAndPitchAreHeard)
 {
     const auto track = snareTrack(rate, 3);
