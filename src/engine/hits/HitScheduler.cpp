@@ -95,29 +95,39 @@ HitScheduler::DueHits& HitScheduler::collectDue(int frames) noexcept
     return due;
 }
 
+namespace {
+
+bool isSameHit(std::int64_t hitPos, std::int64_t mapPos, std::int64_t otherHitPos, std::int64_t otherMapPos) noexcept
+{
+    return mapPos >= 0 ? otherMapPos == mapPos : otherHitPos == hitPos;
+}
+
+} // namespace
+
 bool HitScheduler::cancelHit(std::int64_t hitPos, std::int64_t mapPos, std::int64_t heardAt) noexcept
 {
-    const auto isSame = [=](std::int64_t otherHitPos, std::int64_t otherMapPos) {
-        return mapPos >= 0 ? otherMapPos == mapPos : otherHitPos == hitPos;
-    };
     const auto matches = [=](std::int64_t otherHitPos, std::int64_t otherMapPos, std::int64_t playPos) {
-        return playPos >= heardAt && isSame(otherHitPos, otherMapPos);
+        return playPos >= heardAt && isSameHit(hitPos, mapPos, otherHitPos, otherMapPos);
     };
-    // Whether a lead has gone out or is only listed for a later part of this block depends on the block size.
-    const auto hasSounded = [&](const WaitingLead& lead) {
-        return lead.time < heardAt && isSame(lead.hitPos, lead.event.mapPos);
-    };
-    if (std::ranges::any_of(leads, hasSounded) || std::ranges::any_of(soundedLeads, hasSounded))
-        return false;
     const auto isCancelled = [&](const HitRecord& hit) { return matches(hit.hitPos, hit.mapPos, hit.playPos); };
 
-    if (pending && isCancelled(*pending))
+    bool removed = pending && isCancelled(*pending);
+    if (removed)
         pending.reset();
-    waiting.eraseIf(isCancelled);
+    removed |= waiting.eraseIf(isCancelled) > 0;
     // A stack slot whose sample starts earlier than the main one may have listed the hit already.
-    due.eraseIf(isCancelled);
+    removed |= due.eraseIf(isCancelled) > 0;
     leads.eraseIf([&](const WaitingLead& lead) { return matches(lead.hitPos, lead.event.mapPos, lead.event.playPos); });
-    return true;
+    return removed;
+}
+
+bool HitScheduler::leadHasSounded(std::int64_t hitPos, std::int64_t mapPos, std::int64_t heardAt) const noexcept
+{
+    // Whether a lead has gone out or is only listed for a later part of this block depends on the block size.
+    const auto hasSounded = [=](const WaitingLead& lead) {
+        return lead.time < heardAt && isSameHit(hitPos, mapPos, lead.hitPos, lead.event.mapPos);
+    };
+    return std::ranges::any_of(leads, hasSounded) || std::ranges::any_of(soundedLeads, hasSounded);
 }
 
 } // namespace bt6::engine

@@ -51,8 +51,10 @@ public:
 
     /// Removes a hit, by its map position or, lacking one, by its position, where it starts no earlier than
     /// `heardAt`, the input position at which it is taken back: one that started before then plays at any block size.
-    /// A hit whose synth lead began before then has started, and stays whole; returns false for it.
+    /// Returns whether it removed one.
     bool cancelHit(std::int64_t hitPos, std::int64_t mapPos, std::int64_t heardAt) noexcept;
+    /// Whether the hit's synth lead began before `heardAt`; the hit has started with it.
+    bool leadHasSounded(std::int64_t hitPos, std::int64_t mapPos, std::int64_t heardAt) const noexcept;
 
     std::int64_t lookahead = 0;
     std::int64_t extraDelay = 0;  ///< spent after the scheduler, by the stealth fade

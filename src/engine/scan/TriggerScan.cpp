@@ -219,8 +219,10 @@ void TriggerScan::withdrawFoundAgain(const OnsetRecord& onset) noexcept
     if (!replaced || !lastLiveHit || lastLiveHit->hitPos != *replaced)
         return;
     const HitRecord& last = *lastLiveHit;
-    if (!chain.scheduler.cancelHit(last.hitPos, last.mapPos, onset.position))
+    if (chain.scheduler.leadHasSounded(last.hitPos, last.mapPos, onset.position))
         return;
+    if (chain.scheduler.cancelHit(last.hitPos, last.mapPos, onset.position))
+        chain.takeBackHit(last.hitPos);
     const auto measuredNow = [&](const HitCandidate& candidate) { return candidate.hit.hitPos == last.hitPos; };
     if (result.candidates.eraseIf(measuredNow) == 0)
         result.withdrawn.push({last, onset.position});

@@ -23,20 +23,10 @@ std::vector<float> recordedTom(const char* name)
     return mono;
 }
 
-/// A tom lane as it first plays, before its track map holds anything: the lane's own tracker decides.
-struct TomLane : test::EngineRig {
-    explicit TomLane(int blockSize) : EngineRig(44100, blockSize)
-    {
-        lane = core::Lane::Toms;
-        engine->exchangeLaneInstrument(lane, drums::makeInstrument(drums::SetRecipe{.drum = drums::Drum::Tom}));
-        set("toms.det.floor", -1.0f);
-        set("toms.det.retrigger", test::laneRetriggerMs);
-    }
-};
-
-/// Four flams on the high tom, half a second apart. The tracker picks each grace note, 32 ms ahead, then the stroke
-/// again at its own attack within the retrigger time, and the lane takes the grace note's hit back.
-test::Signal flams()
+/// Four strokes of the high tom, half a second apart, each a flam when `graced`. The tracker picks each grace note,
+/// 32 ms ahead, then the stroke again at its own attack within the retrigger time, and the lane takes the grace note's
+/// hit back.
+test::Signal flams(bool graced = true)
 {
     const auto tom = recordedTom("tom-hi-1");
     constexpr int strokes = 4, apart = 22528, graceFrames = 1411;
@@ -44,11 +34,29 @@ test::Signal flams()
     const float loud = 0.4f / dsp::peakAbs(tom), soft = 0.1f / dsp::peakAbs(tom);
     for (int i = 0; i < strokes; ++i) {
         const auto at = 21211 + i * apart;
-        test::mixInto(track, tom, at - graceFrames, soft);
+        if (graced)
+            test::mixInto(track, tom, at - graceFrames, soft);
         test::mixInto(track, tom, at, loud);
     }
     return track;
 }
+
+/// Two takes to a cell, which alternate from stroke to stroke.
+engine::InstrumentPtr twoTakes(drums::Drum drum, int bands = 2)
+{
+    return drums::makeInstrument(drums::SetRecipe{.drum = drum, .bands = bands, .takes = 2});
+}
+
+/// A tom lane as it first plays, before its track map holds anything: the lane's own tracker decides.
+struct TomLane : test::EngineRig {
+    explicit TomLane(int blockSize) : EngineRig(44100, blockSize)
+    {
+        lane = core::Lane::Toms;
+        engine->exchangeLaneInstrument(lane, twoTakes(drums::Drum::Tom));
+        set("toms.det.floor", -1.0f);
+        set("toms.det.retrigger", test::laneRetriggerMs);
+    }
+};
 
 TEST(TakeBack, ASynthLeadSoundsOnlyWithItsHitAtEveryBlockSize)
 {
@@ -70,6 +78,34 @@ TEST(TakeBack, ASynthLeadSoundsOnlyWithItsHitAtEveryBlockSize)
             EXPECT_EQ(synth[i].second, hits) << "block " << blockSizes[i];
             EXPECT_LT(test::errorDb(synth[i].first, synth[0].first), -100.0) << "block " << blockSizes[i];
         }
+    }
+}
+
+TEST(TakeBack, LeavesTheChoiceOfSamplesAsItFoundIt)
+{
+    // Each stroke plays the take that it plays without the grace notes; another take is over 10 dB further off.
+    const auto plain = flams(false), graced = flams();
+    for (const int blockSize : {256, 4096}) {
+        TomLane alone(blockSize), flammed(blockSize);
+        const auto expected = alone.render(plain), actual = flammed.render(graced);
+        ASSERT_EQ(flammed.played.size(), alone.played.size());
+        for (std::size_t i = 0; i < alone.played.size(); ++i)
+            EXPECT_LT(test::errorDb(test::part(actual, flammed.played[i].frame, 4000),
+                                    test::part(expected, alone.played[i].frame, 4000)),
+                      -17.0)
+                << "block " << blockSize << ", stroke " << i;
+    }
+
+    // A stack slot of another set chooses for a grace note measured in a block before the one that takes it back, and
+    // never for one measured in that block; the take-back undoes its choice.
+    const auto stackSet = twoTakes(drums::Drum::Snare, 1);
+    std::vector<test::Signal> stacked;
+    for (const int blockSize : blockSizes) {
+        TomLane rig(blockSize);
+        rig.engine->exchangeSlotInstrument(rig.lane, 0, stackSet);
+        rig.set("toms.stack1.level", 50.0f);
+        stacked.push_back(rig.render(graced));
+        EXPECT_LT(test::errorDb(stacked.back(), stacked.front()), -100.0) << "block " << blockSize;
     }
 }
 
