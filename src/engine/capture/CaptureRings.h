@@ -41,6 +41,7 @@ struct CaptureJob {
     bool secondary = false;
     bool suppressed = false; ///< too soon after a seek into the middle of a sound to be trusted
     bool flagged = false;    ///< of no use for judging polarity
+    bool takenBack = false;  ///< names the hit at `position`, sent before, that is not played after all
 
     bool isHit() const noexcept { return end < 0; }
 };

@@ -87,19 +87,23 @@ HitScheduler::DueHits& HitScheduler::collectDue(int frames) noexcept
     return due;
 }
 
-void HitScheduler::cancelHit(std::int64_t hitPos, std::int64_t mapPos, std::int64_t heardAt) noexcept
+bool HitScheduler::cancelHit(std::int64_t hitPos, std::int64_t mapPos, std::int64_t heardAt) noexcept
 {
     const auto matches = [=](std::int64_t otherHitPos, std::int64_t otherMapPos, std::int64_t playPos) {
         return playPos >= heardAt && (mapPos >= 0 ? otherMapPos == mapPos : otherHitPos == hitPos);
     };
     const auto isCancelled = [&](const HitRecord& hit) { return matches(hit.hitPos, hit.mapPos, hit.playPos); };
 
-    if (pending && isCancelled(*pending))
+    std::size_t cancelled = 0;
+    if (pending && isCancelled(*pending)) {
         pending.reset();
-    waiting.eraseIf(isCancelled);
+        ++cancelled;
+    }
+    cancelled += waiting.eraseIf(isCancelled);
     // A stack slot whose sample starts earlier than the main one may have listed the hit already.
-    due.eraseIf(isCancelled);
+    cancelled += due.eraseIf(isCancelled);
     leads.eraseIf([&](const WaitingLead& lead) { return matches(lead.hitPos, lead.event.mapPos, lead.event.playPos); });
+    return cancelled > 0;
 }
 
 } // namespace bt6::engine

@@ -51,7 +51,8 @@ public:
 
     /// Removes a hit, by its map position or, lacking one, by its position, where it starts no earlier than
     /// `heardAt`, the input position at which it is taken back: one that started before then plays at any block size.
-    void cancelHit(std::int64_t hitPos, std::int64_t mapPos, std::int64_t heardAt) noexcept;
+    /// True where it removed one that was to play.
+    bool cancelHit(std::int64_t hitPos, std::int64_t mapPos, std::int64_t heardAt) noexcept;
 
     std::int64_t lookahead = 0;
     std::int64_t extraDelay = 0;  ///< spent after the scheduler, by the stealth fade

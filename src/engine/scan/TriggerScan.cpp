@@ -81,6 +81,7 @@ const ScanResult& TriggerScan::scanTriggers(ConstStereoSpan input, const Context
     result.hits.clear();
     result.candidates.clear();
     result.withdrawn.clear();
+    result.takenBack.clear();
     result.levels.clear();
     result.lateModelHits = 0;
     result.envelopeOnsets = {};
@@ -219,7 +220,8 @@ void TriggerScan::withdrawFoundAgain(const OnsetRecord& onset) noexcept
     if (!replaced || !lastLiveHit || lastLiveHit->hitPos != *replaced)
         return;
     const HitRecord& last = *lastLiveHit;
-    chain.scheduler.cancelHit(last.hitPos, last.mapPos, onset.position);
+    if (chain.scheduler.cancelHit(last.hitPos, last.mapPos, onset.position) && result.takenBack.push(last.hitPos))
+        result.analysis.takenBack = {result.takenBack.data(), result.takenBack.size()};
     const auto measuredNow = [&](const HitCandidate& candidate) { return candidate.hit.hitPos == last.hitPos; };
     if (result.candidates.eraseIf(measuredNow) == 0)
         result.withdrawn.push({last, onset.position});
