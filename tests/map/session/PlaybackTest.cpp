@@ -100,6 +100,7 @@ TEST(MapPlayback, AHitTheLaneTookBackStaysOutOfTheMapAndTheLaterStrokesKeepTheir
     auto wanted = kept.triggers();
     const auto withdrawn = wanted.begin() + 3;
     takenBack.start(track);
+    // As the lane reports it, after the hit itself.
     const auto lane = static_cast<std::uint8_t>(takenBack.lane);
     takenBack.engine->captureFeed().pushJob({.position = withdrawn->sourcePosition, .lane = lane, .takenBack = true});
     takenBack.stop();
