@@ -36,21 +36,27 @@ public:
     void run(const EditedLane& edited)
     {
         if (isVoteEligible() && !edited.hits.empty() && !context.runnerAvailable && context.captureRing != nullptr)
-            voteOnPolarity(edited.hits);
+            voteOnPolarity(edited);
         plan.polarity[lane] = inverted;
 
         plan.lanes[lane].reserve(edited.hits.size());
-        auto chooser = makeChooser();
-        for (const LaneHit& hit : edited.hits)
-            planHit(hit, chooser.choose(hit));
+        chooseSamples(edited, [this](const LaneHit& hit, const SampleChoice& choice) { planHit(hit, choice); });
         std::ranges::for_each(edited.flams, [this](const LaneHit& flam) { listCaptureWindow(flam); });
         finish();
     }
 
 private:
-    SampleChooser makeChooser() const noexcept
+    /// Gives `use` each hit with its sample, in order. The hits that the lane took back draw theirs in between.
+    template <typename Use>
+    void chooseSamples(const EditedLane& edited, Use use) const
     {
-        return {instrument, settings, static_cast<std::uint64_t>(map.seed), lane};
+        SampleChooser chooser{instrument, settings, static_cast<std::uint64_t>(map.seed), lane};
+        auto takenBack = edited.takenBack.begin();
+        for (const LaneHit& hit : edited.hits) {
+            for (; takenBack != edited.takenBack.end() && takenBack->position < hit.position; ++takenBack)
+                chooser.choose(*takenBack);
+            use(hit, chooser.choose(hit));
+        }
     }
 
     bool isVoteEligible() const noexcept
@@ -90,7 +96,7 @@ private:
         hit.cachedSignature = signature();
     }
 
-    void voteOnPolarity(std::span<const LaneHit> hits)
+    void voteOnPolarity(const EditedLane& edited)
     {
         struct KeptProbe {
             Hit* hit;
@@ -100,16 +106,14 @@ private:
 
         PolarityVote vote(context.detectorSettings, *instrument, settings.invertPolarity, settings.alignMode);
         std::vector<KeptProbe> kept;
-        auto chooser = makeChooser();
-        for (const LaneHit& hit : hits) {
-            const int sample = chooser.choose(hit).sample;
+        chooseSamples(edited, [&](const LaneHit& hit, const SampleChoice& choice) {
             const auto window = windowOf(hit);
-            if (sample == 0 || !isInFocus(hit) || window.empty())
-                continue;
-            const auto probe = vote.measure(window, sample, hit.sourcePosition, trackedOnsetOf(hit));
+            if (choice.sample == 0 || !isInFocus(hit) || window.empty())
+                return;
+            const auto probe = vote.measure(window, choice.sample, hit.sourcePosition, trackedOnsetOf(hit));
             if (context.collectProbes && hit.source != nullptr)
-                kept.push_back({hit.source, sample, probe});
-        }
+                kept.push_back({hit.source, choice.sample, probe});
+        });
 
         stats.noteVote(lane, vote.tally());
         inverted = stats.polarityInverted[lane];

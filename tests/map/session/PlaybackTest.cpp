@@ -105,6 +105,36 @@ TEST(MapPlayback, ALoopCommitsEachHitOnce)
     EXPECT_TRUE(rig.traced("D 0x0305 1 10 0 0"));
 }
 
+TEST(MapPlayback, AHitTheLaneTookBackStaysOutOfTheMapAndTheLaterStrokesKeepTheirTakes)
+{
+    // A lane that takes back its hit for the stroke found again has drawn that hit's sample already. With three takes
+    // to pick among, the map must play the hits after it on the takes that the lane picked, as a play that kept the
+    // hit does.
+    Positions onsets;
+    for (std::int64_t stroke = 0; stroke < 12; ++stroke)
+        onsets.push_back(10000 + 15000 * stroke);
+    const auto track = trackOf(snare, onsets, 200000);
+    const auto takes = drums::makeSet({.drum = drums::Drum::Snare, .bands = 1, .takes = 3});
+    SessionRig kept, takenBack;
+    for (auto* rig : {&kept, &takenBack})
+        rig->engine->exchangeLaneInstrument(rig->lane, drums::makeInstrument(takes));
+
+    kept.play(track);
+    ASSERT_EQ(kept.hits().size(), onsets.size());
+    auto wanted = kept.triggers();
+    const auto withdrawn = wanted.begin() + 3;
+    takenBack.start(track);
+    // As the lane reports it, after the hit itself.
+    const auto lane = static_cast<std::uint8_t>(takenBack.lane);
+    takenBack.engine->captureFeed().pushJob({.position = withdrawn->sourcePosition, .lane = lane, .takenBack = true});
+    takenBack.stop();
+    wanted.erase(withdrawn);
+
+    EXPECT_EQ(each(takenBack.hits(), &Hit::position), each(wanted, &map::PlanTrigger::sourcePosition));
+    EXPECT_EQ(each(takenBack.triggers(), &map::PlanTrigger::sample), each(wanted, &map::PlanTrigger::sample));
+    EXPECT_EQ(each(takenBack.triggers(), &map::PlanTrigger::position), each(wanted, &map::PlanTrigger::position));
+}
+
 TEST(MapPlayback, AudioThatHasChangedGoesStaleAndIsCapturedAgain)
 {
     SessionRig rig;
