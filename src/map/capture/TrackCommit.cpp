@@ -36,17 +36,12 @@ bool TrackCommit::commitPendingTrackRanges()
 void TrackCommit::commitCapturedHits(int lane, const RangeSet& ranges, int tag)
 {
     const auto candidates = distinctCandidates(lane, ranges);
-    std::vector<Hit> takenBack;
-    for (const CapturedCandidate& candidate : store.candidates[lane])
-        if (candidate.takenBack && !candidate.skip)
-            takenBack.push_back(hitOf(lane, candidate));
-
     auto next = candidates.begin();
     for (const Range range : ranges) {
         std::vector<Hit> hits;
         for (; next != candidates.end() && next->position < range.end; ++next)
             hits.push_back(hitOf(lane, *next));
-        store.trackMap.replaceHitsInRange(lane, hits, static_cast<std::uint32_t>(tag), range, takenBack);
+        store.trackMap.replaceHitsInRange(lane, hits, static_cast<std::uint32_t>(tag), range);
     }
     store.trackMap.dropHitsUnderFloor(lane, store.trackCoverage.analysedFromStart(lane));
 }

@@ -69,19 +69,6 @@ void anchorModification(const HitMap& map, HitEdit& edit, ColumnView columns)
         edit.set(HitEdit::WindowMatch, false);
 }
 
-/// Those of the new play replace the ones in `range`.
-void replaceTakenBack(std::vector<Hit>& takenBack, int lane, std::span<const Hit> newHits, Range range)
-{
-    std::erase_if(takenBack, [range](const Hit& hit) { return range.contains(hit.position); });
-    for (Hit hit : newHits) {
-        if (!range.contains(hit.position))
-            continue;
-        hit.lane = static_cast<std::uint8_t>(lane);
-        takenBack.insert(std::ranges::upper_bound(takenBack, hit.position, {}, &Hit::position), hit);
-    }
-    takenBack.erase(std::ranges::unique(takenBack, {}, &Hit::position).begin(), takenBack.end());
-}
-
 } // namespace
 
 std::size_t HitMap::hitCount() const noexcept
@@ -191,12 +178,10 @@ void HitMap::setOnsetIndex(int lane, std::int64_t position, int index)
         lanes[lane].onsetMemory[position] = index;
 }
 
-void HitMap::replaceHitsInRange(int lane, std::span<const Hit> newHits, std::uint32_t tag, Range range,
-                                std::span<const Hit> takenBack)
+void HitMap::replaceHitsInRange(int lane, std::span<const Hit> newHits, std::uint32_t tag, Range range)
 {
     if (!core::isLane(lane))
         return;
-    replaceTakenBack(lanes[lane].takenBack, lane, takenBack, range);
     std::vector<Hit> incoming(newHits.begin(), newHits.end());
     auto& hits = lanes[lane].hits;
     std::erase_if(hits, [range](const Hit& hit) { return range.contains(hit.position); });
@@ -211,7 +196,6 @@ void HitMap::replaceHitsInRange(int lane, std::span<const Hit> newHits, std::uin
     }
     const auto appended = hits.insert(hits.end(), incoming.begin(), incoming.end());
     std::ranges::inplace_merge(hits, appended, {}, &Hit::position);
-    std::erase_if(lanes[lane].takenBack, [&](const Hit& hit) { return findHitAt(lane, hit.position) != nullptr; });
 }
 
 void HitMap::dropHitsUnderFloor(int lane, std::int64_t knownUntil)
@@ -277,12 +261,9 @@ void HitMap::swapLanes(int a, int b)
         return;
     std::swap(lanes[a], lanes[b]);
     std::swap(laneEnabled[a], laneEnabled[b]);
-    for (const int lane : {a, b}) {
+    for (const int lane : {a, b})
         for (Hit& hit : lanes[lane].hits)
             hit.lane = static_cast<std::uint8_t>(lane);
-        for (Hit& hit : lanes[lane].takenBack)
-            hit.lane = static_cast<std::uint8_t>(lane);
-    }
 
     for (HitEdit& edit : edits) {
         if (edit.lane != a && edit.lane != b)

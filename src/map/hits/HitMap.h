@@ -15,9 +15,6 @@ namespace bt6::map {
 struct HitMap : engine::EnvelopeSettings {
     struct LaneContent {
         std::vector<Hit> hits; ///< by position, no two at the same
-        /// Hits that the lane took back while it played, for the stroke found again, by position. They never sound,
-        /// and only the sample picker sees them: each drew its sample live, so the picks after it stay the lane's.
-        std::vector<Hit> takenBack;
 
         /// The onset index of every hit that was ever here, so that an edit keeps its window when its hit is replaced.
         std::map<std::int64_t, int> onsetMemory;
@@ -69,10 +66,8 @@ struct HitMap : engine::EnvelopeSettings {
 
     void setOnsetIndex(int lane, std::int64_t position, int index);
 
-    /// Clears `range` and inserts all of `newHits`, stamped with lane and tag, except where a hit already is. The hits
-    /// that the lane took back there are replaced by `takenBack`, the ones of the play that found `newHits`.
-    void replaceHitsInRange(int lane, std::span<const Hit> newHits, std::uint32_t tag, Range range,
-                            std::span<const Hit> takenBack = {});
+    /// Clears `range` and inserts all of `newHits`, stamped with lane and tag, except where a hit already is.
+    void replaceHitsInRange(int lane, std::span<const Hit> newHits, std::uint32_t tag, Range range);
 
     /// Takes out the lane's hits that are under their floor (`floorsOf`). What the map holds is judged as it plays; the
     /// lane's opening strokes judge the hits before them only up to `knownUntil`, so that the map ends the same

@@ -216,8 +216,7 @@ void KitPasses::invalidateHostRanges(const RangeSet& ranges)
 void KitPasses::invalidateLane(int lane, const RangeSet& ranges)
 {
     auto& ledger = store.kit.lanes[lane];
-    auto& hits = store.kitMap.lanes[lane].hits;
-    auto& onsetMemory = store.kitMap.lanes[lane].onsetMemory;
+    auto& [hits, onsetMemory] = store.kitMap.lanes[lane];
 
     std::set<std::int64_t> editPositions;
     for (const HitEdit& edit : store.kitMap.edits)

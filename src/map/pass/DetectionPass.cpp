@@ -36,27 +36,21 @@ public:
     void run(const EditedLane& edited)
     {
         if (isVoteEligible() && !edited.hits.empty() && !context.runnerAvailable && context.captureRing != nullptr)
-            voteOnPolarity(edited);
+            voteOnPolarity(edited.hits);
         plan.polarity[lane] = inverted;
 
         plan.lanes[lane].reserve(edited.hits.size());
-        chooseSamples(edited, [this](const LaneHit& hit, const SampleChoice& choice) { planHit(hit, choice); });
+        auto chooser = makeChooser();
+        for (const LaneHit& hit : edited.hits)
+            planHit(hit, chooser.choose(hit));
         std::ranges::for_each(edited.flams, [this](const LaneHit& flam) { listCaptureWindow(flam); });
         finish();
     }
 
 private:
-    /// Gives `use` each hit with its sample, in order. The hits that the lane took back draw theirs in between.
-    template <typename Use>
-    void chooseSamples(const EditedLane& edited, Use use) const
+    SampleChooser makeChooser() const noexcept
     {
-        SampleChooser chooser{instrument, settings, static_cast<std::uint64_t>(map.seed), lane};
-        auto takenBack = edited.takenBack.begin();
-        for (const LaneHit& hit : edited.hits) {
-            for (; takenBack != edited.takenBack.end() && takenBack->position < hit.position; ++takenBack)
-                chooser.choose(*takenBack);
-            use(hit, chooser.choose(hit));
-        }
+        return {instrument, settings, static_cast<std::uint64_t>(map.seed), lane};
     }
 
     bool isVoteEligible() const noexcept
@@ -96,7 +90,7 @@ private:
         hit.cachedSignature = signature();
     }
 
-    void voteOnPolarity(const EditedLane& edited)
+    void voteOnPolarity(std::span<const LaneHit> hits)
     {
         struct KeptProbe {
             Hit* hit;
@@ -106,14 +100,16 @@ private:
 
         PolarityVote vote(context.detectorSettings, *instrument, settings.invertPolarity, settings.alignMode);
         std::vector<KeptProbe> kept;
-        chooseSamples(edited, [&](const LaneHit& hit, const SampleChoice& choice) {
+        auto chooser = makeChooser();
+        for (const LaneHit& hit : hits) {
+            const int sample = chooser.choose(hit).sample;
             const auto window = windowOf(hit);
-            if (choice.sample == 0 || !isInFocus(hit) || window.empty())
-                return;
-            const auto probe = vote.measure(window, choice.sample, hit.sourcePosition, trackedOnsetOf(hit));
+            if (sample == 0 || !isInFocus(hit) || window.empty())
+                continue;
+            const auto probe = vote.measure(window, sample, hit.sourcePosition, trackedOnsetOf(hit));
             if (context.collectProbes && hit.source != nullptr)
-                kept.push_back({hit.source, choice.sample, probe});
-        });
+                kept.push_back({hit.source, sample, probe});
+        }
 
         stats.noteVote(lane, vote.tally());
         inverted = stats.polarityInverted[lane];

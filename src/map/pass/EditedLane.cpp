@@ -141,9 +141,6 @@ EditedLane editLane(HitMap& map, int lane, const std::optional<DedupWindow>& win
         return tooWeak || (hit.removed && !keepRemoved);
     });
     std::ranges::stable_sort(hits, {}, &LaneHit::position);
-    for (Hit& hit : map.lanes[lane].takenBack)
-        if (hit.strength >= floors.at(hit.position, hit.strength))
-            edited.takenBack.push_back(detectedHit(hit));
     if (!window)
         return edited;
 

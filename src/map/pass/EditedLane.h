@@ -13,9 +13,6 @@ namespace bt6::map {
 struct EditedLane {
     std::vector<LaneHit> hits;  ///< by position; they point into the map
     std::vector<LaneHit> flams; ///< set aside
-    /// By position: those that the lane took back live over the map's threshold. They do not sound; each draws its
-    /// sample among the others', as it did live.
-    std::vector<LaneHit> takenBack;
 };
 
 /// Applies the lane's edits, the map's threshold and, with a window, the rule against duplicates. In flam mode a

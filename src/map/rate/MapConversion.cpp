@@ -120,10 +120,8 @@ MapConversion convertHitMap(HitMap& map, int newRate, int oldFactor, int newFact
     const GridChange change{RateRatio::between(map.rate, newRate), std::max(oldFactor, 1), std::max(newFactor, 1)};
     const HitMap old = map;
     for (int lane = 0; lane < core::laneCount; ++lane) {
-        auto& [hits, takenBack, onsetMemory] = map.lanes[lane];
+        auto& [hits, onsetMemory] = map.lanes[lane];
         result.laneMaps[lane] = convertHits(hits, change, result);
-        // Their picks drew at the old rate's positions, which no longer hold.
-        takenBack.clear();
         onsetMemory.clear();
         for (const auto& [position, index] : old.lanes[lane].onsetMemory)
             if (isOnsetIndex(index))

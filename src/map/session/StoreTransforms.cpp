@@ -9,9 +9,8 @@ constexpr Range reachableFrames{-(std::int64_t{1} << 52), std::int64_t{1} << 52}
 /// Only a forged state has such things.
 void dropUnreachable(HitMap& map)
 {
-    for (auto& [hits, takenBack, onsetMemory] : map.lanes) {
+    for (auto& [hits, onsetMemory] : map.lanes) {
         std::erase_if(hits, [](const Hit& hit) { return !reachableFrames.contains(hit.position); });
-        std::erase_if(takenBack, [](const Hit& hit) { return !reachableFrames.contains(hit.position); });
         std::erase_if(onsetMemory, [](const auto& onset) { return !reachableFrames.contains(onset.first); });
     }
     std::erase_if(map.edits, [](const HitEdit& edit) {

@@ -107,28 +107,36 @@ TEST(MapPlayback, ALoopCommitsEachHitOnce)
 
 TEST(MapPlayback, AHitTheLaneTookBackStaysOutOfTheMapAndTheLaterStrokesKeepTheirTakes)
 {
-    // A lane that takes back its hit for the stroke found again has drawn that hit's sample already. With three takes
-    // to pick among, the map must play the hits after it on the takes that the lane picked, as a play that kept the
-    // hit does.
+    // A lane that takes back its hit for the stroke found again gives its choice of samples the state it had before
+    // that hit. With three takes to pick among, the map must play the hits after it on the takes that the lane played:
+    // those of a play that never had the hit.
     Positions onsets;
     for (std::int64_t stroke = 0; stroke < 12; ++stroke)
         onsets.push_back(10000 + 15000 * stroke);
+    constexpr std::ptrdiff_t withdrawn = 3;
+    auto without = onsets;
+    without.erase(without.begin() + withdrawn);
     const auto track = trackOf(snare, onsets, 200000);
     const auto takes = drums::makeSet({.drum = drums::Drum::Snare, .bands = 1, .takes = 3});
-    SessionRig kept, takenBack;
-    for (auto* rig : {&kept, &takenBack})
+    SessionRig kept, never, takenBack;
+    for (auto* rig : {&kept, &never, &takenBack})
         rig->engine->exchangeLaneInstrument(rig->lane, drums::makeInstrument(takes));
 
     kept.play(track);
     ASSERT_EQ(kept.hits().size(), onsets.size());
-    auto wanted = kept.triggers();
-    const auto withdrawn = wanted.begin() + 3;
+    never.play(trackOf(snare, without, 200000));
+    const auto wanted = never.triggers();
+    ASSERT_EQ(wanted.size(), without.size());
+    auto keptTakes = each(kept.triggers(), &map::PlanTrigger::sample);
+    keptTakes.erase(keptTakes.begin() + withdrawn);
+    ASSERT_NE(keptTakes, each(wanted, &map::PlanTrigger::sample)) << "the hit's own draw must show in the takes after it";
+
     takenBack.start(track);
     // As the lane reports it, after the hit itself.
     const auto lane = static_cast<std::uint8_t>(takenBack.lane);
-    takenBack.engine->captureFeed().pushJob({.position = withdrawn->sourcePosition, .lane = lane, .takenBack = true});
+    const auto hitPos = kept.triggers()[withdrawn].sourcePosition;
+    takenBack.engine->captureFeed().pushJob({.position = hitPos, .lane = lane, .takenBack = true});
     takenBack.stop();
-    wanted.erase(withdrawn);
 
     EXPECT_EQ(each(takenBack.hits(), &Hit::position), each(wanted, &map::PlanTrigger::sourcePosition));
     EXPECT_EQ(each(takenBack.triggers(), &map::PlanTrigger::sample), each(wanted, &map::PlanTrigger::sample));
