@@ -58,12 +58,12 @@ void BlockFeed::processBlock(const Pairs& pairs, int n, std::int64_t position, s
         ++counters.timelineJumps;
         resetStreams();
     }
-    if (!expectedPosition && !leadIntoGrid(position, trackPosition, *detector.get()))
+    const bool forWorker = isStreaming() && !offline && threadKeepsTime(n, *detector.get());
+    if (!expectedPosition && !leadIntoGrid(position, trackPosition, forWorker, *detector.get()))
         return;
 
     KitBlock block = mixDown(pairs, n, detector->usesSide());
     block.position = position;
-    const bool forWorker = isStreaming() && !offline && threadKeepsTime(n, *detector.get());
     const bool accepted = forWorker ? enqueue(block) : deliver(block, *detector.get());
     if (queueMode)
         inference->drainResults(generation, queues);
@@ -133,12 +133,12 @@ bool BlockFeed::threadKeepsTime(int n, const KitDetector& detector) const noexce
 /// A run that begins with this block first hears silence from the last hop boundary of the song before it, so that
 /// its hops fall where they fall in every other run over the song, whatever block the run began with. Otherwise the
 /// hops, and with them the hits' times, would follow the host's block size, and where the model first had stems.
-/// False when the silence was refused.
-bool BlockFeed::leadIntoGrid(std::int64_t position, std::int64_t trackPosition, KitDetector& detector) noexcept
+/// It takes the block's road. False when the silence was refused.
+bool BlockFeed::leadIntoGrid(std::int64_t position, std::int64_t trackPosition, bool forWorker,
+                             KitDetector& detector) noexcept
 {
     if (trackPosition < 0 || hopFrames <= 0)
         return true;
-    const bool forWorker = isStreaming() && !offline;
     for (auto lead = static_cast<int>(trackPosition % hopFrames); lead > 0;) {
         const int length = std::min(lead, maxBlock);
         KitBlock block{.length = length, .position = position - lead, .sideLead = preRoll};

@@ -49,7 +49,8 @@ private:
     void leaveQueueModeIfDrained(KitDetector& detector) noexcept;
     bool enqueue(const KitBlock& block) noexcept;
     bool threadKeepsTime(int n, const KitDetector& detector) const noexcept;
-    bool leadIntoGrid(std::int64_t position, std::int64_t trackPosition, KitDetector& detector) noexcept;
+    bool leadIntoGrid(std::int64_t position, std::int64_t trackPosition, bool forWorker,
+                      KitDetector& detector) noexcept;
 
     ModelSlot& slot;
     StemQueues& queues;
