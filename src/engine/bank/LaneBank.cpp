@@ -1,7 +1,6 @@
 #include "engine/bank/LaneBank.h"
 
 #include <cmath>
-#include <limits>
 #include <utility>
 
 namespace bt6::engine {
@@ -55,16 +54,12 @@ void LaneBank::prepareAll(std::int64_t lookahead, bool useEnvelopeTrigger)
 void LaneBank::alignDelays()
 {
     StageDelays stages;
-    std::int64_t leastDelay = std::numeric_limits<std::int64_t>::max();
     for (std::size_t lane = 0; lane < lanes.size(); ++lane) {
-        leastDelay = std::min(leastDelay, lanes[lane].chain.scheduler.lookahead);
         stages.delays[lane] = lanes[lane].chain.scheduler.lookahead;
         stages.enabled[lane] = true;
     }
     largestDelay = stages.maxEnabled();
     mixer.setLatency(largestDelay);
-    // A kit hit that its model reports after this would start late.
-    kit.model.setEventDeadline(leastDelay);
 }
 
 void LaneBank::setAutoHatParams(float threshold, float chokeSeconds) noexcept

@@ -58,7 +58,7 @@ void BlockFeed::processBlock(const Pairs& pairs, int n, std::int64_t position, s
         ++counters.timelineJumps;
         resetStreams();
     }
-    const bool forWorker = isStreaming() && !offline && threadKeepsTime(n, *detector.get());
+    const bool forWorker = isStreaming() && !offline && n <= inference->chunkLength();
     if (!expectedPosition && !leadIntoGrid(position, trackPosition, forWorker, *detector.get()))
         return;
 
@@ -121,13 +121,6 @@ void BlockFeed::leaveQueueModeIfDrained(KitDetector& detector) noexcept
     queueMode = false;
     if (std::exchange(pendingReset, false))
         detector.resetRunState();
-}
-
-/// The thread hands a block's events over with the next block: a hit near the start of this one is then reported a
-/// block after the audio that revealed it.
-bool BlockFeed::threadKeepsTime(int n, const KitDetector& detector) const noexcept
-{
-    return n <= inference->chunkLength() || detector.reportDelay() + n <= eventDeadline.load(std::memory_order_relaxed);
 }
 
 /// A run that begins with this block first hears silence from the last hop boundary of the song before it, so that

@@ -3,17 +3,17 @@
 #include "models/kitsense/InferenceQueue.h"
 #include "models/kitsense/KitSenseEngine.h"
 
-#include <limits>
 #include <optional>
 
 namespace bt6::kitsense {
 
 class KitDetector;
 
-/// Mixes an engine's blocks to mono and chooses their road: in real time to the inference thread, in chunks of up to
-/// 6 ms, as long as its events, a block behind, still come before the owner's deadline; otherwise, and offline,
-/// straight through the detector. Once blocks are queued the others queue behind them, so the detector has one user
-/// at a time and events stay in order. Threads are as for `KitSenseEngine`.
+/// Mixes an engine's blocks to mono and chooses their road: in real time, blocks of up to 6 ms to the inference thread;
+/// longer ones, and offline every block, straight through the detector. The thread hands a block's events over with
+/// a later block, so a long block's events could come after their notes were due. Once blocks are queued the others
+/// queue behind them, so the detector has one user at a time and events stay in order. Threads are as for
+/// `KitSenseEngine`.
 class BlockFeed {
 public:
     struct Pair {
@@ -41,14 +41,12 @@ public:
     KitSenseOptions options;
     std::atomic<bool> offline{false};
     std::atomic<std::int64_t> preRoll{0};
-    std::atomic<std::int64_t> eventDeadline{std::numeric_limits<std::int64_t>::max()};
 
 private:
     KitBlock mixDown(const Pairs& pairs, int n, bool withSide) noexcept;
     bool deliver(const KitBlock& block, KitDetector& detector) noexcept;
     void leaveQueueModeIfDrained(KitDetector& detector) noexcept;
     bool enqueue(const KitBlock& block) noexcept;
-    bool threadKeepsTime(int n, const KitDetector& detector) const noexcept;
     bool leadIntoGrid(std::int64_t position, std::int64_t trackPosition, bool forWorker,
                       KitDetector& detector) noexcept;
 

@@ -20,9 +20,6 @@ public:
 
     void resetRunState() noexcept;
 
-    /// How long after a hit, in the owner's samples, the audio that reports it has been fed.
-    std::int64_t reportDelay() const noexcept { return resampler.hostSampleOf(primed.latencySamples()); }
-
 private:
     void pushOnsetHits(EventSink& sink) noexcept;
 

@@ -82,11 +82,6 @@ void KitSenseEngine::setPreRoll(std::int64_t samples) noexcept
     feed->preRoll = samples;
 }
 
-void KitSenseEngine::setEventDeadline(std::int64_t samples) noexcept
-{
-    feed->eventDeadline = samples;
-}
-
 void KitSenseEngine::setOffline(bool offline) noexcept
 {
     // Told on every block: a store that serialises the processor is kept for a change.

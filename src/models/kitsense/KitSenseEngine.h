@@ -66,9 +66,6 @@ public:
     /// How far the side channel runs ahead of the main one. With that much of it fed before the first block,
     /// the decision stage judges the hits.
     void setPreRoll(std::int64_t samples) noexcept;
-    /// How long after a hit, in samples, the owner can still play its event in time. Blocks whose events the
-    /// inference thread would bring later run at once instead. Any thread; no limit until set.
-    void setEventDeadline(std::int64_t samples) noexcept;
 
     // Feeding: audio side.
 

@@ -204,7 +204,7 @@ TEST(KitMode, AHatStruckJustAfterAnotherDrumPlaysAtItsOwnStroke)
 
 /// A kick and a snare in turn, 2304 and 2432 samples apart, so that strokes fall on every part of a long block.
 struct ModelTake {
-    enum class Road { AudioThread, ModelThread, ModelThreadAtAnyBlock };
+    enum class Road { AudioThread, ModelThread };
 
     ModelTake()
     {
@@ -224,8 +224,6 @@ struct ModelTake {
             std::this_thread::sleep_for(std::chrono::milliseconds(1));
         EXPECT_EQ(model.status(), kitsense::LoadState::Ready);
         model.setStreaming(road != Road::AudioThread);
-        if (road == Road::ModelThreadAtAnyBlock)
-            model.setEventDeadline(std::numeric_limits<std::int64_t>::max());
         rig.withKitBus = true;
         const std::uint64_t chunksPerBlock = (framesPerBlock + 263) / 264;
         rig.afterEachBlock = [&] {
@@ -274,12 +272,13 @@ struct ModelTake {
     std::uint64_t lateCount = 0;
 };
 
-// In real time the kit model runs on its own thread, a block behind, and the lanes play the notes that they play when
-// the audio thread runs it: each at its stroke, however a long block falls on the strokes.
+// In real time the kit model runs blocks of up to 6 ms on its own thread, a block behind, and longer ones at once: the
+// lanes play the notes that they play when the audio thread runs it, each at its stroke, however a block falls on the
+// strokes.
 TEST(KitMode, TheModelsThreadGivesTheNotesOfTheAudioThread)
 {
     using enum ModelTake::Road;
-    for (const int framesPerBlock : {512, 2048}) {
+    for (const int framesPerBlock : {256, 512, 2048}) {
         ModelTake take;
         const auto here = take.play(framesPerBlock, AudioThread);
         EXPECT_EQ(ModelTake::framesOf(here), take.dueFrames()) << framesPerBlock;
@@ -289,23 +288,40 @@ TEST(KitMode, TheModelsThreadGivesTheNotesOfTheAudioThread)
     }
 }
 
-// Were the thread to bring a long block's events a block late, some would come after their notes were due: those
-// start late, at the block where they come, and are counted as late.
-TEST(KitMode, AKitHitThatComesAfterItsDueTimeIsCountedLate)
+// A kit hit that comes after its note was due, as when the model's thread falls behind, starts at once, at the block
+// where it comes, and is counted as late.
+TEST(KitMode, AKitHitThatComesAfterItsDueTimeStartsAtOnceAndIsCountedLate)
 {
-    ModelTake take;
-    const auto notes = ModelTake::framesOf(take.play(2048, ModelTake::Road::ModelThreadAtAnyBlock));
-    const auto due = take.dueFrames();
-    ASSERT_EQ(notes.size(), due.size());
-    std::uint64_t late = 0;
-    for (std::size_t at = 0; at < notes.size(); ++at)
-        if (notes[at] != due[at]) {
-            ++late;
-            EXPECT_GT(notes[at], due[at]);
-            EXPECT_EQ(notes[at] % 2048, 0) << notes[at];
-        }
-    EXPECT_GT(late, 0u);
-    EXPECT_EQ(take.lateCount, late);
+    constexpr int blockSize = 2048;
+    const Signal hat = shortStroke(Drum::HiHat, 44100, 0.1);
+    EngineRig rig(44100, blockSize);
+    rig.load(hat);
+    rig.set("snare.kit.threshold", -60.0f);
+    rig.renderBlock(Signal(blockSize));
+
+    const std::vector<std::int64_t> hats{8200, 20000, 32000};
+    const auto input = trackOf(hat, hats, 12 * 4096);
+    auto& lane = rig.engine->lane(rig.lane);
+    const std::int64_t lookahead = lane.chain.scheduler.lookahead;
+    Signal output(input.size()), right(input.size());
+    int late = 0;
+    for (std::int64_t frame = blockSize; frame < std::ssize(input); frame += blockSize) {
+        std::vector<engine::ModelCandidate> candidates;
+        for (const auto stroke : hats)
+            if (stroke + lookahead < frame && stroke + lookahead >= frame - blockSize)
+                candidates.push_back({stroke, 0.98f, 0.5f});
+        const engine::ConstStereoSpan block(&input[frame], &input[frame], blockSize);
+        lane.detectHits(block, {frame, blockSize}, {.kitCandidates = candidates});
+        late += lane.lateModelHits();
+        lane.renderPlayback(block, {&output[frame], &right[frame], blockSize});
+    }
+    EXPECT_EQ(late, std::ssize(hats));
+    for (const auto stroke : hats) {
+        const auto start = std::ranges::find_if(output.begin() + stroke + lookahead, output.end(),
+                                                [](float sample) { return sample != 0.0f; });
+        ASSERT_NE(start, output.end()) << stroke;
+        EXPECT_EQ(std::distance(output.begin(), start) % blockSize, 0) << stroke;
+    }
 }
 
 // The kit model hears the song in hops of 10 ms, and where a run of it begins, on the block at which the transport

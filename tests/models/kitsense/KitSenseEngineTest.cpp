@@ -141,11 +141,12 @@ bool sameEvent(const StemEvent& a, const StemEvent& b)
            std::tie(b.position, b.probability, b.velocity, b.hatValue, b.gate, b.decided);
 }
 
-// Blocks longer than a chunk go to the thread in chunks, and find what the calling thread finds when it runs them.
-TEST(KitSenseEngine, HandsBlocksOfAnyLengthToItsThreadWithTheSameEvents)
+// In real time blocks of up to a chunk (6 ms) go to the thread and find what the calling thread finds when it runs
+// them; longer blocks, whose events the thread would bring a block late, run on the calling thread.
+TEST(KitSenseEngine, HandsBlocksOfUpToAChunkToItsThreadWithTheSameEvents)
 {
     const Kit kit(44100.0);
-    for (const int block : {512, 2048}) {
+    for (const int block : {128, 264}) {
         KitSenseEngine engine;
         engine.setOptions(liveOptions);
         engine.configure(kit.rate, block);
@@ -163,6 +164,15 @@ TEST(KitSenseEngine, HandsBlocksOfAnyLengthToItsThreadWithTheSameEvents)
         for (int stem = 0; stem < stemCount; ++stem)
             EXPECT_TRUE(std::ranges::equal(runThere[stem], runHere[stem], sameEvent)) << block << ' ' << stem;
     }
+
+    KitSenseEngine engine;
+    engine.setOptions(liveOptions);
+    engine.configure(kit.rate, 2048);
+    ASSERT_EQ(load(engine, onsetOnly()), LoadState::Ready);
+    engine.setStreaming(true);
+    kit.expectEachOnset(kit.play(engine, 2048));
+    EXPECT_EQ(engine.counters().audioSideRuns, static_cast<std::uint64_t>(kit.length / 2048 + 1));
+    EXPECT_EQ(engine.counters().workerRuns, 0u);
 }
 
 TEST(KitSenseEngine, MayBeReloadedAndSwitchedWhileBlocksFlow)

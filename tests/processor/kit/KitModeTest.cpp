@@ -1,5 +1,6 @@
 #include "core/log/Log.h"
 #include "drums/Sets.h"
+#include "drums/Track.h"
 #include "processor/RunningInstance.h"
 #include "processor/block/BlockRenderer.h"
 #include "processor/kit/KitSupervisor.h"
@@ -430,6 +431,67 @@ TEST_F(KitModeTest, ATakeThatBeginsInSilenceSoundsTheSameAtAnyBlockSize)
         EXPECT_LT(errorDb(firstHit(rendered), firstHit(expected)), -120.0);
         EXPECT_LT(errorDb(rendered, expected), -120.0);
     }
+}
+
+// Played in real time in blocks of 2048, a hard tom and the soft ones on its ring keep the notes of the bounce: a block
+// that long runs the kit model at once, where its own thread would bring the block's events after they were due.
+TEST_F(KitModeTest, PlayedLiveInLongBlocksTheNotesAreTheBouncesAndNoneIsLate)
+{
+    using drums::Drum;
+    constexpr int frames = 2048;
+    constexpr float tomHz = 165.0f;
+    std::vector<drums::Note> notes{{0.4, {.drum = Drum::Kick, .force = 0.9f}},
+                                   {0.8, {.drum = Drum::Tom, .force = 1.0f, .pitchHz = tomHz}},
+                                   {0.878, {.drum = Drum::Tom, .force = 0.35f, .pitchHz = tomHz}}};
+    for (int at = 0; at < 4; ++at) {
+        notes.push_back({1.6 + 0.5 * at, {.drum = Drum::Tom, .force = 0.8f, .seed = 3u + at, .pitchHz = tomHz}});
+        notes.push_back({1.6 + 0.5 * at, {.drum = Drum::Snare, .force = 0.25f, .seed = 7u + at}});
+    }
+    std::ranges::sort(notes, {}, &drums::Note::seconds);
+    const auto track = drums::renderTrack(notes, rate, 4.0);
+    const auto sets = setForEachLane();
+
+    const auto play = [&](bool offline) {
+        RunningInstance fresh;
+        auto& on = fresh.host;
+        on.restoreState(stateOf({parametersChunk({{"input.mode", 2.0f}}), laneSetsChunk(sets)}));
+        on.prepare(rate, frames, offline);
+        auto& worker = *fresh.processor.kit().feed().worker();
+        const auto stemsCome = [&] {
+            const PipelineState state = fresh.processor.kit().pipelineStatus().state;
+            return state == PipelineState::SingleLane || state == PipelineState::HandingBack ||
+                   (!worker.isResyncing() && worker.availableOutput() >= 2 * frames);
+        };
+        on.playing = false;
+        for (int block = 0; block < 400; ++block) {
+            pumpUntil(stemsCome);
+            on.play(Signal(static_cast<std::size_t>(frames)));
+            fresh.processor.timerCallback();
+        }
+        Signal song(track.mix.begin(), track.mix.end());
+        song.resize(song.size() + static_cast<std::size_t>(on.plugin().getLatencySamples()) + 8192);
+        on.playing = true;
+        on.positionSamples = 0;
+        Rendered rendered;
+        if (offline)
+            rendered = on.bounce(song);
+        for (std::size_t at = 0; !offline && at + frames <= song.size(); at += frames) {
+            pumpUntil(stemsCome);
+            const auto part = on.play(std::span(song).subspan(at, frames));
+            rendered.midi.addEvents(part.midi, 0, -1, static_cast<int>(at));
+            fresh.processor.timerCallback();
+        }
+        const auto late = fresh.context.engine.laneBank().kit.model.counters().lateClamps.load();
+        fresh.stop();
+        return std::pair{noteOnsOf(rendered.midi), late};
+    };
+
+    const auto [bounced, lateInBounce] = play(true);
+    const auto [live, lateLive] = play(false);
+    ASSERT_FALSE(bounced.empty());
+    EXPECT_EQ(live, bounced);
+    EXPECT_EQ(lateLive, 0u);
+    EXPECT_EQ(lateInBounce, 0u);
 }
 
 // On a busy machine each step of the models' loading takes its seconds: all of them together take longer than the
