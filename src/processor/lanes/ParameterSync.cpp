@@ -40,6 +40,7 @@ ParameterSync::ParameterSync(ProcessorContext& shared, LanePublisher& lanePublis
     tomFitter.onSplitsChanged = [this] {
         readTomSplits();
         applyNoteMap();
+        forgetTomPolarity();
     };
 }
 
@@ -107,6 +108,13 @@ void ParameterSync::syncPluginMix()
             instrument->setChannelGainDb(channel, (step - unityStep) * dbPerStep);
         }
     }
+}
+
+void ParameterSync::forgetTomPolarity()
+{
+    // The toms' polarity was judged against the drums that the old splits chose for each stroke.
+    context.retainedState.lanePhases.lanes[core::Lane::Toms] = {};
+    context.engine.lane(core::Lane::Toms).chain.polarity.publish(std::nullopt);
 }
 
 void ParameterSync::followTomSplits()

@@ -47,6 +47,8 @@ private:
     void syncStackSlots(int lane);
     void syncArticulations();
     void syncPluginMix();
+    /// Leaves the toms to judge their polarity again against the drums that new splits choose.
+    void forgetTomPolarity();
     void followTomSplits();
     void applyNoteMap();
     std::array<float, 3> tomSplitParams() const;

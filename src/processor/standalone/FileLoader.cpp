@@ -162,9 +162,11 @@ void FileLoader::install(Load& load)
     auto& kitEdits = trackMap.store.kitMap.edits;
     const int lane = session.editLane();
     KeptEdits own;
+    bool restoredRecording = false;
     if (session.loaded.file == juce::File()) {
         if (SavedTrackMap::fitsTrackLength(trackMap.store.trackMap.timelineLength, session.length()) &&
             !SavedTrackMap::soundsOtherwise(trackMap.store.fingerprint, load.fingerprint)) {
+            restoredRecording = true;
             own.edits = std::move(edits);
             own.kitEdits = std::move(kitEdits);
             const auto hits = trackMap.store.trackMap.hitsIn(lane);
@@ -184,6 +186,10 @@ void FileLoader::install(Load& load)
             carryToRate(*list, own.rate, trackMap.store.trackMap.rate);
         editsOfOtherFiles.erase(kept);
     }
+    // A polarity found on one recording says nothing of another, which may have been miked or wired the other way;
+    // a restored state's decisions belong to the recording it was saved with.
+    if (!restoredRecording)
+        forgetInputPolarities();
     session.loaded = load.facts;
     ++session.filesInstalled;
 
@@ -193,6 +199,18 @@ void FileLoader::install(Load& load)
     edits = std::move(own.edits);
     trackMap.resetAnalysis();
     kitEdits = std::move(own.kitEdits);
+}
+
+void FileLoader::forgetInputPolarities()
+{
+    auto& retained = context.retainedState;
+    retained.lanePhases.lanes = {};
+    retained.slotPhases.rows.clear();
+    for (int lane = 0; lane < core::laneCount; ++lane) {
+        auto& playing = context.engine.lane(lane);
+        playing.chain.polarity.publish(std::nullopt);
+        playing.stack.forEachChain([](int, engine::SlotChain& slot) { slot.chain.polarity.publish(std::nullopt); });
+    }
 }
 
 void FileLoader::commitAnalysis(const map::PreChainResult& analysis, std::span<const map::Hit> restored)

@@ -54,6 +54,8 @@ private:
     void apply(Load&);
     void install(Load&);
     void commitAnalysis(const map::PreChainResult&, std::span<const map::Hit> restored);
+    /// Leaves every lane and stack slot to find out again which way up the new recording's drums are.
+    void forgetInputPolarities();
 
     /// The same for the same audio: its path, size and time of change.
     static juce::String editOwner(const juce::File&);

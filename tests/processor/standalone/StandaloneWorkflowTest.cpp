@@ -12,6 +12,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <limits>
 #include <numeric>
 
@@ -348,6 +349,46 @@ TEST_F(StandaloneRecording, AStateOfAnotherRecordingLeavesThisOnesHitsAlone)
     }
     processor->setStateInformation(ownState.getData(), static_cast<int>(ownState.getSize()));
     EXPECT_EQ(context.map.store.trackMap.edits, edited);
+}
+
+// Each recording finds out for itself which way up its drum was recorded: a take recorded upside down, opened after
+// one the right way up, is replaced upside down, and the first take opened again plays as it did.
+TEST_F(StandaloneRecording, EachRecordingIsReplacedTheWayUpItWasRecordedWhateverWasOpenBefore)
+{
+    ASSERT_TRUE(measuringSettles());
+    const auto upright = exported();
+    ASSERT_GE(upright.size(), track.mix.size());
+
+    Signal inverted = track.mix;
+    for (float& sample : inverted)
+        sample = -sample;
+    ASSERT_EQ(workflow.standaloneLoadFile(writeRecording(scratchPath("inverted.wav"), inverted, fileRate, 1)), "");
+    ASSERT_TRUE(pumpUntil([&] { return !workflow.standaloneFileStatus().busy; }));
+    ASSERT_TRUE(measuringSettles());
+    const auto flipped = exported();
+    ASSERT_GE(flipped.size(), track.mix.size());
+
+    ASSERT_EQ(workflow.standaloneLoadFile(writeRecording(scratchPath("take.wav"), track.mix, fileRate, 1)), "");
+    ASSERT_TRUE(pumpUntil([&] { return !workflow.standaloneFileStatus().busy; }));
+    ASSERT_TRUE(measuringSettles());
+    const auto again = exported();
+    ASSERT_GE(again.size(), track.mix.size());
+
+    // Normalised correlation of the 40 ms from just before each stroke.
+    const auto likeness = [](std::span<const float> a, std::span<const float> b, std::int64_t onset) {
+        constexpr std::int64_t lead = fileRate / 500, length = fileRate / 25;
+        const auto x = a.subspan(static_cast<std::size_t>(onset - lead), length);
+        const auto y = b.subspan(static_cast<std::size_t>(onset - lead), length);
+        const double xy = std::inner_product(x.begin(), x.end(), y.begin(), 0.0);
+        const double xx = std::inner_product(x.begin(), x.end(), x.begin(), 0.0);
+        const double yy = std::inner_product(y.begin(), y.end(), y.begin(), 0.0);
+        return xy / std::sqrt(xx * yy + 1e-30);
+    };
+    for (const auto onset : track.onsets()) {
+        EXPECT_GT(likeness(upright, track.mix, onset), 0.5) << "at " << onset;
+        EXPECT_LT(likeness(flipped, upright, onset), -0.999) << "at " << onset;
+        EXPECT_GT(likeness(again, upright, onset), 0.999) << "at " << onset;
+    }
 }
 
 // A state saved on another drum's lane brings that lane and its set; the open recording's hits move to that lane with
