@@ -353,7 +353,8 @@ std::int64_t medianOffset(std::span<const Found> found)
 /// tables cannot hold: where it lies, which drum of the lane it was, the lane's strokes before it and the bleed near
 /// it. A track's run at its best threshold is named with that threshold, so that the floor that follows the lane can be
 /// set beside it. So is every found onset placed `offByMs` or more from the track's median offset, which is heard as
-/// a flam, with the layer that was played (0 the softest).
+/// a flam, with the layer that was played (0 the softest). A missed stroke comes with its layer and with how much it
+/// adds to the rest of the track (see `addedBy`): a stroke that adds little is one that a listener hears little of.
 class WrongHitLog {
 public:
     static WrongHitLog& get()
@@ -385,10 +386,15 @@ public:
                          hit.drum, layer - drum.begin(), db(hit.level()), before(track, hit.onset(), db).c_str(),
                          bleedNear(track, hit.onset()).c_str());
         }
-        for (const PlayedHit& hit : score.missed)
-            std::fprintf(file, "%s miss %s at=%lld drum=%d levelDb=%.1f%s%s\n", row.c_str(),
-                         stageOfMiss(hit, run).c_str(), static_cast<long long>(hit.onset()), hit.drum, db(hit.level()),
-                         before(track, hit.onset(), db).c_str(), bleedNear(track, hit.onset()).c_str());
+        const std::optional<RingRise> rises = score.missed.empty() ? std::nullopt : std::optional<RingRise>(track);
+        for (const PlayedHit& hit : score.missed) {
+            const RecordedDrum& drum = drums[static_cast<std::size_t>(hit.drum)];
+            const auto layer = std::ranges::find_if(drum, [&](const Take& take) { return &take == hit.take; });
+            std::fprintf(file, "%s miss %s at=%lld drum=%d layer=%td levelDb=%.1f%s%s%s\n", row.c_str(),
+                         stageOfMiss(hit, run).c_str(), static_cast<long long>(hit.onset()), hit.drum,
+                         layer - drum.begin(), db(hit.level()), before(track, hit.onset(), db).c_str(),
+                         bleedNear(track, hit.onset()).c_str(), addedBy(hit, track, *rises).c_str());
+        }
         for (const test::Capture& capture : score.invented)
             std::fprintf(file, "%s false %s at=%lld levelDb=%.1f%s%s\n", row.c_str(),
                          stageOfFalseHit(capture, track).c_str(), static_cast<long long>(capture.onset),
@@ -406,6 +412,38 @@ private:
     {
         if (file)
             std::fclose(file);
+    }
+
+    /// What the stroke adds to the rest of the track, in dB: in the whole band over its loudest 10 ms of the 80 ms
+    /// from its onset, as much as a slow brushed stroke ever adds, and in the octave band where it adds most in its
+    /// first 10 ms (`RingRise`).
+    static std::string addedBy(const PlayedHit& hit, const RecordedTrack& track, const RingRise& rises)
+    {
+        constexpr double spanMs = 80.0, windowMs = 10.0, stepMs = 2.0;
+        const auto frames = [&](double ms) { return std::llround(ms * track.rate / 1000.0); };
+        // The mix's energy over that of the mix without the stroke.
+        const auto addedDb = [&](std::int64_t from, std::int64_t length) {
+            double mix = 1e-14, rest = 1e-14;
+            const auto end = std::min<std::int64_t>(from + length, std::ssize(track.audio));
+            for (std::int64_t i = std::max<std::int64_t>(from, 0); i < end; ++i) {
+                const std::int64_t at = i - hit.start;
+                const double own = at >= 0 && at < std::ssize(hit.take->audio)
+                                       ? hit.gain * hit.take->audio[static_cast<std::size_t>(at)]
+                                       : 0.0;
+                const double sample = track.audio[static_cast<std::size_t>(i)];
+                mix += sample * sample;
+                rest += (sample - own) * (sample - own);
+            }
+            return 10.0 * std::log10(mix / rest);
+        };
+        double broadDb = -100.0;
+        for (double ms = 0.0; ms + windowMs <= spanMs; ms += stepMs)
+            broadDb = std::max(broadDb, addedDb(hit.onset() + frames(ms), frames(windowMs)));
+        const StrokeRise rise = rises.of(hit);
+        char text[96];
+        std::snprintf(text, sizeof text, " addsDb=%.1f addsInBandDb=%.1f@%.0fHz", broadDb, rise.bandDb,
+                      bandCentresHz[rise.bestBand]);
+        return text;
     }
 
     /// The lane's last stroke before the frame, and its loudest in the second before.

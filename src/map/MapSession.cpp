@@ -365,12 +365,13 @@ std::vector<TomPitchPoint> MapSession::tomPitchPoints() const
                                  0.0f, store.trackCoverage.analysedFromStart(core::lanes::Toms));
 }
 
-fmt::Bytes MapSession::buildHmapChunk() const
+fmt::Bytes MapSession::buildHmapChunk(const SignalFingerprint* fingerprint) const
 {
     CoverageTable notAnalysed;
     notAnalysed.reset(store.trackMap.timelineLength);
     const auto& coverage = store.documentPassRunning ? notAnalysed : store.trackCoverage;
-    return writeHmapChunk(store.trackMap, coverage.spans, store.fingerprint, store.kitMap, store.kitCoverage.spans);
+    return writeHmapChunk(store.trackMap, coverage.spans, fingerprint ? *fingerprint : store.fingerprint, store.kitMap,
+                          store.kitCoverage.spans);
 }
 
 fmt::ReadStatus MapSession::applyStateBlock(fmt::ByteSpan chunk)

@@ -95,7 +95,8 @@ public:
 
     /// @name Saving and restoring. A block or chunk that is refused changes nothing; none of these rebuilds.
     /// @{
-    fmt::Bytes buildHmapChunk() const;
+    /// With `fingerprint`, when given, as the signature of the track's audio in place of the one playback gathered.
+    fmt::Bytes buildHmapChunk(const SignalFingerprint* fingerprint = nullptr) const;
     fmt::ReadStatus applyStateBlock(fmt::ByteSpan chunk);
 
     /// The chunk in a block of its own.

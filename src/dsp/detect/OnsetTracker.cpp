@@ -458,7 +458,8 @@ CaptureRecord OnsetTracker::captureOf(const OnsetCandidate& candidate, const Exa
             .searched = shift == 0 ? ruling.search : SearchedOnset{},
             .dueIndex = candidate.due - progress.origin - shift,
             .forcedAtStreamStart = ruling.forced && ruling.start == SilenceTracker::Start::AfterLeadingSilence,
-            .retested = ruling.verdict.retested};
+            .retested = ruling.verdict.retested,
+            .clearOfRing = ruling.verdict.clearOfRing};
 }
 
 CandidateJudge::LevelTests OnsetTracker::levelTests() const noexcept

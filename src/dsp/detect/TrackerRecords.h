@@ -31,10 +31,17 @@ constexpr bool followsLane(float threshold) noexcept
 inline constexpr float laneFloorShare = 0.125893f;
 inline constexpr float noiseFloor = 0.001f;
 
-/// The level that a hit must reach under a threshold, in a lane whose loudest strokes reach `laneLevel`.
-constexpr float floorOf(float threshold, float laneLevel) noexcept
+/// 19 dB: how far under the lane's level the floor that follows it reaches for a stroke that stands clear of the ring
+/// before it, once the lane has settled. Another drum's bleed that the 18 dB keep out comes on a ring of the lane,
+/// hardly over it; a soft stroke after a pause need not.
+inline constexpr float laneFloorShareClearOfRing = 0.1122018f;
+
+/// The level that a hit must reach under a threshold, in a lane whose loudest strokes reach `laneLevel`; deeper for a
+/// stroke that the tracker judged clear of the ring before it.
+constexpr float floorOf(float threshold, float laneLevel, bool clearOfRing = false) noexcept
 {
-    return followsLane(threshold) ? std::max(noiseFloor, laneFloorShare * laneLevel) : threshold;
+    const float share = clearOfRing ? laneFloorShareClearOfRing : laneFloorShare;
+    return followsLane(threshold) ? std::max(noiseFloor, share * laneLevel) : threshold;
 }
 
 /// Why a candidate was not accepted. The numbers appear in traces.
@@ -140,6 +147,7 @@ struct CaptureRecord {
     bool queued = false;
     bool forcedAtStreamStart = false;        ///< accepted only because it ends the short silence that opens the stream
     bool retested = false;                   ///< accepted by the gate's test for quiet hits
+    bool clearOfRing = false;                ///< judged against the deeper floor of a stroke clear of its ring
     std::optional<std::uint16_t> confidence; ///< given by the engine's model gate
 };
 

@@ -6,6 +6,9 @@ namespace bt6::engine {
 
 inline constexpr int fingerprintFrames = 1024;
 
+/// This many blocks in a row that differ tell other audio, and as many that match in a row tell the same again.
+inline constexpr int convincingBlockRun = 3;
+
 /// The level, peak and brightness of a block, coarse enough to survive a host's dither.
 struct Fingerprint {
     int rmsCode = 0;    ///< half decibels above -120 dB

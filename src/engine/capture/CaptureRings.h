@@ -41,6 +41,7 @@ struct CaptureJob {
     bool secondary = false;
     bool suppressed = false; ///< too soon after a seek into the middle of a sound to be trusted
     bool flagged = false;    ///< of no use for judging polarity
+    bool clearOfRing = false; ///< judged against the deeper floor of a stroke clear of its ring
 
     bool isHit() const noexcept { return end < 0; }
 };

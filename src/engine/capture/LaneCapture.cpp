@@ -195,7 +195,8 @@ CaptureJob LaneCapture::captureHit(const LaneAnalysis& analysis, const OnsetReco
                    .onsetIndex = onset.onsetIndex,
                    .lane = lane,
                    .secondary = onset.queued,
-                   .flagged = onset.forcedAtStreamStart};
+                   .flagged = onset.forcedAtStreamStart,
+                   .clearOfRing = onset.clearOfRing};
     if (onset.window.size() != dsp::captureLength)
         return job;
 

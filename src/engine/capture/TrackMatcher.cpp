@@ -5,9 +5,6 @@
 namespace bt6::engine {
 namespace {
 
-/// This many blocks in a row open a mismatch, and close it.
-constexpr int convincingRun = 3;
-
 /// 0 where the plan has none.
 std::uint32_t expectedFingerprint(const map::TriggerPlan& plan, std::int64_t position) noexcept
 {
@@ -86,13 +83,13 @@ void TrackMatcher::noteMismatch(const MismatchSpan::Sample& sample) noexcept
 void TrackMatcher::noteMatch() noexcept
 {
     ++span.blocks;
-    if (span.mismatchingBlocks < convincingRun || ++matchesInARow == convincingRun)
+    if (span.mismatchingBlocks < convincingBlockRun || ++matchesInARow == convincingBlockRun)
         closeMismatch();
 }
 
 void TrackMatcher::closeMismatch() noexcept
 {
-    if (span.mismatchingBlocks >= convincingRun && !rings.mismatches.push(span))
+    if (span.mismatchingBlocks >= convincingBlockRun && !rings.mismatches.push(span))
         ++rings.counters.droppedMismatches;
     span = {};
     matchesInARow = 0;

@@ -69,6 +69,7 @@ void TriggerChain::reset() noexcept
     scheduler.clear();
     voices.reset();
     lastHitPos.reset();
+    beforeLastHit.reset();
 }
 
 void TriggerChain::resetRandomWalk(std::int64_t position) noexcept
@@ -76,6 +77,7 @@ void TriggerChain::resetRandomWalk(std::int64_t position) noexcept
     picker = initialPicker;
     startPosition = position;
     lastHitPos.reset();
+    beforeLastHit.reset();
 }
 
 void TriggerChain::saveState(std::int64_t position, bool forgetPolarity) noexcept
@@ -96,6 +98,7 @@ void TriggerChain::restoreState() noexcept
     picker = saved->picker;
     startPosition = saved->startPosition;
     lastHitPos = saved->lastHitPos;
+    beforeLastHit.reset();
     if (polarity.revision() == saved->polarityRevision)
         polarity.publish(saved->polarity);
 }
@@ -124,10 +127,20 @@ int TriggerChain::columnOf(int sampleId) const noexcept
 
 void TriggerChain::noteHitAt(std::int64_t position) noexcept
 {
+    beforeLastHit = ChoiceBefore{position, picker, lastHitPos};
     if (lastHitPos && position < *lastHitPos)
         return;
     picker.addElapsed(position - lastHitPos.value_or(startPosition));
     lastHitPos = position;
+}
+
+void TriggerChain::takeBackHit(std::int64_t position) noexcept
+{
+    if (!beforeLastHit || beforeLastHit->position != position)
+        return;
+    picker = beforeLastHit->picker;
+    lastHitPos = beforeLastHit->lastHitPos;
+    beforeLastHit.reset();
 }
 
 int TriggerChain::defaultArticulation() const noexcept

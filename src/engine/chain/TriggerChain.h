@@ -44,6 +44,9 @@ public:
 
     /// Counts the time since the last hit, which decides whether the hands alternate.
     void noteHitAt(std::int64_t position) noexcept;
+    /// Gives the choice of samples back the state it had before the hit noted at `position`, where that is the last
+    /// hit noted: a hit that is taken back leaves the choice for the next ones as it found it.
+    void takeBackHit(std::int64_t position) noexcept;
     int defaultArticulation() const noexcept;
     int columnForZone(int zone) const noexcept;
     int columnForValue(float zoneValue) const noexcept;
@@ -155,10 +158,17 @@ private:
     detect::Al6 detector;
     HitWindow negated{};
 
+    struct ChoiceBefore {
+        std::int64_t position = 0; ///< of the hit noted next
+        PickerState picker;
+        std::optional<std::int64_t> lastHitPos;
+    };
+
     PickerState initialPicker;
     PickerState picker;
     std::int64_t startPosition = 0;
     std::optional<std::int64_t> lastHitPos;
+    std::optional<ChoiceBefore> beforeLastHit;
     std::optional<Snapshot> snapshot;
 };
 

@@ -21,6 +21,7 @@ void HitScheduler::clear() noexcept
     pending.reset();
     waiting.clear();
     leads.clear();
+    soundedLeads.clear();
     beginBlock(blockStart);
 }
 
@@ -29,6 +30,12 @@ void HitScheduler::beginBlock(std::int64_t start) noexcept
     blockStart = start;
     due.clear();
     dueLeads.clear();
+    // Once a hit has left the queue its sample has started, which the take-back goes by.
+    soundedLeads.eraseIf([this](const WaitingLead& lead) {
+        return std::ranges::none_of(waiting, [&](const HitRecord& hit) {
+            return hit.hitPos == lead.hitPos && hit.mapPos == lead.event.mapPos;
+        });
+    });
 }
 
 bool HitScheduler::advance(std::int64_t position) noexcept
@@ -82,24 +89,45 @@ HitScheduler::DueHits& HitScheduler::collectDue(int frames) noexcept
             return false;
         lead.event.blockOffset = static_cast<int>(std::max<std::int64_t>(0, lead.time - blockStart));
         dueLeads.push(lead.event);
+        soundedLeads.pushDroppingOldest(lead);
         return true;
     });
     return due;
 }
 
-void HitScheduler::cancelHit(std::int64_t hitPos, std::int64_t mapPos, std::int64_t heardAt) noexcept
+namespace {
+
+bool isSameHit(std::int64_t hitPos, std::int64_t mapPos, std::int64_t otherHitPos, std::int64_t otherMapPos) noexcept
+{
+    return mapPos >= 0 ? otherMapPos == mapPos : otherHitPos == hitPos;
+}
+
+} // namespace
+
+bool HitScheduler::cancelHit(std::int64_t hitPos, std::int64_t mapPos, std::int64_t heardAt) noexcept
 {
     const auto matches = [=](std::int64_t otherHitPos, std::int64_t otherMapPos, std::int64_t playPos) {
-        return playPos >= heardAt && (mapPos >= 0 ? otherMapPos == mapPos : otherHitPos == hitPos);
+        return playPos >= heardAt && isSameHit(hitPos, mapPos, otherHitPos, otherMapPos);
     };
     const auto isCancelled = [&](const HitRecord& hit) { return matches(hit.hitPos, hit.mapPos, hit.playPos); };
 
-    if (pending && isCancelled(*pending))
+    bool removed = pending && isCancelled(*pending);
+    if (removed)
         pending.reset();
-    waiting.eraseIf(isCancelled);
+    removed |= waiting.eraseIf(isCancelled) > 0;
     // A stack slot whose sample starts earlier than the main one may have listed the hit already.
-    due.eraseIf(isCancelled);
+    removed |= due.eraseIf(isCancelled) > 0;
     leads.eraseIf([&](const WaitingLead& lead) { return matches(lead.hitPos, lead.event.mapPos, lead.event.playPos); });
+    return removed;
+}
+
+bool HitScheduler::leadHasSounded(std::int64_t hitPos, std::int64_t mapPos, std::int64_t heardAt) const noexcept
+{
+    // Whether a lead has gone out or is only listed for a later part of this block depends on the block size.
+    const auto hasSounded = [=](const WaitingLead& lead) {
+        return lead.time < heardAt && isSameHit(hitPos, mapPos, lead.hitPos, lead.event.mapPos);
+    };
+    return std::ranges::any_of(leads, hasSounded) || std::ranges::any_of(soundedLeads, hasSounded);
 }
 
 } // namespace bt6::engine

@@ -51,7 +51,10 @@ public:
 
     /// Removes a hit, by its map position or, lacking one, by its position, where it starts no earlier than
     /// `heardAt`, the input position at which it is taken back: one that started before then plays at any block size.
-    void cancelHit(std::int64_t hitPos, std::int64_t mapPos, std::int64_t heardAt) noexcept;
+    /// Returns whether it removed one.
+    bool cancelHit(std::int64_t hitPos, std::int64_t mapPos, std::int64_t heardAt) noexcept;
+    /// Whether the hit's synth lead began before `heardAt`; the hit has started with it.
+    bool leadHasSounded(std::int64_t hitPos, std::int64_t mapPos, std::int64_t heardAt) const noexcept;
 
     std::int64_t lookahead = 0;
     std::int64_t extraDelay = 0;  ///< spent after the scheduler, by the stealth fade
@@ -76,6 +79,7 @@ private:
     DueHits due;
     core::FixedList<WaitingLead, 16> leads;
     core::FixedList<SynthLeadEvent, 64> dueLeads;
+    core::FixedList<WaitingLead, 16> soundedLeads; ///< gone out while their hits wait
 };
 
 } // namespace bt6::engine

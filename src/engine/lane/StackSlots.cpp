@@ -58,10 +58,11 @@ void StackSlots::takeScan(const ScanResult& scan, const ScanBlock& block, std::i
 {
     if (playing.empty())
         return;
-    if (!main.routesZones())
-        confirmCandidates(scan, block);
+    // First, so that the slots choose the next samples as if the hits taken back had never come.
     for (const auto& [hit, heardAt] : scan.withdrawn)
         cancel(hit, heardAt);
+    if (!main.routesZones())
+        confirmCandidates(scan, block);
     for (SlotChain* slot : playing) {
         for (const auto& level : scan.levels)
             slot->chain.voices.addChokeEvent(level.onset, level.heardTime, levelExpiry, level.level);
@@ -198,7 +199,8 @@ void StackSlots::adoptSharedPolarity(SlotChain& slot) const noexcept
 void StackSlots::cancel(const HitRecord& hit, std::int64_t heardAt) noexcept
 {
     for (SlotChain* slot : playing)
-        slot->chain.scheduler.cancelHit(hit.hitPos, hit.mapPos, heardAt);
+        if (slot->chain.scheduler.cancelHit(hit.hitPos, hit.mapPos, heardAt))
+            slot->chain.takeBackHit(hit.hitPos);
 }
 
 void StackSlots::startVoices(std::span<const HitRecord> laneHits, const ScanBlock& block) noexcept

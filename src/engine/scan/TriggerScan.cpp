@@ -209,7 +209,7 @@ void TriggerScan::scanLiveOnset(const OnsetRecord& onset) noexcept
 
 /// The hit placed on the swell waits until a look-ahead after its onset before it starts, and the stroke found again
 /// is heard a window after its own onset, less its place in that window: mostly in time to take the first one back.
-/// Where the first has started, both play.
+/// Where the first has started, its sample or its synth lead, both play.
 void TriggerScan::withdrawFoundAgain(const OnsetRecord& onset) noexcept
 {
     const auto settings = frontEnd.trackerSettings();
@@ -219,7 +219,10 @@ void TriggerScan::withdrawFoundAgain(const OnsetRecord& onset) noexcept
     if (!replaced || !lastLiveHit || lastLiveHit->hitPos != *replaced)
         return;
     const HitRecord& last = *lastLiveHit;
-    chain.scheduler.cancelHit(last.hitPos, last.mapPos, onset.position);
+    if (chain.scheduler.leadHasSounded(last.hitPos, last.mapPos, onset.position))
+        return;
+    if (chain.scheduler.cancelHit(last.hitPos, last.mapPos, onset.position))
+        chain.takeBackHit(last.hitPos);
     const auto measuredNow = [&](const HitCandidate& candidate) { return candidate.hit.hitPos == last.hitPos; };
     if (result.candidates.eraseIf(measuredNow) == 0)
         result.withdrawn.push({last, onset.position});

@@ -145,6 +145,7 @@ private:
             return;
         Hit hit = builder.build({capture.position, capture.window, capture.onsetIndex, capture.level});
         hit.set(Hit::Flagged, capture.retested);
+        hit.set(Hit::ClearOfRing, capture.clearOfRing);
         hit.set(Hit::WithSoft, input.keepSoftTriggers);
         if (capture.queued) {
             results.hits.push_back(hit);

@@ -16,6 +16,7 @@ struct CapturedCandidate {
     bool secondary = false; ///< inside the dead time of another
     bool skip = false;      ///< not to be trusted, and never committed
     bool passFlag = false;  ///< becomes `Hit::Flagged`
+    bool clearOfRing = false; ///< becomes `Hit::ClearOfRing`
 
     std::int64_t windowStart(std::int64_t factor) const noexcept { return windowStartOf(position, onsetIndex, factor); }
 };

@@ -24,7 +24,8 @@ CapturedCandidate candidateOf(const engine::CaptureJob& job) noexcept
             .hasCapture = job.windowQueued,
             .secondary = job.secondary,
             .skip = job.suppressed,
-            .passFlag = job.flagged};
+            .passFlag = job.flagged,
+            .clearOfRing = job.clearOfRing};
 }
 
 /// The first measurement stands. `holder` may be null.

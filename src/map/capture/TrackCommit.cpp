@@ -92,6 +92,7 @@ Hit TrackCommit::hitOf(int lane, const CapturedCandidate& candidate) const
             .altVelocity = candidate.altVelocity,
             .onsetIndex = candidate.onsetIndex};
     hit.set(Hit::Flagged, candidate.passFlag);
+    hit.set(Hit::ClearOfRing, candidate.clearOfRing);
     if (candidate.hasCapture) {
         const auto found = captureIndex[lane].find(candidate.position);
         if (found != captureIndex[lane].end() && store.captureRing.contains(found->second))

@@ -7,6 +7,8 @@ namespace bt6::map {
 /// One detected stroke.
 struct Hit {
     enum Flag : std::uint8_t {
+        /// judged by the tracker against the deeper floor of a stroke clear of the ring before it (see `LaneFloors`)
+        ClearOfRing = 0x01,
         WindowAwaited = 0x02, ///< its capture window was lost and has to be fetched again
         Suppressed = 0x04,    ///< it turned out to be another drum's bleed
         WithSoft = 0x08,      ///< found by a run that also kept the hits inside the dead time

@@ -31,7 +31,7 @@ bool LaneFloors::replay(std::span<const Hit> hits, std::vector<bool>& under)
     openingFloor = 0.0f;
     for (std::size_t i = 0; i < hits.size(); ++i) {
         const Hit& hit = hits[i];
-        const float floor = floorOver(level, hit.position, hit.strength);
+        const float floor = floorOver(level, hit.position, hit.strength, hit.has(Hit::ClearOfRing));
         if (under[i]) {
             heard[i] = {hit.position, std::max(floor, heard[i].floor), level};
             continue;
@@ -68,9 +68,10 @@ float LaneFloors::at(std::int64_t position, float strength) const noexcept
     return position < openingEnd ? std::max(floor, openingFloor) : floor;
 }
 
-float LaneFloors::floorOver(const dsp::LaneLevel& level, std::int64_t position, float strength) const noexcept
+float LaneFloors::floorOver(const dsp::LaneLevel& level, std::int64_t position, float strength,
+                            bool clearOfRing) const noexcept
 {
-    return dsp::floorOf(threshold, level.at(position, strength));
+    return dsp::floorOf(threshold, level.at(position, strength), clearOfRing);
 }
 
 } // namespace bt6::map

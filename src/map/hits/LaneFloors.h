@@ -12,12 +12,13 @@ namespace bt6::map {
 /// The strength that each of a lane's hits must reach to play. A threshold that the user set holds alike everywhere.
 /// The floor that follows the lane is judged as the tracker judges it, 18 dB under the lane's level so far, replayed
 /// over the lane's hits in order: a soft passage keeps the strokes that the tracker accepted in it, wherever the
-/// take's loudest lies. The tracker's deeper floor for a stroke clear of its ring is not replayed: such a stroke under
-/// 18 dB does not play from the map. A hit that starts the lane while it settles puts everything heard before it under
-/// its floor, so a soft event heard before the lane's first stroke is no hit; only where every hit before it is known,
-/// since a piece of the take analysed before those ahead of it would seem to start the lane. A hit under its floor is
-/// not heard: the lane is replayed without it until every hit heard holds, so that the hits which play judge each other
-/// alike however often the map is judged. One thread at a time.
+/// take's loudest lies. A hit that the tracker judged clear of the ring before it (`Hit::ClearOfRing`) is judged
+/// against the same deeper floor, 19 dB under, so that the map plays what the lane played. A hit that starts the lane
+/// while it settles puts everything heard before it under its floor, so a soft event heard before the lane's first
+/// stroke is no hit; only where every hit before it is known, since a piece of the take analysed before those ahead of
+/// it would seem to start the lane. A hit under its floor is not heard: the lane is replayed without it until every hit
+/// heard holds, so that the hits which play judge each other alike however often the map is judged. One thread at a
+/// time.
 class LaneFloors {
 public:
     /// `hits` by position; positions count samples at `rate`. They are all of the lane's from the take's start up to
@@ -36,7 +37,8 @@ private:
 
     /// Replays the lane without the hits `under` their floor. Returns whether it put more of them under.
     bool replay(std::span<const Hit> hits, std::vector<bool>& under);
-    float floorOver(const dsp::LaneLevel& level, std::int64_t position, float strength) const noexcept;
+    float floorOver(const dsp::LaneLevel& level, std::int64_t position, float strength,
+                    bool clearOfRing = false) const noexcept;
 
     float threshold;
     std::int64_t knownUntil;

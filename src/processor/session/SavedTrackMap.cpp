@@ -1,6 +1,7 @@
 #include "processor/session/SavedTrackMap.h"
 
 #include "core/log/Log.h"
+#include "engine/capture/BlockFingerprint.h"
 #include "map/format/MapBlock.h"
 #include "map/hits/Timeline.h"
 #include "map/rate/RateRatio.h"
@@ -46,10 +47,65 @@ bool SavedTrackMap::isOfAnotherTrack(const state::SessionState& saved, Track tra
     }
     const auto savedFrames =
         map::RateRatio::between(savedMap.rate, track.sampleRate).rescale(savedMap.timelineLength);
-    if (fitsTrackLength(savedFrames, track.frames))
+    if (!fitsTrackLength(savedFrames, track.frames)) {
+        log::trace(traceMapSkipped, {2, savedFrames, track.frames});
+        return true;
+    }
+    // Blocks of another rate cover other stretches of the audio, and sign them otherwise.
+    if (track.fingerprint == nullptr || savedMap.rate != track.sampleRate ||
+        !soundsOtherwise(scratch.fingerprint, *track.fingerprint))
         return false;
-    log::trace(traceMapSkipped, {2, savedFrames, track.frames});
+    log::trace(traceMapSkipped, {4, track.frames});
     return true;
+}
+
+map::SignalFingerprint SavedTrackMap::fingerprintOf(const juce::AudioBuffer<float>& audio, int sampleRate)
+{
+    map::SignalFingerprint fingerprint{.blockSize = engine::fingerprintFrames};
+    if (audio.getNumChannels() == 0)
+        return fingerprint;
+    const float* left = audio.getReadPointer(0);
+    const float* right = audio.getNumChannels() > 1 ? audio.getReadPointer(1) : nullptr;
+    for (int start = 0; start + engine::fingerprintFrames <= audio.getNumSamples(); start += engine::fingerprintFrames)
+        fingerprint.blocks.push_back(
+            engine::blockFingerprint(left + start, right ? right + start : nullptr, sampleRate));
+    return fingerprint;
+}
+
+bool SavedTrackMap::soundsOtherwise(const map::SignalFingerprint& saved, const map::SignalFingerprint& heard)
+{
+    if (saved.blockSize != heard.blockSize || saved.origin != heard.origin)
+        return false;
+    // Two takes of one groove can sign most blocks alike, since a signature is coarse; the same audio signs none
+    // otherwise. So a few differing blocks in a row tell another take, as they tell the engine that the audio under
+    // its map has changed.
+    int differingInARow = 0;
+    for (std::size_t block = 0; block < std::min(saved.blocks.size(), heard.blocks.size()); ++block) {
+        // A word of 0 is a block that playback never reached.
+        if (saved.blocks[block] == 0 || heard.blocks[block] == 0)
+            continue;
+        const bool differs = engine::Fingerprint::unpack(heard.blocks[block])
+                                 .differsFrom(engine::Fingerprint::unpack(saved.blocks[block]));
+        differingInARow = differs ? differingInARow + 1 : 0;
+        if (differingInARow == engine::convincingBlockRun)
+            return true;
+    }
+    return false;
+}
+
+const map::SignalFingerprint* SavedTrackMap::recordingFingerprint()
+{
+    const auto& audio = filePlayer.audio();
+    if (!context.host.isStandalone() || !audio)
+        return nullptr;
+    const int rate = static_cast<int>(context.usableSampleRate());
+    const bool isPrinted = !printedAudio.owner_before(audio) && !audio.owner_before(printedAudio);
+    if (!isPrinted || printedAudio.expired() || printedRate != rate) {
+        printed = fingerprintOf(*audio, rate);
+        printedAudio = audio;
+        printedRate = rate;
+    }
+    return &printed;
 }
 
 bool SavedTrackMap::fitsTrackLength(std::int64_t mapFrames, std::int64_t trackFrames) noexcept
@@ -68,7 +124,8 @@ void SavedTrackMap::strip(state::SessionState& session)
 void SavedTrackMap::save(state::SessionState& session, SavePurpose purpose)
 {
     const auto& store = map.store;
-    session.hitMapChunk = map.buildHmapChunk();
+    // The standalone program knows the whole of the audio that its map is made on, not only what has been played.
+    session.hitMapChunk = map.buildHmapChunk(recordingFingerprint());
     session.pitch = state::PitchRecord::of(store.referencePitch);
     session.kitReferences = map.pins.exportReferencePins(MapKind::Kit);
     if (purpose == SavePurpose::Host && !context.host.isStandalone())

@@ -2,6 +2,7 @@
 
 #include "map/format/CurvePacker.h"
 #include "processor/ProcessorContext.h"
+#include "processor/standalone/StandaloneFilePlayer.h"
 
 namespace bt6 {
 
@@ -24,16 +25,32 @@ public:
     struct Track {
         std::int64_t frames = 0;
         int sampleRate = 0;
+        const map::SignalFingerprint* fingerprint = nullptr; ///< of its audio at `sampleRate`, when known
     };
 
-    explicit SavedTrackMap(ProcessorContext& shared) : context(shared) {}
+    SavedTrackMap(ProcessorContext& shared, const StandaloneFilePlayer& standaloneFile)
+        : context(shared), filePlayer(standaloneFile)
+    {}
 
     static Verdict check(const state::SessionState& saved);
 
-    /// Whether a usable saved map was made on a track of another length than `track`, so that its hits and edits
-    /// belong to another recording. A saved state names no recording, only that length; a map of unknown length fits
-    /// any track, unless it holds no hits and no edits: then it was saved with no recording open.
+    /// Whether a usable saved map was made on another recording than `track`, so that its hits and edits belong to
+    /// that one. A saved state names no recording, only the length of the one its map was made on and the signature
+    /// of its audio: a map of another length, or of this length and a signature that the track does not match, is of
+    /// another recording. A map of unknown length fits any track, unless it holds no hits and no edits: then it was
+    /// saved with no recording open.
     static bool isOfAnotherTrack(const state::SessionState& saved, Track track);
+
+    /// The signature of each whole block of `audio`, as the engine works it out while it plays the recording.
+    static map::SignalFingerprint fingerprintOf(const juce::AudioBuffer<float>& audio, int sampleRate);
+
+    /// Whether `heard` is of other audio than `saved`: blocks that both sign differ, a few in a row. A signature that
+    /// is missing, or laid out otherwise, tells nothing.
+    static bool soundsOtherwise(const map::SignalFingerprint& saved, const map::SignalFingerprint& heard);
+
+    /// The signature of the standalone program's loaded recording at the session's rate; null in a plug-in and
+    /// before any recording. Worked out once for each recording that the player holds.
+    const map::SignalFingerprint* recordingFingerprint();
 
     /// Whether a map of `mapFrames`, at the rate of a track of `trackFrames`, was made on a track of that length. A
     /// recording read again at another rate may come out a frame longer or shorter than its map carried there.
@@ -52,8 +69,12 @@ private:
     void restoreCurveSet(const state::CurveSet& curves);
 
     ProcessorContext& context;
+    const StandaloneFilePlayer& filePlayer;
     map::MapSession& map = context.map;
     map::CurvePacker packer;
+    std::weak_ptr<const juce::AudioBuffer<float>> printedAudio; ///< what `printed` signs
+    int printedRate = 0;
+    map::SignalFingerprint printed;
 };
 
 } // namespace bt6

@@ -130,12 +130,13 @@ std::optional<int> SessionRestorer::trackLane() const
     return context.currentLane;
 }
 
-std::optional<SavedTrackMap::Track> SessionRestorer::loadedRecording() const
+std::optional<SavedTrackMap::Track> SessionRestorer::loadedRecording()
 {
     const auto& audio = filePlayer.audio();
     if (!context.host.isStandalone() || !audio)
         return std::nullopt;
-    return SavedTrackMap::Track{audio->getNumSamples(), static_cast<int>(context.usableSampleRate())};
+    return SavedTrackMap::Track{audio->getNumSamples(), static_cast<int>(context.usableSampleRate()),
+                                trackMap.recordingFingerprint()};
 }
 
 void SessionRestorer::forgetPlayback()

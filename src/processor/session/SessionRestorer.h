@@ -25,7 +25,7 @@ private:
                          std::optional<int> formerTrackLane);
     /// The lane whose hits are the track's, when one drum is replaced.
     std::optional<int> trackLane() const;
-    std::optional<SavedTrackMap::Track> loadedRecording() const;
+    std::optional<SavedTrackMap::Track> loadedRecording();
     void forgetPlayback();
     void adoptRecords(const state::SessionState& saved);
     void adoptParameters(const state::SessionState& saved);

@@ -16,7 +16,7 @@ namespace bt6 {
 class StateKeeper final : public core::offthreadrestore::RenderGate {
 public:
     StateKeeper(ProcessorContext& shared, Loadout& loadout, const StandaloneFilePlayer& standaloneFile)
-        : context(shared), trackMap(shared), saver(shared, loadout, trackMap),
+        : context(shared), trackMap(shared, standaloneFile), saver(shared, loadout, trackMap),
           restorer(shared, loadout, trackMap, standaloneFile)
     {}
 

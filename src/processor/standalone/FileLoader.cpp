@@ -118,6 +118,7 @@ void FileLoader::readAndAnalyse(Load& load)
         return;
 
     load.audio = std::make_shared<juce::AudioBuffer<float>>(std::move(audio));
+    load.fingerprint = SavedTrackMap::fingerprintOf(*load.audio, static_cast<int>(rate));
     job.enter(JobStage::Analysing);
     map::renderLanePreChainFromBuffer(*load.audio, rate, rate, load.lane, load.input,
                                       {.cancel = &job.cancel, .progress = [&job](double done) { job.progress = done; }},
@@ -155,14 +156,15 @@ void FileLoader::install(Load& load)
     // Edits belong to the audio that they were made on: the file that goes keeps its own for when it comes back, and
     // the one that comes brings back its own or starts with none, on the lane that it comes to, since the user may
     // have moved the track to another lane in between. A restored state names no file, only the length of the track
-    // that its edits were made on. Kit mode's edits go the same way, and find their hits again once the kit has been
-    // split anew.
+    // that its edits were made on and the signature of its audio. Kit mode's edits go the same way, and find their
+    // hits again once the kit has been split anew.
     auto& edits = trackMap.store.trackMap.edits;
     auto& kitEdits = trackMap.store.kitMap.edits;
     const int lane = session.editLane();
     KeptEdits own;
     if (session.loaded.file == juce::File()) {
-        if (SavedTrackMap::fitsTrackLength(trackMap.store.trackMap.timelineLength, session.length())) {
+        if (SavedTrackMap::fitsTrackLength(trackMap.store.trackMap.timelineLength, session.length()) &&
+            !SavedTrackMap::soundsOtherwise(trackMap.store.fingerprint, load.fingerprint)) {
             own.edits = std::move(edits);
             own.kitEdits = std::move(kitEdits);
             const auto hits = trackMap.store.trackMap.hitsIn(lane);

@@ -45,6 +45,7 @@ private:
         JobHandle job;
 
         std::shared_ptr<juce::AudioBuffer<float>> audio = {}; ///< null unless it was read whole
+        map::SignalFingerprint fingerprint = {};              ///< of `audio`
         map::PreChainResult analysis = {};
         std::vector<map::Hit> restored = {}; ///< of the lane, when a restored state's hits were found on this track
     };

@@ -68,8 +68,17 @@ std::vector<Hit> strokesEveryHalfSecond(double fromSeconds, double toSeconds, fl
     return hits;
 }
 
+/// The same hits, as the tracker marks those it judged clear of the ring before them.
+std::vector<Hit> clearOfRing(std::vector<Hit> hits)
+{
+    for (Hit& hit : hits)
+        hit.set(Hit::ClearOfRing);
+    return hits;
+}
+
 // The floor that follows the lane lies 18 dB under the lane's loudest strokes of the last 2 s, their level let go by
-// 0.1 dB a second after that: the tracker accepts as much.
+// 0.1 dB a second after that, and 19 dB under for a stroke that the tracker judged clear of the ring before it: the
+// tracker accepts as much.
 TEST(HitMap, JudgesEachHitAgainstTheLanesLevelSoFar)
 {
     struct Case {
@@ -82,6 +91,8 @@ TEST(HitMap, JudgesEachHitAgainstTheLanesLevelSoFar)
         {"a quiet passage long after the loud one", strokesEveryHalfSecond(34.0, 36.0, 0.1f), true},
         {"the same passage 24 dB down", strokesEveryHalfSecond(34.0, 36.0, 0.063f), false},
         {"soft strokes 18.5 dB under the loud ones around them", strokesEveryHalfSecond(3.25, 4.0, 0.119f), false},
+        {"the same, clear of the ring before them", clearOfRing(strokesEveryHalfSecond(3.25, 4.0, 0.119f)), true},
+        {"clear of the ring but 19.5 dB under", clearOfRing(strokesEveryHalfSecond(3.25, 4.0, 0.106f)), false},
     };
     for (const Case& test : cases) {
         std::vector<Hit> hits = strokesEveryHalfSecond(0.0, 4.0, 1.0f);

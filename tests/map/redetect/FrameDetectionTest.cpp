@@ -22,6 +22,19 @@ std::vector<Hit> withoutFlams(std::span<const Hit> hits, int rate)
     return apart;
 }
 
+/// The columns hold no ring, so a stroke that the tracker kept under the lane's 18 dB floor as clear of the ring before
+/// it is not found in them: the tracker's hits as that floor alone keeps them.
+std::vector<Hit> asTheColumnsJudge(std::span<const Hit> hits, std::uint8_t lane)
+{
+    std::vector<Hit> plain(hits.begin(), hits.end());
+    for (Hit& hit : plain)
+        hit.set(Hit::ClearOfRing, false);
+    map::HitMap judged;
+    judged.replaceHitsInRange(lane, plain, 1, map::wholeTimeline);
+    judged.dropHitsUnderFloor(lane);
+    return {judged.hitsIn(lane).begin(), judged.hitsIn(lane).end()};
+}
+
 TEST(FrameDetection, FindsInTheColumnsWhatTheTrackerFoundInTheAudio)
 {
     for (const auto& [lane, rate] :
@@ -36,7 +49,7 @@ TEST(FrameDetection, FindsInTheColumnsWhatTheTrackerFoundInTheAudio)
                                   map::wholeTimeline);
         stored.dropHitsUnderFloor(lane);
         const auto found = withoutFlams(stored.hitsIn(lane), rate);
-        const auto tracked = withoutFlams(rig.hits(), rate);
+        const auto tracked = withoutFlams(asTheColumnsJudge(rig.hits(), lane), rate);
         ASSERT_GT(found.size(), 15u);
         EXPECT_EQ(each(found, &Hit::position), each(tracked, &Hit::position)) << lane << " " << rate;
         EXPECT_EQ(each(found, &Hit::strength), each(tracked, &Hit::strength));

@@ -67,6 +67,30 @@ TEST(MapPlayback, TheSecondPlaybackPlaysTheMapWithItsEdits)
     EXPECT_EQ(rig.hits().size(), 5u);
 }
 
+// A soft stroke after a pause, 18.5 dB under the lane's strokes of the last seconds, stands clear of the ring before
+// it: the lane plays it, and so does the map that the lane's hits make.
+TEST(MapPlayback, TheSecondPlaybackPlaysTheSoftStrokesThatTheFirstPlayed)
+{
+    Positions loud, soft;
+    for (int i = 0; i < 8; ++i)
+        loud.push_back(4410 + i * 22050);
+    for (int i = 0; i < 2; ++i)
+        soft.push_back(loud.back() + (i + 1) * 22050);
+    auto track = trackOf(snare, loud, soft.back() + 44100);
+    for (const auto onset : soft)
+        mixInto(track, snare, onset, 0.119f);
+
+    SessionRig rig;
+    rig.load(snare);
+    const auto frames = [&] { return each(rig.played, &EngineRig::Played::frame); };
+    rig.play(track);
+    const auto first = frames();
+    ASSERT_EQ(first.size(), loud.size() + soft.size());
+    rig.play(track);
+    EXPECT_EQ(frames(), first);
+    EXPECT_EQ(rig.hits().size(), first.size());
+}
+
 TEST(MapPlayback, ALoopCommitsEachHitOnce)
 {
     SessionRig rig;

@@ -49,10 +49,6 @@ constexpr float upperShareUnderRing = 0.6f;
 /// A beater's strokes add less than a fifth of what they add from 400 Hz up; a snare's, brushed or struck, more.
 constexpr float upperShareOfSnare = 0.25f;
 
-/// 19 dB: how far under the lane's level the floor that follows it reaches for a candidate that stands out of the ring
-/// before it. Another drum's bleed that the 18 dB keep out comes on a ring of the lane, hardly over it; a soft stroke
-/// after a pause need not.
-constexpr float floorShareOutOfRing = 0.1122018f;
 /// 5 dB: how far a candidate must stand out of the ring before it to reach that deeper floor where the lane's rings
 /// are noise, a snare's wires. Such a ring's peaks stand far above its energy, so that a soft stroke on it stands less
 /// out of the ring's peak than on a ring of tone; the bleed that the 18 dB keep out lies on a tom's ring of tone.
@@ -194,11 +190,18 @@ CandidateGate::Verdict CandidateGate::judgeBlock(std::span<const float> window, 
 
 CandidateGate::Verdict CandidateGate::judge(const Evidence& candidate) const noexcept
 {
+    if (candidate.peak < floorFor(candidate) + floorMargin)
+        return {candidate.peak, BelowFloor};
+    Verdict verdict = judgeOverFloor(candidate);
+    verdict.clearOfRing = reachesDeeperFloor(candidate);
+    return verdict;
+}
+
+CandidateGate::Verdict CandidateGate::judgeOverFloor(const Evidence& candidate) const noexcept
+{
     constexpr float asLoudShare = 0.95f;
 
     const float peak = candidate.peak;
-    if (peak < floorFor(candidate) + floorMargin)
-        return {peak, BelowFloor};
     const float scale = laneLevel(candidate.position, peak);
     if (!learning)
         return {peak, fixedLimitsTest(candidate, scale)};
@@ -297,16 +300,17 @@ float CandidateGate::floorAt(std::int64_t position, float peak) const noexcept
     return floorOf(floor, laneLevel(position, peak));
 }
 
+bool CandidateGate::reachesDeeperFloor(const Evidence& candidate) const noexcept
+{
+    const float standsOut = ringsOfLaneAreNoise(candidate) ? standsOutOfNoisyRing : standsOutOfRing;
+    const bool outOfRing = candidate.ringBefore >= 0.0f && candidate.peak >= standsOut * candidate.ringBefore;
+    const bool settled = lane.secondsHeard(candidate.position) >= settlingSeconds;
+    return followsLane(floor) && outOfRing && settled;
+}
+
 float CandidateGate::floorFor(const Evidence& candidate) const noexcept
 {
-    const float peak = candidate.peak;
-    const bool noisyRings = ringsOfLaneAreNoise(candidate);
-    const float standsOut = noisyRings ? standsOutOfNoisyRing : standsOutOfRing;
-    const bool outOfRing = candidate.ringBefore >= 0.0f && peak >= standsOut * candidate.ringBefore;
-    const bool settled = lane.secondsHeard(candidate.position) >= settlingSeconds;
-    if (!followsLane(floor) || !outOfRing || !settled)
-        return floorAt(candidate.position, peak);
-    return std::max(noiseFloor, floorShareOutOfRing * laneLevel(candidate.position, peak));
+    return floorOf(floor, laneLevel(candidate.position, candidate.peak), reachesDeeperFloor(candidate));
 }
 
 void CandidateGate::learn(std::int64_t position, float level, float strength, float recent) noexcept

@@ -83,6 +83,7 @@ public:
         float level = 0.0f;
         CandidateClass reason = CandidateClass::Accepted;
         bool retested = false; ///< accepted only by the test for quiet hits
+        bool clearOfRing = false; ///< judged against the deeper floor of a stroke clear of the ring before it
 
         bool accepted() const noexcept { return reason == CandidateClass::Accepted; }
     };
@@ -168,8 +169,11 @@ private:
     };
 
     /// The floor that a candidate must reach: under a floor that follows the lane, one that stands 6 dB out of the
-    /// ring before it must reach less, once the lane has been heard for a while.
+    /// ring before it must reach less, once the lane has been heard for a while (`reachesDeeperFloor`).
     float floorFor(const Evidence& candidate) const noexcept;
+    bool reachesDeeperFloor(const Evidence& candidate) const noexcept;
+    /// The tests after the floor.
+    Verdict judgeOverFloor(const Evidence& candidate) const noexcept;
     bool isWithin(double seconds, const std::optional<Hit>& hit, std::int64_t position) const noexcept;
     float levelInMemory(const std::optional<Hit>& hit, std::int64_t position) const noexcept;
     /// `scale` is the lane's level as a share of full scale, at which the fixed limits were set.

@@ -168,7 +168,7 @@ CandidateJudge::Ruling CandidateJudge::judge(const OnsetCandidate& candidate, st
     ruling.forced = ruling.start != SilenceTracker::Start::InSound &&
                     (reason == CandidateClass::TooWeak || reason == CandidateClass::Retrigger);
     if (ruling.forced)
-        ruling.verdict = {peak, CandidateClass::Accepted};
+        ruling.verdict.reason = CandidateClass::Accepted;
     return ruling;
 }
 

@@ -854,23 +854,72 @@ TEST_F(HitEditor, EditsReopenInANewInstance)
     EXPECT_LT(errorDb(wav->toFloat(), edited), -60.0);
 }
 
+/// The snare take played again with one stroke on a tom: a take of the same length, most of whose blocks sign as the
+/// snare take's do.
+drums::Track anotherTakeOfTheSnaresPart(int sampleRate)
+{
+    auto notes = drums::pulse({.drum = drums::Drum::Snare}, 6, 0.5);
+    notes[3].stroke.drum = drums::Drum::Tom;
+    return drums::renderTrack(notes, sampleRate, static_cast<double>(snareTrack(sampleRate).mix.size()) / sampleRate);
+}
+
 TEST_F(HitEditor, ARestoredStatesEditsStayOffAnotherRecording)
 {
     open(snareTrack(rate));
     const auto edited = editAndSave();
 
-    const auto reopened = makeStandaloneInstance();
-    reopened->setStateInformation(edited.saved.getData(), static_cast<int>(edited.saved.getSize()));
-    auto& workflow = reopened->standalone();
-    const auto idle = [&] { return !workflow.standaloneFileStatus().busy; };
-    const auto other = drums::renderTrack(drums::pulse({.drum = drums::Drum::Snare}, 4, 0.7, 0.4), rate, 3.0);
-    ASSERT_EQ(workflow.standaloneLoadFile(writeRecording(scratchPath("other.wav"), other.mix, rate, 1)), "");
-    ASSERT_TRUE(pumpUntil(idle));
-    EXPECT_TRUE(reopened->context().map.store.trackMap.edits.empty());
+    const std::pair<const char*, drums::Track> others[] = {
+        {"of another length",
+         drums::renderTrack(drums::pulse({.drum = drums::Drum::Snare}, 4, 0.7, 0.4), rate, 3.0)},
+        {"of the same length", anotherTakeOfTheSnaresPart(rate)},
+    };
+    ASSERT_EQ(others[1].second.mix.size(), snareTrack(rate).mix.size());
+    for (const auto& [what, other] : others) {
+        const auto reopened = makeStandaloneInstance();
+        reopened->setStateInformation(edited.saved.getData(), static_cast<int>(edited.saved.getSize()));
+        auto& workflow = reopened->standalone();
+        const auto idle = [&] { return !workflow.standaloneFileStatus().busy; };
+        ASSERT_EQ(workflow.standaloneLoadFile(writeRecording(scratchPath("other.wav"), other.mix, rate, 1)), "");
+        ASSERT_TRUE(pumpUntil(idle));
+        EXPECT_TRUE(reopened->context().map.store.trackMap.edits.empty()) << what;
 
-    ASSERT_EQ(workflow.standaloneLoadFile(scratch("take.wav")), "");
-    ASSERT_TRUE(pumpUntil(idle));
-    EXPECT_TRUE(reopened->context().map.store.trackMap.edits.empty()) << "they were left behind with the state";
+        ASSERT_EQ(workflow.standaloneLoadFile(scratch("take.wav")), "");
+        ASSERT_TRUE(pumpUntil(idle));
+        EXPECT_TRUE(reopened->context().map.store.trackMap.edits.empty()) << what << ": left behind with the state";
+    }
+}
+
+// Options, then "Load a saved state", while another take of the same length is open: the saved hits are of the take
+// that they were made on, and are neither drawn, played nor exported over this one; the state of this take brings
+// its own back.
+TEST_F(HitEditor, AStateLoadedOverAnotherTakeOfItsLengthLeavesThatTakesHits)
+{
+    open(snareTrack(rate));
+    const auto edited = editAndSave();
+    load(writeRecording(scratchPath("again.wav"), anotherTakeOfTheSnaresPart(rate).mix, rate, 1));
+    model.setDetection(DetectionControl::Threshold, juce::Decibels::decibelsToGain(-37.0f));
+    editor.timerCallback();
+    const auto ownHits = model.laneHits(core::Lane::Snare);
+    ASSERT_FALSE(ownHits.empty());
+    const float ownThreshold = model.detectionValue(DetectionControl::Threshold);
+    const auto own = render();
+    juce::MemoryBlock ownState;
+    processor->getStateInformation(ownState);
+
+    processor->setStateInformation(edited.saved.getData(), static_cast<int>(edited.saved.getSize()));
+    editor.timerCallback();
+    EXPECT_EQ(model.laneHits(core::Lane::Snare), ownHits);
+    EXPECT_EQ(model.detectionValue(DetectionControl::Threshold), ownThreshold);
+    const auto exported = render();
+    EXPECT_LT(errorDb(exported, own), -60.0) << "what is exported is what is drawn";
+
+    model.setSelection(ownHits.front().key);
+    model.removeSelectedHits();
+    ASSERT_NE(model.laneHits(core::Lane::Snare), ownHits) << "the open take takes edits";
+    processor->setStateInformation(ownState.getData(), static_cast<int>(ownState.getSize()));
+    editor.timerCallback();
+    EXPECT_EQ(model.laneHits(core::Lane::Snare), ownHits);
+    EXPECT_LT(errorDb(render(), own), -60.0);
 }
 
 TEST_F(HitEditor, TheCardsBlendAndPitchAreHeard)
