@@ -103,6 +103,10 @@ constexpr std::int64_t ringSamples = rate * 3 / 20;
 constexpr float louderForce = 0.2f;
 /// Ghost notes and the like: 15 dB or more under the hardest strokes.
 constexpr float softForce = 0.5f;
+/// A stroke of another class this far before a stroke, and no nearer, was struck just before it.
+constexpr std::int64_t beforeFromSamples = rate / 2000, beforeToSamples = rate * 3 / 200;
+/// A note this far from its stroke is heard as a flam.
+constexpr double flamMs = 2.0;
 
 /// Per class, the times of its strokes or notes.
 using ClassTimes = std::array<std::vector<std::int64_t>, kitsense::classCount>;
@@ -135,6 +139,25 @@ std::string classesNear(std::int64_t at, const ClassTimes& strokes, int except, 
     return near.empty() ? "nothing" : near;
 }
 
+/// The classes, but `except`, that have a stroke from `beforeFromSamples` to `beforeToSamples` before `at`.
+std::string classesJustBefore(std::int64_t at, const ClassTimes& strokes, int except)
+{
+    std::string before;
+    for (int drumClass = 0; drumClass < kitsense::classCount; ++drumClass)
+        if (drumClass != except && std::ranges::any_of(strokes[drumClass], [&](std::int64_t stroke) {
+                return at - stroke > beforeFromSamples && at - stroke <= beforeToSamples;
+            }))
+            before += (before.empty() ? "" : "+") + std::string(classNames[drumClass]);
+    return before.empty() ? "nothing" : before;
+}
+
+/// The note nearest to `at` less `at`, in ms.
+double noteErrorMs(std::span<const std::int64_t> notes, std::int64_t at)
+{
+    const auto nearest = std::ranges::min(notes, {}, [at](std::int64_t note) { return std::abs(note - at); });
+    return 1000.0 * static_cast<double>(nearest - at) / rate;
+}
+
 /// Per class, its score and its misses and false hits by kind: a miss by the classes struck with it, a false hit
 /// by the strokes that it lies on (its own class there is a second note for one stroke). Misses in the ring of a
 /// harder stroke of their class, and soft misses, are counted once more on their own.
@@ -142,6 +165,8 @@ struct ClassErrors {
     std::array<test::HitScore, kitsense::classCount> scores{};
     std::array<std::map<std::string, int>, kitsense::classCount> misses, falseHits;
     std::array<int, kitsense::classCount> missedAfterLouder{}, missedSoft{};
+    /// Of each found stroke, where its note lies, by what was struck just before it.
+    std::array<std::map<std::string, std::vector<double>>, kitsense::classCount> onsetErrorsMs;
 
     void add(const core::PerLane<std::vector<std::int64_t>>& reported, const HeldOutTrack& track)
     {
@@ -167,6 +192,9 @@ struct ClassErrors {
                             ["with " + classesNear(strokes[drumClass][i], strokes, drumClass, togetherSamples)];
                     missedAfterLouder[drumClass] += afterLouder(forceful[drumClass], i);
                     missedSoft[drumClass] += forceful[drumClass][i].force < softForce;
+                } else {
+                    onsetErrorsMs[drumClass]["after " + classesJustBefore(strokes[drumClass][i], strokes, drumClass)]
+                        .push_back(noteErrorMs(notes[drumClass], strokes[drumClass][i]));
                 }
             for (std::size_t i = 0; i < notes[drumClass].size(); ++i)
                 if (!match.reportedMatched[i])
@@ -186,6 +214,21 @@ struct ClassErrors {
         return all.fMeasure();
     }
 
+    /// Per class and kind: the median note error, the earliest and latest, and how many are flams.
+    void printOnsetErrors() const
+    {
+        std::printf("Kit mode's notes against their strokes (a stroke of another class %.1f to %.0f ms before it)\n",
+                    1000.0 * beforeFromSamples / rate, 1000.0 * beforeToSamples / rate);
+        for (int drumClass = 0; drumClass < kitsense::classCount; ++drumClass)
+            for (auto [kind, errorsMs] : onsetErrorsMs[drumClass]) {
+                std::ranges::sort(errorsMs);
+                const auto flams = std::ranges::count_if(errorsMs, [](double ms) { return std::abs(ms) > flamMs; });
+                std::printf("  %-8s %-24s %4zu found, median %+6.2f ms, %+6.2f to %+6.2f, %3td over %.0f ms off\n",
+                            classNames[drumClass].data(), kind.c_str(), errorsMs.size(), errorsMs[errorsMs.size() / 2],
+                            errorsMs.front(), errorsMs.back(), flams, flamMs);
+            }
+    }
+
     void print() const
     {
         std::printf("Kit mode's errors by kind (struck within %.0f ms of a miss; within %.0f ms of a false hit)\n",
@@ -203,6 +246,7 @@ struct ClassErrors {
                     std::printf("      %4d %s %s\n", count, kinds == &misses[drumClass] ? "missed" : "false ",
                                 kind.c_str());
         }
+        printOnsetErrors();
         std::fflush(stdout);
     }
 };

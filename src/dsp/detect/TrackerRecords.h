@@ -100,6 +100,8 @@ struct SearchedOnset {
     float rate = 0.0f;
     int onset = -1;
     bool underRing = false; ///< `onset` was read under the last stroke's ring, before the level search's own
+    /// `onset` lies past another drum's attack that died away before the stroke, which the level search takes for it
+    bool pastBleed = false;
 
     /// Whether a search of `samples` from `start` would be this one; `samples` must be the very samples searched.
     bool repeats(std::span<const float> samples, int searchStart, bool searchScaled, float searchRate) const noexcept
@@ -121,6 +123,13 @@ struct SearchedOnset {
     bool ringOnsetIn(std::span<const float> samples, bool searchScaled, float searchRate) const noexcept
     {
         return underRing && covers(samples, searchScaled, searchRate);
+    }
+
+    /// Whether its onset was placed past another drum's attack in `samples` by the same measure: a later onset than
+    /// the level search of the samples alone finds.
+    bool bleedOnsetIn(std::span<const float> samples, bool searchScaled, float searchRate) const noexcept
+    {
+        return pastBleed && covers(samples, searchScaled, searchRate);
     }
 
 private:

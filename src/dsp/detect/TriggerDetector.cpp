@@ -213,6 +213,9 @@ Al6::Search Al6::searchOnset(std::span<const float> window, std::int64_t windowE
         // alone finds only a later swell of it.
         if (searched.ringOnsetIn(window, scaled, analysisRate()) && searched.onset >= start && searched.onset < onset)
             onset = searched.onset;
+        // The judge placed a kit model's stroke past another drum's attack that its stem carries.
+        if (searched.bleedOnsetIn(window, scaled, analysisRate()) && searched.onset > onset)
+            onset = searched.onset;
     }
     return {.window = window, .hit = hit, .end = windowEnd, .start = start, .onset = onset};
 }

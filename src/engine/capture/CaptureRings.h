@@ -42,6 +42,7 @@ struct CaptureJob {
     bool suppressed = false; ///< too soon after a seek into the middle of a sound to be trusted
     bool flagged = false;    ///< of no use for judging polarity
     bool clearOfRing = false; ///< judged against the deeper floor of a stroke clear of its ring
+    bool takenBack = false;   ///< names the hit at `position`, sent before, that is not played after all
 
     bool isHit() const noexcept { return end < 0; }
 };

@@ -93,6 +93,8 @@ void LaneCapture::writeTrack(const LaneSegment& segment) noexcept
         if (position >= 0 && (onset.accepted || onset.queued))
             writeTrackHit(segment, onset, position);
     }
+    for (const auto position : segment.analysis.takenBack)
+        rings.pushJob({.position = position + segment.laneToHost, .lane = lane, .takenBack = true});
     extendSpan({std::max(segment.range.start, suppressUntil), segment.range.end});
 
     if (segment.targets != nullptr && !segment.targets->rangeMode)

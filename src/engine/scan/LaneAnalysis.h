@@ -49,6 +49,8 @@ struct LaneAnalysis {
     std::span<const dsp::HopRecord> hops;
     std::int64_t hopOrigin = 0; ///< the lane position from which the hops count theirs
     std::span<const OnsetRecord> onsets;
+    /// Positions of accepted onsets whose hits were taken back for their stroke found again; they are not played.
+    std::span<const std::int64_t> takenBack;
     bool windowed = false; ///< a drum model chose the onsets
     float floor = 0.0f;
 };

@@ -2,6 +2,7 @@
 
 #include "dsp/detect/OnsetSearch.h"
 #include "dsp/detect/TrackerRecords.h"
+#include "dsp/math/Levels.h"
 #include "engine/capture/FeatureColumn.h"
 
 #include <cmath>
@@ -14,10 +15,41 @@ constexpr float searchSeconds = 0.012f;
 constexpr float certain = 0.999f;
 constexpr float unlikely = 0.001f;
 
+/// The kit model's frame is 10 ms; its time for a hit lies within half of it.
+constexpr float frameReachSeconds = 0.005f;
+/// An attack found this much before the model's time may be another sound's.
+constexpr float earlierThanModelSeconds = 0.001f;
+/// How long an attack is judged for its level, and the steps in which its level is followed.
+constexpr float attackSeconds = 0.009f;
+constexpr float levelStepSeconds = 0.0009f;
+/// A sound that falls under this share of its attack's level has died away.
+constexpr float diedAway = 0.35f;
+
+int samplesAt(float rate, float seconds) noexcept
+{
+    return std::max(1, static_cast<int>(std::lround(rate * seconds)));
+}
+
 float logit(float probability) noexcept
 {
     const float bounded = std::clamp(probability, unlikely, certain);
     return std::log(bounded / (1.0f - bounded));
+}
+
+/// The length of the half-wave that holds sample `at`, which is not 0. Silence ends a half-wave.
+int halfWaveLength(std::span<const float> samples, int at) noexcept
+{
+    const bool positive = samples[static_cast<std::size_t>(at)] > 0.0f;
+    const auto sameSign = [&](int i) {
+        const float sample = samples[static_cast<std::size_t>(i)];
+        return positive ? sample > 0.0f : sample < 0.0f;
+    };
+    int begin = at, end = at + 1;
+    while (begin > 0 && sameSign(begin - 1))
+        --begin;
+    while (end < std::ssize(samples) && sameSign(end))
+        ++end;
+    return end - begin;
 }
 
 } // namespace
@@ -44,6 +76,36 @@ int findCandidateOnset(std::span<const float> window, float analysisRate, bool s
     const int start = std::max(hitIndex - reach, dsp::onsetSearchHead);
     const int onset = dsp::findOnsetPeak(window.first(static_cast<std::size_t>(length)), start, scaled, searchRate);
     return std::clamp(onset, 0, dsp::captureLength - 1);
+}
+
+int kitStrokeOnset(std::span<const float> window, int onset, float analysisRate) noexcept
+{
+    const auto size = static_cast<int>(std::ssize(window));
+    const int attack = samplesAt(analysisRate, attackSeconds);
+    const int latestRise = std::min(hitIndex + samplesAt(analysisRate, frameReachSeconds), size - 1);
+    if (onset > hitIndex - samplesAt(analysisRate, earlierThanModelSeconds) || onset + attack > size)
+        return onset;
+
+    const auto attackSpan = window.subspan(static_cast<std::size_t>(onset), static_cast<std::size_t>(attack));
+    const float attackPeak = dsp::peakAbs(attackSpan);
+    // A low drum's level dips at each zero crossing, so it is followed in steps no shorter than its loudest half-wave.
+    const int step =
+        std::max(samplesAt(analysisRate, levelStepSeconds), halfWaveLength(window, onset + dsp::peakIndex(attackSpan)));
+    int fall = onset + step;
+    while (fall < latestRise && dsp::peakAbsIn(window, fall, fall + step) >= diedAway * attackPeak)
+        fall += step;
+    if (fall >= latestRise)
+        return onset;
+
+    const auto after = window.subspan(static_cast<std::size_t>(fall),
+                                      static_cast<std::size_t>(std::min(latestRise + attack, size) - fall));
+    const float peak = dsp::peakAbs(after);
+    const int rise = fall + dsp::firstReaching(after, dsp::crossingLevel * peak);
+    // What follows a sound that died away is a stroke of its own only where it is the louder: else it is that
+    // sound's own decay, whose level dips.
+    if (peak < dsp::peakAbsIn(window, onset, fall) || rise > latestRise)
+        return onset;
+    return dsp::footOfRise(window, rise, fall, peak);
 }
 
 } // namespace bt6::engine

@@ -27,4 +27,11 @@ struct ModelCandidate {
 /// `scaled` and `searchRate` are those of `dsp::findOnsetPeak`.
 int findCandidateOnset(std::span<const float> window, float analysisRate, bool scaled, float searchRate) noexcept;
 
+/// Where a kit model's candidate begins, given the `onset` that `findCandidateOnset` found in its window. The window
+/// is cut from the separated stem of the candidate's class, which may carry another drum's attack struck a few
+/// milliseconds before this stroke: the search takes the first attack. Where the attack found comes before the
+/// model's time and dies away before it, the stroke begins with the rise that follows, if that comes within half of
+/// the model's frame after its time and is louder than what died away; else `onset`.
+int kitStrokeOnset(std::span<const float> window, int onset, float analysisRate) noexcept;
+
 } // namespace bt6::engine

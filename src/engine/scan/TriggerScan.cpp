@@ -81,6 +81,7 @@ const ScanResult& TriggerScan::scanTriggers(ConstStereoSpan input, const Context
     result.hits.clear();
     result.candidates.clear();
     result.withdrawn.clear();
+    result.takenBack.clear();
     result.levels.clear();
     result.lateModelHits = 0;
     result.envelopeOnsets = {};
@@ -221,8 +222,11 @@ void TriggerScan::withdrawFoundAgain(const OnsetRecord& onset) noexcept
     const HitRecord& last = *lastLiveHit;
     if (chain.scheduler.leadHasSounded(last.hitPos, last.mapPos, onset.position))
         return;
-    if (chain.scheduler.cancelHit(last.hitPos, last.mapPos, onset.position))
+    if (chain.scheduler.cancelHit(last.hitPos, last.mapPos, onset.position)) {
         chain.takeBackHit(last.hitPos);
+        if (result.takenBack.push(last.hitPos))
+            result.analysis.takenBack = {result.takenBack.data(), result.takenBack.size()};
+    }
     const auto measuredNow = [&](const HitCandidate& candidate) { return candidate.hit.hitPos == last.hitPos; };
     if (result.candidates.eraseIf(measuredNow) == 0)
         result.withdrawn.push({last, onset.position});

@@ -22,6 +22,8 @@ struct ScanResult {
     core::FixedList<HitCandidate, 64> candidates; ///< those that were measured in it
     /// Measured in an earlier segment and not yet started, but the same stroke was found again at its own attack.
     core::FixedList<WithdrawnHit, 4> withdrawn;
+    /// The lane positions of the hits that the segment took back, whenever they were measured, for the track map.
+    core::FixedList<std::int64_t, 4> takenBack;
     core::FixedList<dsp::LevelResult, 8> levels; ///< settled levels of envelope hits, at their lane positions
     std::span<const OnsetRecord> envelopeOnsets; ///< the windows of earlier envelope hits
     int lateModelHits = 0; ///< a model's hits that came after their start was due, and start at once

@@ -47,6 +47,8 @@ std::span<const OnsetRecord> WindowJudge::judge(const DetectHistory& history, co
 
         OnsetRecord onset{.position = end, .window = window.samples};
         onset.onsetIndex = findCandidateOnset(window.samples, tracker.analysisRate(), true, tracker.analysisRate());
+        if (source == HitSource::KitModel)
+            placeOnOwnStroke(onset, tracker.analysisRate());
         onset.level = dsp::peakAbsFrom(window.samples, onset.onsetIndex);
         const auto index = dsp::floorDivide(block.trackPos >= 0 ? block.toTrack(end) : end, grid.decimation);
         onset.reason = source == HitSource::LaneModel ? applyModelGate(onset, candidate, index, tracker)
@@ -55,6 +57,20 @@ std::span<const OnsetRecord> WindowJudge::judge(const DetectHistory& history, co
         return decisions.push(onset);
     });
     return decisions;
+}
+
+void WindowJudge::placeOnOwnStroke(OnsetRecord& onset, float analysisRate) noexcept
+{
+    const int own = kitStrokeOnset(onset.window, onset.onsetIndex, analysisRate);
+    if (own == onset.onsetIndex)
+        return;
+    onset.onsetIndex = own;
+    onset.searched = {.length = onset.window.size(),
+                      .start = -1,
+                      .scaled = true,
+                      .rate = analysisRate,
+                      .onset = own,
+                      .pastBleed = true};
 }
 
 CandidateClass WindowJudge::applyModelGate(OnsetRecord& onset, const ModelCandidate& candidate, std::int64_t index,

@@ -37,8 +37,9 @@ void CandidateConfirmer::confirmDue()
             continue;
 
         const auto window = signal.windowAt(end);
-        const int onset =
-            engine::findCandidateOnset(window, input.detect.analysisRate(), input.onsetScaled, input.onsetRate);
+        int onset = engine::findCandidateOnset(window, input.detect.analysisRate(), input.onsetScaled, input.onsetRate);
+        if (input.seeds)
+            onset = engine::kitStrokeOnset(window, onset, input.detect.analysisRate());
         const HitBuilder::Found found{end, window, onset, dsp::peakAbsFrom(window, onset)};
         if (input.seeds)
             judgeSeed(candidate, found);

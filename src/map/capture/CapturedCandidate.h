@@ -17,6 +17,7 @@ struct CapturedCandidate {
     bool skip = false;      ///< not to be trusted, and never committed
     bool passFlag = false;  ///< becomes `Hit::Flagged`
     bool clearOfRing = false; ///< becomes `Hit::ClearOfRing`
+    bool takenBack = false;   ///< by the lane, for its stroke found again: it never sounded
 
     std::int64_t windowStart(std::int64_t factor) const noexcept { return windowStartOf(position, onsetIndex, factor); }
 };

@@ -37,6 +37,16 @@ bool giveOpenness(auto* holder, float value) noexcept
     return true;
 }
 
+/// The lane took the hit back for its stroke found again, so the track map keeps what the lane played.
+bool takeBack(std::vector<CapturedCandidate>& candidates, std::int64_t position) noexcept
+{
+    const auto newest = std::ranges::find(candidates.rbegin(), candidates.rend(), position, &CapturedCandidate::position);
+    if (newest == candidates.rend())
+        return false;
+    newest->takenBack = true;
+    return true;
+}
+
 } // namespace
 
 void LiveCapture::ingestLiveHits()
@@ -139,7 +149,9 @@ bool LiveCapture::drainConfirmations()
     port.captureRings().jobs.drain([&](const engine::CaptureJob& job) {
         if (!core::isLane(job.lane))
             return;
-        if (!job.isHit()) {
+        if (job.takenBack) {
+            store.candidateRevision += takeBack(store.candidates[job.lane], job.position) ? 1 : 0;
+        } else if (!job.isHit()) {
             kitChanged |= kit.applyCaptureSpan(job);
         } else if (job.rangeMode) {
             kit.addConfirmedKitHit(job);

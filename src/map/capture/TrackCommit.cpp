@@ -58,7 +58,7 @@ std::vector<CapturedCandidate> TrackCommit::distinctCandidates(int lane, const R
     };
 
     for (const CapturedCandidate& candidate : store.candidates[lane]) {
-        if (candidate.skip || !ranges.contains(candidate.position))
+        if (candidate.skip || candidate.takenBack || !ranges.contains(candidate.position))
             continue;
         const auto isRepeated = [&](const auto& kept) {
             return window.isDuplicate(kept.position, kept.windowStart(window.factor), candidate.position,

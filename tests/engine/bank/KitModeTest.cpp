@@ -159,6 +159,49 @@ TEST(KitMode, AModelsCandidatesPlayAlignedIfTheyPassThresholdAndDetail)
     }
 }
 
+// A separated hi-hat stem may carry the softer attack of a drum struck a few milliseconds before the hat, which dies
+// away before the hat sounds; the kit model places the hat within a few milliseconds. Each replacement plays at the
+// hat.
+TEST(KitMode, AHatStruckJustAfterAnotherDrumPlaysAtItsOwnStroke)
+{
+    constexpr int blockSize = 256, millisecond = 44;
+    const Signal hat = shortStroke(Drum::HiHat, 44100, 0.1);
+    Signal bleed = shortStroke(Drum::Snare);
+    bleed.resize(3 * millisecond);
+    for (std::size_t i = 0; i < bleed.size(); ++i)
+        bleed[i] *= 1.0f - static_cast<float>(i) / static_cast<float>(bleed.size());
+    const float bleedGain = 0.5f * peak(hat) / peak(bleed);
+
+    for (const int gapMs : {4, 5, 7}) {
+        SCOPED_TRACE(gapMs);
+        EngineRig rig(44100, blockSize);
+        rig.load(hat);
+        rig.set("snare.kit.threshold", -60.0f);
+        rig.renderBlock(Signal(blockSize));
+
+        const std::vector<std::int64_t> hats{8200, 20000, 32000};
+        auto input = trackOf(hat, hats, 12 * 4096);
+        std::vector<engine::ModelCandidate> candidates;
+        for (std::size_t i = 0; i < hats.size(); ++i) {
+            mixInto(input, bleed, hats[i] - gapMs * millisecond, bleedGain);
+            const auto modelError = (static_cast<std::int64_t>(i) - 1) * 2 * millisecond;
+            candidates.push_back({hats[i] + modelError, 0.98f, 0.5f});
+        }
+
+        auto& lane = rig.engine->lane(rig.lane);
+        Signal output(input.size()), right(input.size());
+        for (std::int64_t frame = blockSize; frame < std::ssize(input); frame += blockSize) {
+            const auto at = [&](std::int64_t position) {
+                return std::ranges::lower_bound(candidates, position, {}, &engine::ModelCandidate::position);
+            };
+            const engine::ConstStereoSpan block(&input[frame], &input[frame], blockSize);
+            lane.detectHits(block, {frame, blockSize}, {.kitCandidates = std::span(at(frame), at(frame + blockSize))});
+            lane.renderPlayback(block, {&output[frame], &right[frame], blockSize});
+        }
+        EXPECT_LT(errorDb(output, rig.delayedByLatency(trackOf(hat, hats, std::ssize(input)))), -30.0);
+    }
+}
+
 /// A kick and a snare in turn, 2304 and 2432 samples apart, so that strokes fall on every part of a long block.
 struct ModelTake {
     enum class Road { AudioThread, ModelThread, ModelThreadAtAnyBlock };

@@ -1,4 +1,5 @@
 #include "engine/capture/BlockFingerprint.h"
+#include "engine/capture/LaneCapture.h"
 #include "engine/capture/TrackMatcher.h"
 #include "support/EngineRig.h"
 
@@ -69,6 +70,27 @@ TEST(CaptureFeed, ReportsHitsWithTheirAudioOnTheHostsTimeline)
         EXPECT_EQ(event.hitPosition, jobs[0].position);
         EXPECT_NEAR(event.triggerPosition, start + rate / 2 + rig.engine->latency(), 1);
     }
+}
+
+TEST(CaptureFeed, TellsTheTrackMapOfAHitTheLaneTookBack)
+{
+    // The lane took its earlier hit back for the stroke found again: the map must not keep it.
+    engine::CaptureRings rings;
+    std::int64_t rangeIds = 0;
+    engine::LaneCapture capture(rings, core::Lane::Toms, rangeIds);
+    capture.prepare({});
+    const Signal input(512);
+    const std::int64_t takenBack[]{20'000};
+    engine::LaneAnalysis analysis;
+    analysis.takenBack = takenBack;
+    const engine::ConstStereoSpan stereo{input, input};
+    capture.writeTrack({analysis, stereo, {100'512, 101'024}, 80'000, nullptr});
+
+    const auto jobs = drained(rings.jobs);
+    ASSERT_EQ(jobs.size(), 1u);
+    EXPECT_TRUE(jobs[0].takenBack);
+    EXPECT_EQ(jobs[0].position, 100'000);
+    EXPECT_EQ(jobs[0].lane, core::Lane::Toms);
 }
 
 TEST(CaptureFeed, ATargetGetsTheSameAudioAsADetectedHit)

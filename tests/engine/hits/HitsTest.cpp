@@ -125,15 +125,17 @@ TEST(HitScheduler, ATakeBackSparesWhatStartedBeforeItWasHeardAtEveryBlockSize)
             HitScheduler scheduler;
             submit(scheduler, 100, 100, playPos);
             int played = 0;
+            bool takenBack = false;
             for (std::int64_t start = 0; start < 512; start += frames) {
                 scheduler.beginBlock(start);
                 if (start <= heardAt && heardAt < start + frames) {
                     scheduler.advance(heardAt);
-                    scheduler.cancelHit(100, -1, heardAt);
+                    takenBack = scheduler.cancelHit(100, -1, heardAt);
                 }
                 played += static_cast<int>(scheduler.collectDue(frames).size());
             }
             EXPECT_EQ(played, expected) << "start " << playPos << ", blocks of " << frames;
+            EXPECT_EQ(takenBack, expected == 0) << "start " << playPos << ", blocks of " << frames;
         }
 }
 

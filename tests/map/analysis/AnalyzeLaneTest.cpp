@@ -301,6 +301,32 @@ TEST(AnalyzeLane, ConfirmsSeedsAndKeepsARowForEach)
     EXPECT_LT(results.candidates[2].hit.strength, 0.1f);
 }
 
+// A hat's stem may carry the softer attack of a snare struck a few milliseconds before the hat; the kit model's time
+// lies within a few milliseconds of the hat. The map places each hat at its own stroke.
+TEST(AnalyzeLane, PlacesAKitSeedAtItsOwnStrokePastAnotherDrumsAttack)
+{
+    constexpr int millisecond = 44;
+    const test::Signal hat = test::shortStroke(drums::Drum::HiHat, 44100, 0.1);
+    test::Signal bleed = test::shortStroke(drums::Drum::Snare);
+    bleed.resize(3 * millisecond);
+    for (std::size_t i = 0; i < bleed.size(); ++i)
+        bleed[i] *= 1.0f - static_cast<float>(i) / static_cast<float>(bleed.size());
+
+    const std::vector<std::int64_t> hats{8200, 20000, 32000};
+    for (const int gapMs : {4, 5, 7}) {
+        SCOPED_TRACE(gapMs);
+        auto track = test::trackOf(hat, hats, 40000);
+        std::vector<SeedCandidate> seeds;
+        for (std::size_t i = 0; i < hats.size(); ++i) {
+            test::mixInto(track, bleed, hats[i] - gapMs * millisecond, 0.5f * test::peak(hat) / test::peak(bleed));
+            seeds.push_back({hats[i] + (static_cast<std::int64_t>(i) - 1) * 2 * millisecond, 0.99f, 0.5f});
+        }
+        auto input = inputAt();
+        input.seeds = std::make_shared<const std::vector<SeedCandidate>>(seeds);
+        expectOnsets(analyze(track, input, nullptr, core::Lane::Hat).hits, hats, input);
+    }
+}
+
 TEST(CandidateConfirmer, HoldsALaneModelToTheTrackersLimits)
 {
     auto input = inputAt();

@@ -105,6 +105,44 @@ TEST(MapPlayback, ALoopCommitsEachHitOnce)
     EXPECT_TRUE(rig.traced("D 0x0305 1 10 0 0"));
 }
 
+TEST(MapPlayback, AHitTheLaneTookBackStaysOutOfTheMapAndTheLaterStrokesKeepTheirTakes)
+{
+    // A lane that takes back its hit for the stroke found again gives its choice of samples the state it had before
+    // that hit. With three takes to pick among, the map must play the hits after it on the takes that the lane played:
+    // those of a play that never had the hit.
+    Positions onsets;
+    for (std::int64_t stroke = 0; stroke < 12; ++stroke)
+        onsets.push_back(10000 + 15000 * stroke);
+    constexpr std::ptrdiff_t withdrawn = 3;
+    auto without = onsets;
+    without.erase(without.begin() + withdrawn);
+    const auto track = trackOf(snare, onsets, 200000);
+    const auto takes = drums::makeSet({.drum = drums::Drum::Snare, .bands = 1, .takes = 3});
+    SessionRig kept, never, takenBack;
+    for (auto* rig : {&kept, &never, &takenBack})
+        rig->engine->exchangeLaneInstrument(rig->lane, drums::makeInstrument(takes));
+
+    kept.play(track);
+    ASSERT_EQ(kept.hits().size(), onsets.size());
+    never.play(trackOf(snare, without, 200000));
+    const auto wanted = never.triggers();
+    ASSERT_EQ(wanted.size(), without.size());
+    auto keptTakes = each(kept.triggers(), &map::PlanTrigger::sample);
+    keptTakes.erase(keptTakes.begin() + withdrawn);
+    ASSERT_NE(keptTakes, each(wanted, &map::PlanTrigger::sample)) << "the hit's own draw must show in the takes after it";
+
+    takenBack.start(track);
+    // As the lane reports it, after the hit itself.
+    const auto lane = static_cast<std::uint8_t>(takenBack.lane);
+    const auto hitPos = kept.triggers()[withdrawn].sourcePosition;
+    takenBack.engine->captureFeed().pushJob({.position = hitPos, .lane = lane, .takenBack = true});
+    takenBack.stop();
+
+    EXPECT_EQ(each(takenBack.hits(), &Hit::position), each(wanted, &map::PlanTrigger::sourcePosition));
+    EXPECT_EQ(each(takenBack.triggers(), &map::PlanTrigger::sample), each(wanted, &map::PlanTrigger::sample));
+    EXPECT_EQ(each(takenBack.triggers(), &map::PlanTrigger::position), each(wanted, &map::PlanTrigger::position));
+}
+
 TEST(MapPlayback, AudioThatHasChangedGoesStaleAndIsCapturedAgain)
 {
     SessionRig rig;

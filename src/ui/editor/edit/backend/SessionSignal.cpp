@@ -68,7 +68,7 @@ std::vector<edit::WindowedHit> SessionSignal::pendingTrackHits(int lane) const
 
     std::vector<edit::WindowedHit> hits;
     for (const auto& candidate : store.candidates[lane])
-        if (!candidate.skip && !candidate.secondary &&
+        if (!candidate.skip && !candidate.secondary && !candidate.takenBack &&
             store.trackCoverage.stateAt(lane, candidate.position) == map::CoverageState{})
             hits.push_back(windowed(candidate.position, candidate.velocity, candidate.onsetIndex, store.decimation));
     return hits;
