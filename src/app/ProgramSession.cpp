@@ -61,10 +61,20 @@ void ProgramSession::startOnceRunning()
     });
 }
 
-ProgramSession::ProgramSession(Brontal6AudioProcessor& processor, juce::PropertiesFile& settings)
-    : keeper(settings, core::systemClock())
+namespace {
+
+void offerStateFiles(juce::PropertiesFile& settings)
 {
     offerStateFilesFromAFolder(settings, juce::File::getSpecialLocation(juce::File::userDocumentsDirectory));
+}
+
+} // namespace
+
+ProgramSession::ProgramSession(Brontal6AudioProcessor& processor, juce::PropertiesFile& programSettings)
+    : settings(programSettings), keeper(programSettings, core::systemClock())
+{
+    offerStateFiles(settings);
+    settings.addChangeListener(this);
     signals = platform::watchQuitSignals();
     if (signals >= 0)
         juce::LinuxEventLoop::registerFdCallback(signals, [this](int) { quitOnSignal(); });
@@ -79,8 +89,11 @@ ProgramSession::ProgramSession(Brontal6AudioProcessor& processor, juce::Properti
 ProgramSession::~ProgramSession()
 {
     stopTimer();
-    if (auto* processor = openInstance())
+    // The settings go with the program after its window, and before this at the very end.
+    if (auto* processor = openInstance()) {
+        settings.removeChangeListener(this);
         processor->standalone().watchStatesGivenOut({});
+    }
     if (signals >= 0)
         juce::LinuxEventLoop::unregisterFdCallback(signals);
 }
@@ -102,6 +115,11 @@ void ProgramSession::timerCallback()
         InstanceSession session(*processor, reopening);
         keeper.poll(session);
     }
+}
+
+void ProgramSession::changeListenerCallback(juce::ChangeBroadcaster*)
+{
+    offerStateFiles(settings);
 }
 
 void ProgramSession::quitOnSignal()

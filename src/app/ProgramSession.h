@@ -2,6 +2,7 @@
 
 #include "processor/standalone/SessionKeeper.h"
 
+#include <juce_data_structures/juce_data_structures.h>
 #include <juce_events/juce_events.h>
 
 namespace bt6 {
@@ -11,7 +12,7 @@ class Brontal6AudioProcessor;
 /// The standalone program's session: kept in the settings file while the program runs and when the system asks it to
 /// end (an interrupt, a termination, a logout), and its recording loaded again at the next start, where JUCE's
 /// wrapper has already restored the state. It follows whichever instance the program's window holds. Message thread.
-class ProgramSession final : private juce::Timer, private juce::DeletedAtShutdown {
+class ProgramSession final : private juce::Timer, private juce::ChangeListener, private juce::DeletedAtShutdown {
 public:
     /// Before JUCE's application starts: the session is taken up once its window has opened.
     static void startOnceRunning();
@@ -25,8 +26,11 @@ private:
 
     void follow(Brontal6AudioProcessor& processor);
     void timerCallback() override;
+    /// The wrapper names the state file of each dialog that has closed.
+    void changeListenerCallback(juce::ChangeBroadcaster*) override;
     void quitOnSignal();
 
+    juce::PropertiesFile& settings;
     SessionKeeper keeper;
     juce::File reopening; ///< the recording asked for again at the start, until a file has loaded
     int signals = -1;

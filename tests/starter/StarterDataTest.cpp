@@ -4,6 +4,7 @@
 #include "library/folders/LibraryFolders.h"
 #include "library/folders/StarterSounds.h"
 #include "library/reverb/LaneReverbSources.h"
+#include "support/PrivateHome.h"
 #include "support/Signals.h"
 #include "ui/qubedit/logic/QubEditViewModel.h"
 
@@ -62,6 +63,32 @@ TEST(StarterData, TheFirstStartGivesEveryLaneAPlayableSet)
     ASSERT_TRUE(folder.getChildFile("Toms").deleteRecursively());
     EXPECT_TRUE(lib::createDefaultQubFolder());
     EXPECT_FALSE(folder.getChildFile("Toms").exists());
+}
+
+/// A first start without the starter sets (an incomplete copy of the program) leaves an empty folder; the sets come
+/// in on the first start that has them, and from then on the folder is the user's again.
+TEST(StarterData, SetsMissingAtTheFirstStartComeWhenTheyAreThere)
+{
+    const juce::File shipped = lib::factoryMorphFolder().getSiblingFile("Qub Files");
+    const juce::File folder(scratchPath("Qub Files"));
+    const juce::File kick = folder.getChildFile("Bass Drums/Starter Kick.qub");
+
+    ASSERT_TRUE(lib::createQubFolder(folder, shipped.getSiblingFile("Not Shipped")));
+    EXPECT_FALSE(kick.exists());
+    for (const char* own : {"Bass Drums/Own Kick.qub", "Snare Drums/Starter Snare.qub"}) {
+        ASSERT_TRUE(folder.getChildFile(own).getParentDirectory().createDirectory());
+        ASSERT_TRUE(folder.getChildFile(own).replaceWithText("the user's"));
+    }
+
+    ASSERT_TRUE(lib::createQubFolder(folder, shipped));
+    EXPECT_EQ(kick.getSize(), shipped.getChildFile("Bass Drums/Starter Kick.qub").getSize());
+    EXPECT_TRUE(folder.getChildFile("Toms/Starter Toms.qub").existsAsFile());
+    EXPECT_EQ(folder.getChildFile("Bass Drums/Own Kick.qub").loadFileAsString(), "the user's");
+    EXPECT_EQ(folder.getChildFile("Snare Drums/Starter Snare.qub").loadFileAsString(), "the user's");
+
+    ASSERT_TRUE(kick.deleteFile());
+    EXPECT_TRUE(lib::createQubFolder(folder, shipped));
+    EXPECT_FALSE(kick.exists());
 }
 
 /// Each band's takes are the set's own: the set editor measures them and finds nothing for AUTO-SORT to move.

@@ -2,21 +2,21 @@
 
 namespace bt6::engine {
 
-void KitIntake::feed(const LaneInputSet& inputs, std::int64_t segmentStart, bool kitMode) noexcept
+void KitIntake::feed(const LaneInputSet& inputs, const ScanBlock& segment, bool kitMode) noexcept
 {
     hasResults = false;
-    segmentEnd = segmentStart + inputs.frames;
-    if (kitMode && inputs.modelFeed && feedStems(inputs, inputs.laneIn, segmentStart))
-        hasResults = model.hasResultsFor(segmentStart);
-    else if (kitMode && inputs.extraPairs && feedStems(inputs, *inputs.extraPairs, segmentStart))
-        model.consumeBlock(segmentStart, segmentEnd);
+    segmentEnd = segment.end();
+    if (kitMode && inputs.modelFeed && feedStems(inputs, inputs.laneIn, segment))
+        hasResults = model.hasResultsFor(segment.start);
+    else if (kitMode && inputs.extraPairs && feedStems(inputs, *inputs.extraPairs, segment))
+        model.consumeBlock(segment.start, segmentEnd);
     else if (!inputs.sparePair.empty())
         model.feedSide(inputs.sparePair.left.data(), inputs.sparePair.right.data(), inputs.frames);
 }
 
 /// False when a signal is missing.
 bool KitIntake::feedStems(const LaneInputSet& inputs, const core::PerLane<ConstStereoSpan>& stems,
-                          std::int64_t segmentStart) noexcept
+                          const ScanBlock& segment) noexcept
 {
     if (inputs.mainIn.empty() || inputs.kitBus.empty() || std::ranges::any_of(stems, &ConstStereoSpan::empty))
         return false;
@@ -29,7 +29,7 @@ bool KitIntake::feedStems(const LaneInputSet& inputs, const core::PerLane<ConstS
         right[stem] = pair.right.data();
     }
     model.processBlock(inputs.mainIn.left.data(), inputs.mainIn.right.data(), left.data(), right.data(), inputs.frames,
-                       segmentStart, inputs.sparePair.left.data(), inputs.sparePair.right.data());
+                       segment.start, inputs.sparePair.left.data(), inputs.sparePair.right.data(), segment.trackPos);
     return true;
 }
 

@@ -10,7 +10,7 @@ namespace bt6::engine {
 class KitIntake {
 public:
     /// One segment. Outside kit mode the model hears only its side channel.
-    void feed(const LaneInputSet& inputs, std::int64_t segmentStart, bool kitMode) noexcept;
+    void feed(const LaneInputSet& inputs, const ScanBlock& segment, bool kitMode) noexcept;
 
     /// None when the model has not judged this segment. Valid until the next call.
     std::optional<std::span<const ModelCandidate>> takeCandidates(int lane) noexcept
@@ -25,7 +25,7 @@ public:
 private:
     std::span<const ModelCandidate> takeResults(int lane) noexcept;
     bool feedStems(const LaneInputSet& inputs, const core::PerLane<ConstStereoSpan>& stems,
-                   std::int64_t segmentStart) noexcept;
+                   const ScanBlock& segment) noexcept;
 
     bool hasResults = false;
     std::int64_t segmentEnd = 0;

@@ -115,7 +115,7 @@ void LaneBank::renderLanes(const LaneInputSet& inputs, std::int64_t segmentStart
     classifier.beginSegment(kitMode, hatThreshold, hatModels.get());
     lanes[core::lanes::Hat].noteOpenness(pedalOpenness.exchange(-1.0f), segmentStart);
 
-    kit.feed(inputs, segmentStart, kitMode);
+    kit.feed(inputs, block, kitMode);
     detect(inputs, block, plan, inputMode);
     if (kitMode)
         kitBleed.record(inputs, segmentStart);

@@ -11,4 +11,8 @@ juce::File factoryMorphFolder();
 /// is left alone, so what the user deletes stays deleted. Returns whether it exists afterwards. Not the audio thread.
 bool createDefaultQubFolder();
 
+/// `createDefaultQubFolder` for any folder and any source of starter sets. A folder made while the source was missing
+/// gets the sets once the source is there, beside what the user put in it meanwhile and replacing none of it.
+bool createQubFolder(const juce::File& folder, const juce::File& starterSets);
+
 } // namespace bt6::lib

@@ -28,7 +28,9 @@ void BlockFeed::configure(double sampleRate, int blockSize)
     slot.configure(setUp);
     queues.configure(setUp.sampleRate);
     maxBlock = sampleRate > 0.0 ? setUp.blockSize : 0;
+    hopFrames = static_cast<int>(std::lround(frameHop * setUp.sampleRate / modelRate));
     mono.fill(std::vector<float>(maxBlock));
+    silence.assign(static_cast<std::size_t>(maxBlock), 0.0f);
 
     const int chunkLength = std::min(static_cast<int>(sampleRate * longestQueuedBlockMs / 1000.0), maxBlock);
     if (options.asyncWanted && chunkLength > 0)
@@ -47,7 +49,7 @@ void BlockFeed::setStreaming(bool on)
         inference->stop();
 }
 
-void BlockFeed::processBlock(const Pairs& pairs, int n, std::int64_t position) noexcept
+void BlockFeed::processBlock(const Pairs& pairs, int n, std::int64_t position, std::int64_t trackPosition) noexcept
 {
     const auto detector = slot.borrowDetector();
     if (!detector || n <= 0 || n > maxBlock)
@@ -56,10 +58,12 @@ void BlockFeed::processBlock(const Pairs& pairs, int n, std::int64_t position) n
         ++counters.timelineJumps;
         resetStreams();
     }
+    const bool forWorker = isStreaming() && !offline && threadKeepsTime(n, *detector.get());
+    if (!expectedPosition && !leadIntoGrid(position, trackPosition, forWorker, *detector.get()))
+        return;
 
     KitBlock block = mixDown(pairs, n, detector->usesSide());
     block.position = position;
-    const bool forWorker = isStreaming() && !offline && threadKeepsTime(n, *detector.get());
     const bool accepted = forWorker ? enqueue(block) : deliver(block, *detector.get());
     if (queueMode)
         inference->drainResults(generation, queues);
@@ -124,6 +128,27 @@ void BlockFeed::leaveQueueModeIfDrained(KitDetector& detector) noexcept
 bool BlockFeed::threadKeepsTime(int n, const KitDetector& detector) const noexcept
 {
     return n <= inference->chunkLength() || detector.reportDelay() + n <= eventDeadline.load(std::memory_order_relaxed);
+}
+
+/// A run that begins with this block first hears silence from the last hop boundary of the song before it, so that
+/// its hops fall where they fall in every other run over the song, whatever block the run began with. Otherwise the
+/// hops, and with them the hits' times, would follow the host's block size, and where the model first had stems.
+/// It takes the block's road. False when the silence was refused.
+bool BlockFeed::leadIntoGrid(std::int64_t position, std::int64_t trackPosition, bool forWorker,
+                             KitDetector& detector) noexcept
+{
+    if (trackPosition < 0 || hopFrames <= 0)
+        return true;
+    for (auto lead = static_cast<int>(trackPosition % hopFrames); lead > 0;) {
+        const int length = std::min(lead, maxBlock);
+        KitBlock block{.length = length, .position = position - lead, .sideLead = preRoll};
+        for (int channel = 0; channel < KitBlock::sideChannel; ++channel)
+            block.channels[channel] = silence.data();
+        if (!(forWorker ? enqueue(block) : deliver(block, detector)))
+            return false;
+        lead -= length;
+    }
+    return true;
 }
 
 bool BlockFeed::enqueue(const KitBlock& block) noexcept

@@ -31,7 +31,7 @@ public:
     void setStreaming(bool on);
     bool isStreaming() const noexcept { return inference && inference->running(); }
 
-    void processBlock(const Pairs& pairs, int n, std::int64_t position) noexcept;
+    void processBlock(const Pairs& pairs, int n, std::int64_t position, std::int64_t trackPosition) noexcept;
     void feedSide(Pair side, int n) noexcept;
     void resetStreams() noexcept;
 
@@ -49,13 +49,17 @@ private:
     void leaveQueueModeIfDrained(KitDetector& detector) noexcept;
     bool enqueue(const KitBlock& block) noexcept;
     bool threadKeepsTime(int n, const KitDetector& detector) const noexcept;
+    bool leadIntoGrid(std::int64_t position, std::int64_t trackPosition, bool forWorker,
+                      KitDetector& detector) noexcept;
 
     ModelSlot& slot;
     StemQueues& queues;
     KitSenseCounters& counters;
 
-    int maxBlock = 0; ///< 0 until configured.
+    int maxBlock = 0;  ///< 0 until configured.
+    int hopFrames = 0; ///< the networks' hop, in the owner's samples
     std::array<std::vector<float>, KitBlock::channelCount> mono;
+    std::vector<float> silence;
     std::unique_ptr<InferenceQueue> inference;
     bool queueMode = false; ///< The detector belongs to the inference thread.
     bool pendingReset = false;

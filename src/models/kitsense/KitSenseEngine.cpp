@@ -96,14 +96,14 @@ void KitSenseEngine::setOffline(bool offline) noexcept
 
 void KitSenseEngine::processBlock(const float* mainL, const float* mainR, const float* const stemL[separatedCount],
                                   const float* const stemR[separatedCount], int n, std::int64_t position,
-                                  const float* sideL, const float* sideR) noexcept
+                                  const float* sideL, const float* sideR, std::int64_t trackPosition) noexcept
 {
     BlockFeed::Pairs pairs;
     pairs[KitBlock::mixChannel] = {mainL, mainR};
     for (int stem = 0; stem < separatedCount; ++stem)
         pairs[KitBlock::mixChannel + 1 + stem] = {stemL[stem], stemR[stem]};
     pairs[KitBlock::sideChannel] = {sideL, sideR};
-    feed->processBlock(pairs, n, position);
+    feed->processBlock(pairs, n, position, trackPosition);
 }
 
 void KitSenseEngine::feedSide(const float* sideL, const float* sideR, int n) noexcept

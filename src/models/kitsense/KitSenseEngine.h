@@ -75,10 +75,11 @@ public:
     /// Offline, no block is left to the inference thread.
     void setOffline(bool offline) noexcept;
     /// The stems are the six lanes' and the separator's seventh output. Any right channel may be null, and so may
-    /// the side pair. A `position` that does not continue the last block resets the streams.
+    /// the side pair. A `position` that does not continue the last block resets the streams. `trackPosition` is the
+    /// block's place in the song, -1 when unknown: a run that begins with it keeps its hops on the song's grid.
     void processBlock(const float* mainL, const float* mainR, const float* const stemL[separatedCount],
                       const float* const stemR[separatedCount], int n, std::int64_t position, const float* sideL,
-                      const float* sideR) noexcept;
+                      const float* sideR, std::int64_t trackPosition = -1) noexcept;
     /// Feeds the side pair alone, for blocks without stems.
     void feedSide(const float* sideL, const float* sideR, int n) noexcept;
     /// Forgets all audio and all unread events.

@@ -5,14 +5,13 @@ namespace bt6 {
 void offerStateFilesFromAFolder(juce::PropertySet& settings, const juce::File& documents)
 {
     const auto stored = settings.getValue(lastStateFileKey);
-    // The dialogs choose files only, so a folder here was named by this rule and not by the user.
-    if (stored.isNotEmpty() && !juce::File(stored).isDirectory())
-        return;
-    if (documents.isDirectory()) {
+    const auto named = juce::File::isAbsolutePath(stored) ? juce::File(stored) : juce::File();
+    auto folder = named == juce::File() ? documents : named.isDirectory() ? named : named.getParentDirectory();
+    // A folder above the documents folder stood in for it while it was missing.
+    if (documents.isDirectory() && (folder == documents || documents.isAChildOf(folder))) {
         settings.removeValue(lastStateFileKey);
         return;
     }
-    auto folder = documents.getParentDirectory();
     while (!folder.isDirectory() && folder != folder.getParentDirectory())
         folder = folder.getParentDirectory();
     settings.setValue(lastStateFileKey, folder.getFullPathName());

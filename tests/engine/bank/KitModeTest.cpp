@@ -308,6 +308,52 @@ TEST(KitMode, AKitHitThatComesAfterItsDueTimeIsCountedLate)
     EXPECT_EQ(take.lateCount, late);
 }
 
+// The kit model hears the song in hops of 10 ms, and where a run of it begins, on the block at which the transport
+// started or the model became ready, its hops still fall on the song's grid: a soft tom on the last one's ring is
+// then found where it is found at any other block size.
+TEST(KitMode, ARunThatBeginsOnAnyBlockFindsTheSameNotes)
+{
+    const Signal hard = drums::render({.drum = Drum::Tom, .force = 1.0f, .pitchHz = 165.0f}, 44100);
+    const Signal soft = drums::render({.drum = Drum::Tom, .force = 0.35f, .seed = 2, .pitchHz = 165.0f}, 44100);
+    std::vector<std::int64_t> hardOnsets, softOnsets;
+    for (std::int64_t at = 9000; at + 12000 < length; at += 12000) {
+        hardOnsets.push_back(at);
+        softOnsets.push_back(at + 3440 + 97 * std::ssize(softOnsets));
+    }
+    const fmt::Bytes payload = weights::onsetSection(weights::levelPeakOnsetNet(1));
+
+    const auto notes = [&](int framesPerBlock) {
+        KitRig rig(framesPerBlock);
+        rig.withKitBus = true;
+        rig.add(core::Lane::Toms, hard, hardOnsets);
+        for (const auto onset : softOnsets) {
+            mixInto(rig.stems[core::Lane::Toms], soft, onset);
+            mixInto(rig.mix, soft, onset);
+        }
+        // The model is ready from the first block after 3000 frames.
+        auto& model = rig.engine->laneBank().kit.model;
+        std::int64_t played = 0;
+        rig.afterEachBlock = [&] {
+            if ((played += framesPerBlock) < 3000 || model.status() != kitsense::LoadState::Idle)
+                return;
+            model.startLoader({payload.begin(), payload.end()}, "level peaks");
+            for (int wait = 0; wait < 60'000 && model.status() == kitsense::LoadState::Loading; ++wait)
+                std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        };
+        rig.renderStems();
+        EXPECT_EQ(model.status(), kitsense::LoadState::Ready);
+        std::vector<std::pair<std::int64_t, float>> found;
+        for (const auto& hit : rig.played)
+            found.emplace_back(hit.frame, hit.velocity);
+        return found;
+    };
+
+    const auto expected = notes(64);
+    EXPECT_EQ(expected.size(), hardOnsets.size() + softOnsets.size());
+    for (const int framesPerBlock : {333, 512, 2048})
+        EXPECT_EQ(notes(framesPerBlock), expected) << framesPerBlock;
+}
+
 TEST(Mix, OriginalPlaysTheInputAtTheOutputsLoudness)
 {
     for (const auto& [levelDb, gain] : {std::pair(-6.0206f, 0.5f), std::pair(-40.0f, 0.2512f)}) {

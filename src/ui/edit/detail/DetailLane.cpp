@@ -168,8 +168,7 @@ void DetailLane::resized()
 
 void DetailLane::mouseDown(const juce::MouseEvent& event)
 {
-    if (isShowing())
-        grabKeyboardFocus();
+    clickFocus.take();
     keys.stopRepeat();
 
     const bool shift = event.mods.isShiftDown();

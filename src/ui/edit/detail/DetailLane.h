@@ -7,6 +7,7 @@
 #include "ui/edit/detail/WindowPreview.h"
 #include "ui/edit/waves/WaveStrip.h"
 #include "ui/widgets/services/Accessibility.h"
+#include "ui/widgets/services/ClickFocus.h"
 
 namespace bt6::ui::edit {
 
@@ -77,7 +78,11 @@ public:
     void mouseWheelMove(const juce::MouseEvent&, const juce::MouseWheelDetails&) override;
     bool keyPressed(const juce::KeyPress& key) override { return keys.keyPressed(key); }
     bool keyStateChanged(bool isKeyDown) override;
-    void focusLost(FocusChangeType) override { keys.stopAll(); }
+    void focusLost(FocusChangeType) override
+    {
+        keys.stopAll();
+        clickFocus.release();
+    }
     void visibilityChanged() override;
 
 private:
@@ -105,6 +110,7 @@ private:
 
     const core::Clock& clock;
     LaneKeys keys;
+    ClickFocus clickFocus{*this};
     int laneIndex = -1;
     bool waveformActive = true;
     juce::Rectangle<float> clipShape;

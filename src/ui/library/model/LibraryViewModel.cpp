@@ -210,7 +210,8 @@ void LibraryViewModel::setMapGroup(int group)
     if (wasHeld && group == shared.heldGroup && group == current.builtGroup)
         return;
     shared.heldGroup = group;
-    current.cursor = 0;
+    // No row of the new group is chosen until the user chooses one: the lane still plays what it played.
+    current.cursor = -1;
     current.lasso.reset();
     rebuild(true, true);
 }

@@ -1,6 +1,7 @@
 #include "ui/edit/detail/DetailLane.h"
 
 #include "support/ManualClock.h"
+#include "support/MessageLoop.h"
 #include "support/gui/Controls.h"
 #include "support/gui/Stage.h"
 
@@ -60,6 +61,80 @@ TEST_F(DetailLaneTest, OnlyAMarkersHeadTakesAClick)
     test::click(lane, {500, 280});
     test::drag(lane, {150, 280}, {500, 280}, test::shiftKey);
     EXPECT_EQ(takeReports(), "select 50000; seek 50000; toggle 20000; seek 50000; range 2; ");
+}
+
+/// A window whose focus the test moves as a window system does: it is focused as soon as it is asked to be, and
+/// hears of that only when the test sends it the news.
+class ScriptedWindow : public juce::ComponentPeer {
+public:
+    using ComponentPeer::ComponentPeer;
+    bool focused = false;
+
+    bool isFocused() const override { return focused; }
+    void grabFocus() override { focused = true; }
+    void toFront(bool takeKeyboardFocus) override { focused |= takeKeyboardFocus; }
+    void* getNativeHandle() const override { return nullptr; }
+    void setVisible(bool) override {}
+    void setTitle(const juce::String&) override {}
+    void setBounds(const juce::Rectangle<int>& bounds, bool) override { area = bounds; }
+    juce::Rectangle<int> getBounds() const override { return area; }
+    juce::Point<float> localToGlobal(juce::Point<float> point) override { return point + area.getPosition().toFloat(); }
+    juce::Point<float> globalToLocal(juce::Point<float> point) override { return point - area.getPosition().toFloat(); }
+    void setMinimised(bool) override {}
+    bool isMinimised() const override { return false; }
+    bool isShowing() const override { return true; }
+    void setFullScreen(bool) override {}
+    bool isFullScreen() const override { return false; }
+    void setIcon(const juce::Image&) override {}
+    bool contains(juce::Point<int> point, bool) const override { return area.withZeroOrigin().contains(point); }
+    OptionalBorderSize getFrameSizeIfPresent() const override { return {}; }
+    juce::BorderSize<int> getFrameSize() const override { return {}; }
+    bool setAlwaysOnTop(bool) override { return false; }
+    void toBehind(ComponentPeer*) override {}
+    void repaint(const juce::Rectangle<int>&) override {}
+    void performAnyPendingRepaintsNow() override {}
+    void setAlpha(float) override {}
+    juce::StringArray getAvailableRenderingEngines() override { return {}; }
+    void textInputRequired(juce::Point<int>, juce::TextInputTarget&) override {}
+
+private:
+    juce::Rectangle<int> area;
+};
+
+struct ScriptedStage : test::Stage {
+    using Stage::Stage;
+    juce::ComponentPeer* createNewPeer(int flags, void*) override { return new ScriptedWindow(*this, flags); }
+};
+
+/// A dialog closed and the window was left with a button of its own focused: the click on a hit that brings the window
+/// back gives the lane the keys, so the first Delete removes the hit.
+TEST_F(DetailLaneTest, AClickThatBringsTheWindowBackGivesItTheKeys)
+{
+    ScriptedStage window(1000, 300);
+    window.show(lane);
+    juce::TextButton button("Save");
+    window.addAndMakeVisible(button);
+    button.setBounds(0, 0, 60, 20);
+    window.addToDesktop(0);
+    auto& peer = dynamic_cast<ScriptedWindow&>(*window.getPeer());
+    peer.grabFocus();
+    peer.handleFocusGain();
+    button.grabKeyboardFocus();
+    ASSERT_TRUE(button.hasKeyboardFocus(false));
+
+    // The dialog takes the focus and closes; the press on the hit activates the window, which hears of it after.
+    peer.focused = false;
+    peer.handleFocusLoss();
+    int removals = 0;
+    lane.onRemoveHit = [&removals] { ++removals; };
+    test::click(lane, headAt(503));
+    peer.handleFocusGain();
+    test::pumpPending();
+
+    ASSERT_EQ(juce::Component::getCurrentlyFocusedComponent(), &lane);
+    test::pressKey(lane, juce::KeyPress::deleteKey);
+    EXPECT_EQ(removals, 1);
+    window.removeFromDesktop();
 }
 
 TEST_F(DetailLaneTest, ADragMovesTimeAndVelocityWithinTheirLimits)

@@ -124,6 +124,27 @@ TEST(LibraryActivation, SingleLaneModeLoadsIntoTheCurrentLane)
               (std::vector<std::pair<int, std::string>>{{core::Lane::Ride, "Ride"}, {core::Lane::Hat, "Ride"}}));
 }
 
+/// The cymbals picked on the snare lane: the list shows them with none chosen, since the lane still plays its snare,
+/// and a click loads the one clicked into its own lane.
+TEST(LibraryActivation, AChosenCategoryHighlightsNoSetUntilOneIsPicked)
+{
+    Rig rig;
+    rig.model.setLaneList(core::Lane::Hat, {row("Hat")});
+    rig.model.setLaneList(core::Lane::Ride, {row("Ride")});
+    rig.model.noteLoaded(core::Lane::Snare, "/lib/A.qub", std::nullopt, std::nullopt);
+    ASSERT_NE(rig.model.currentEntry(), nullptr);
+    ASSERT_EQ(rig.model.currentEntry()->name, "A");
+
+    rig.model.setMapGroup(cymbalMapGroup);
+    EXPECT_EQ(rig.model.currentEntry(), nullptr);
+    EXPECT_TRUE(rig.loads.empty());
+
+    rig.model.activateRow(rig.model.rowIndexOf(core::Lane::Ride, 0), click);
+    ASSERT_NE(rig.model.currentEntry(), nullptr);
+    EXPECT_EQ(rig.model.currentEntry()->name, "Ride");
+    EXPECT_EQ(rig.loads, (std::vector<std::pair<int, std::string>>{{core::Lane::Ride, "Ride"}}));
+}
+
 TEST(LibraryActivation, AnOfferOpensTheStoreInsteadOfLoading)
 {
     Rig rig;
