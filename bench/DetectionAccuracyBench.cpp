@@ -826,6 +826,51 @@ void detectionAtRate(benchmark::State& state, core::Lane lane)
     state.counters["jitterMs"] = jitters.empty() ? 0.0 : jitters[jitters.size() * 9 / 10];
 }
 
+/// The spectral tracker's rows with the other drums bleeding in far louder than in the rows above, 16 or 18 dB under
+/// the lane's loudest strokes, as a close microphone on a small kit hears them: louder than the lane's ghost notes.
+void detectionUnderLoudBleed(benchmark::State& state, core::Lane lane)
+{
+    const Playing playing{.bleedDb = -static_cast<float>(state.range(0))};
+    const bool heldOut = state.range(1) != 0;
+    auto kits = recordedKits() | std::views::filter([&](const RecordedKit& kit) { return kit.heldOut == heldOut; });
+    if (kits.empty()) {
+        state.SkipWithError("install hydrogen-data and hydrogen-drumkits");
+        return;
+    }
+
+    Score atBest, atDefault;
+    Trace trace, traceAtBest{"best."};
+    std::vector<double> jitters;
+    for ([[maybe_unused]] auto once : state)
+        for (const RecordedKit& kit : kits)
+            for (int seed = 0; seed < trackSeeds; ++seed) {
+                const RecordedTrack track = playTrack(kit, lane, true, seed, playing);
+                const Score best = atBestThreshold(track, Tracker::Spectral, lane);
+                pool(atBest, best);
+                traceWrongHits(best, runAt(track, Tracker::Spectral, lane, best.threshold), track, traceAtBest);
+                addJitter(best.found, track.rate, jitters);
+
+                const auto defaultRun = runAt(track, Tracker::Spectral, lane, dsp::defaultThreshold);
+                const Score byDefault = scoreOf(track.hits, defaultRun.accepted, track.rate);
+                pool(atDefault, byDefault);
+                traceWrongHits(byDefault, defaultRun, track, trace);
+                const std::string row = std::string(core::laneWords[lane]) + "/loudBleed " + std::string(kit.name) +
+                                        " seed=" + std::to_string(seed);
+                WrongHitLog::get().write(row + " default", byDefault, defaultRun, track, kit.lanes[lane]);
+            }
+    state.counters["F"] = atBest.fMeasure();
+    state.counters["falseAtBest"] = static_cast<double>(atBest.falseCount());
+    state.counters["missedAtBest"] = static_cast<double>(atBest.missedCount());
+    state.counters["defaultF"] = atDefault.fMeasure();
+    state.counters["falseAtDefault"] = static_cast<double>(atDefault.falseCount());
+    state.counters["missedAtDefault"] = static_cast<double>(atDefault.missedCount());
+    for (const auto& counts : {trace.counts, traceAtBest.counts})
+        for (const auto& [kind, count] : counts)
+            state.counters[kind] = count;
+    std::ranges::sort(jitters);
+    state.counters["jitterMs"] = jitters.empty() ? 0.0 : jitters[jitters.size() * 9 / 10];
+}
+
 /// The frames of the notes that the plug-in sends, less its latency.
 std::vector<std::int64_t> notesOfProcessor(const RecordedTrack& track, params::InputMode mode, core::Lane lane,
                                            float threshold)
@@ -901,6 +946,16 @@ BENCHMARK_CAPTURE(detectionAtRate, spectral_kick, core::Lane::Kick)->Apply(atEve
 BENCHMARK_CAPTURE(detectionAtRate, spectral_snare, core::Lane::Snare)->Apply(atEveryRate);
 BENCHMARK_CAPTURE(detectionAtRate, spectral_toms, core::Lane::Toms)->Apply(atEveryRate);
 BENCHMARK_CAPTURE(detectionAtRate, spectral_hat, core::Lane::Hat)->Apply(atEveryRate);
+
+void underLoudBleed(benchmark::internal::Benchmark* row)
+{
+    row->ArgNames({"bleedDb", "heldOut"})->ArgsProduct({{16, 18}, {0, 1}})->Apply(runOnce);
+}
+
+BENCHMARK_CAPTURE(detectionUnderLoudBleed, spectral_kick, core::Lane::Kick)->Apply(underLoudBleed);
+BENCHMARK_CAPTURE(detectionUnderLoudBleed, spectral_snare, core::Lane::Snare)->Apply(underLoudBleed);
+BENCHMARK_CAPTURE(detectionUnderLoudBleed, spectral_toms, core::Lane::Toms)->Apply(underLoudBleed);
+BENCHMARK_CAPTURE(detectionUnderLoudBleed, spectral_hat, core::Lane::Hat)->Apply(underLoudBleed);
 
 BENCHMARK_CAPTURE(processorAccuracy, drum_kick, params::InputMode::Drum, core::Lane::Kick)->Apply(runOnce);
 BENCHMARK_CAPTURE(processorAccuracy, drum_snare, params::InputMode::Drum, core::Lane::Snare)->Apply(runOnce);

@@ -15,7 +15,6 @@ namespace bt6::bench {
 namespace {
 
 constexpr float fullLevel = 0.9f;
-constexpr float bleedDb = -26.0f;
 constexpr double shortestGapSeconds = 0.07;
 constexpr double longestGapSeconds = 0.6;
 constexpr double longestTakeSeconds = 2.0;
@@ -151,9 +150,8 @@ RecordedTrack playTrack(const RecordedKit& kit, core::Lane lane, bool bleed, int
     std::vector<std::pair<std::int64_t, core::Lane>> bled;
     for (int other = 0; other < core::laneCount; ++other)
         if (bleed && other != lane)
-            for (const PlayedHit& hit :
-                 playPart(kit.lanes[other], kit.rate, level * dsp::dbToGain(bleedDb), playing.dynamicsDb, seedOf(other),
-                          track.audio))
+            for (const PlayedHit& hit : playPart(kit.lanes[other], kit.rate, level * dsp::dbToGain(playing.bleedDb),
+                                                 playing.dynamicsDb, seedOf(other), track.audio))
                 bled.emplace_back(hit.onset(), static_cast<core::Lane>(other));
     std::ranges::sort(bled);
     for (const auto& [onset, from] : bled) {

@@ -62,10 +62,12 @@ inline constexpr int trackSeeds = 3;
 struct Playing {
     float gainDb = 0.0f;
     float dynamicsDb = 18.0f;
+    /// How far under the lane's strokes the other drums' parts bleed in, with bleed.
+    float bleedDb = -26.0f;
 };
 
 /// 150 hits over the dynamics, 70 to 600 ms apart, the loudest near -1 dB plus the gain. With `bleed`, the kit's
-/// other three drums play such parts too, 26 dB down and out of time with it.
+/// other three drums play such parts too, 26 dB down (or as `playing` says) and out of time with it.
 RecordedTrack playTrack(const RecordedKit& kit, core::Lane lane, bool bleed, int seed = 0, Playing playing = {});
 
 } // namespace bt6::bench

@@ -371,6 +371,8 @@ OnsetTracker::Examined OnsetTracker::examine(const OnsetCandidate& candidate,
             hop->flags |= HopRecord::RisesOverRecent;
         if (endsWithWindow && ruling.risesOverHistory)
             hop->flags |= HopRecord::RisesOverHistory;
+        if (endsWithWindow && ruling.addsAsAnotherDrum)
+            hop->flags |= HopRecord::AddsAsAnotherDrum;
         if (endsWithWindow && ruling.start != SilenceTracker::Start::InSound)
             hop->startsAfterSilence = true;
     }

@@ -68,7 +68,7 @@ inline constexpr int candidateClassCount = static_cast<int>(CandidateClass::Queu
 struct HopRecord {
     static constexpr int sliceCount = 16;
 
-    enum Flags : std::uint8_t { LevelTestsArmed = 1, RisesOverRecent = 2, RisesOverHistory = 4 };
+    enum Flags : std::uint8_t { LevelTestsArmed = 1, RisesOverRecent = 2, RisesOverHistory = 4, AddsAsAnotherDrum = 8 };
 
     std::int64_t index = 0;    ///< hops since the reset, from 0
     std::int64_t position = 0; ///< input samples from the tracker's start to the end of the hop

@@ -15,6 +15,7 @@ struct FeatureColumn {
         StrongNeighbour = 0x08, ///< it rises over the recent level
         PrePeak = 0x10,         ///< the level tests were armed
         Quiet = 0x20,           ///< it rises over the level's history
+        OtherDrum = 0x40,       ///< it adds its energy where another drum sounds, not where the lane's strokes do
     };
 
     float novelty = 0.0f; ///< the onset strength

@@ -10,7 +10,8 @@ map::FeatureColumn frameOf(const dsp::HopRecord& hop) noexcept
     const int marks = markIf(hop.startsAfterSilence, Frame::Forced) |
                       markIf(hop.flags & Hop::RisesOverRecent, Frame::StrongNeighbour) |
                       markIf(hop.flags & Hop::LevelTestsArmed, Frame::PrePeak) |
-                      markIf(hop.flags & Hop::RisesOverHistory, Frame::Quiet);
+                      markIf(hop.flags & Hop::RisesOverHistory, Frame::Quiet) |
+                      markIf(hop.flags & Hop::AddsAsAnotherDrum, Frame::OtherDrum);
     return {.novelty = hop.strength, .level = hop.peak, .rms = hop.rms, .marks = static_cast<std::uint8_t>(marks)};
 }
 

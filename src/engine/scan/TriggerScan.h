@@ -23,6 +23,7 @@ struct ScanResult {
     /// Measured in an earlier segment and not yet started, but the same stroke was found again at its own attack.
     core::FixedList<WithdrawnHit, 4> withdrawn;
     /// The lane positions of the hits that the segment took back, whenever they were measured, for the track map.
+    /// Past four in one segment the rest go untold, and the track map keeps those hits.
     core::FixedList<std::int64_t, 4> takenBack;
     core::FixedList<dsp::LevelResult, 8> levels; ///< settled levels of envelope hits, at their lane positions
     std::span<const OnsetRecord> envelopeOnsets; ///< the windows of earlier envelope hits

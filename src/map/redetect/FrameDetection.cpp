@@ -205,7 +205,8 @@ private:
                         .recent = candidate.recent,
                         .risesOverRecent = options.prePeak && run.isMarked(column, FeatureColumn::StrongNeighbour),
                         .risesOverHistory = options.quietRescue && run.isMarked(column, FeatureColumn::Quiet),
-                        .peakStrength = candidate.peakStrength});
+                        .peakStrength = candidate.peakStrength,
+                        .likeness = run.isMarked(column, FeatureColumn::OtherDrum) ? 0.0f : CandidateGate::notKept});
         gate.hear(candidate.due, verdict.level);
         return verdict;
     }

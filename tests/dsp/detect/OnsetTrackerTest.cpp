@@ -1013,6 +1013,55 @@ TEST(OnsetTracker, AKicksBleedOnATomsRingIsNoStrokeOfIt)
     }
 }
 
+TEST(OnsetTracker, AnotherDrumsBleedAsLoudAsTheLanesSoftStrokesIsNoStrokeOfIt)
+{
+    // A close microphone on a small kit hears the other drums 16 dB under its own strokes, as loud as its soft ones:
+    // level cannot part them, where each adds its energy can. A kick's microphone hears the hi-hat between its kicks, a
+    // snare's the hat's stick between its backbeats and ghost notes. Levels are of each sound's peak.
+    struct Case {
+        const char* stroke;
+        const char* softStroke; ///< played after each stroke
+        float softDb;
+        const char* bleed;
+        float bleedDb;
+    };
+    const Case cases[]{{"Kick-Hard", "Kick-Soft", -12.0f, "HatClosed-Hard", -16.0f},
+                       {"Kick-Hard", "Kick-Softest", -12.0f, "HatOpen-Hard", -16.0f},
+                       {"Snare-Hard", "Snare-Softest", -12.0f, "HatClosed-Hard", -16.0f}};
+    constexpr double rate = 44100.0;
+    constexpr int bars = 8;
+    constexpr double barSeconds = 1.25;
+    for (const auto& [strokeName, softName, softDb, bleedName, bleedDb] : cases) {
+        auto track = test::noise(static_cast<int>((bars + 1) * barSeconds * rate), 1, 1e-4f);
+        std::vector<std::int64_t> played;
+        const auto stroke = recordedTom(strokeName);
+        const float strokePeak = peakAbs(stroke);
+        const auto addAt = [&](const std::vector<float>& sound, double atSeconds, float underStrokeDb) {
+            const float gain = dbToGain(underStrokeDb) * strokePeak / peakAbs(sound);
+            const auto at = static_cast<std::size_t>(std::llround(atSeconds * rate));
+            for (std::size_t j = 0; j < sound.size() && at + j < track.size(); ++j)
+                track[at + j] += gain * sound[j];
+            return static_cast<std::int64_t>(at) + detect::findOnsetStart(sound);
+        };
+        const auto soft = recordedTom(softName);
+        const auto bleed = recordedTom(bleedName);
+        for (int bar = 0; bar < bars; ++bar) {
+            const double at = 0.25 + bar * barSeconds;
+            played.push_back(addAt(stroke, at, 0.0f));
+            played.push_back(addAt(soft, at + 0.47, softDb));
+            addAt(bleed, at + 0.31, bleedDb);
+            addAt(bleed, at + 0.94, bleedDb);
+        }
+        const auto what = std::string(strokeName) + " and " + softName + " with " + bleedName + " bleeding in";
+        const auto onsets = onsetsOf(runTracker(fullTracker(rate, defaultThreshold), track).accepted);
+        EXPECT_EQ(onsets.size(), played.size()) << what;
+        if (onsets.size() != played.size())
+            continue;
+        for (std::size_t i = 0; i < played.size(); ++i)
+            EXPECT_NEAR(onsets[i], played[i], 0.005 * rate) << what << ", stroke " << i;
+    }
+}
+
 TEST(OnsetTracker, AKicksBleedThatLiftsATomsRingSomeDecibelsIsNoStrokeOfIt)
 {
     // A kick alone bleeds into the floor tom's microphone 300 ms after a medium stroke, loud enough to lift the ring's

@@ -202,14 +202,16 @@ std::vector<drums::Note> strokesAroundARest()
 // Every hit and MIDI event stayed where it was, and no sample moved by more than 95 dB under the track's peak.
 // The rock beat's recorded again when the floor that follows a lane came to reach 19 dB down for a hit that stands out
 // of the ring before it: the snare lane, which hears the whole kit, gains the one eighth note of the 24 from 0.33 s on
-// that it lacked (at 271,803 samples), and the next note comes 2 samples earlier.
+// that it lacked (at 271,803 samples), and the next note comes 2 samples earlier. And again when a lane came to tell
+// another drum's bleed by where it adds its energy: the snare lane no longer plays the eight eighth notes where the
+// hi-hat sounds alone (velocity 9 to 14); its other 16 notes stay, three of them 1 to 3 samples later.
 TEST(RenderFingerprint, TheEndToEndTracksRenderAsTheyAlwaysHave)
 {
     const std::vector<Fingerprint> takes{
         {"even pulse", drums::pulse({.seed = 7}, 5, 0.5), 3.0, true, {}, 1088417275u},
         {"five strokes", drums::pulse({}, 5, 0.4), 3.0, true, {}, 3207061u},
         {"snare part", drums::snarePart(1, 120.0), 0.0, true, {}, 3694519625u},
-        {"rock beat", drums::rockBeat(8, 108.0), 7.2, true, {}, 3909696060u},
+        {"rock beat", drums::rockBeat(8, 108.0), 7.2, true, {}, 3068355585u},
         {"live snare part", drums::snarePart(2, 120.0), 0.0, false, {}, 4062839152u},
         {"strip moves",
          drums::snarePart(2, 120.0),

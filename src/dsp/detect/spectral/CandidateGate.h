@@ -28,7 +28,9 @@ namespace bt6::dsp {
 /// lane's strokes are known to sound on (`StrokeEnvelope`), is that stroke still sounding. A candidate that the tracker
 /// heard only for its far rise over a ring is a stroke only where it rises as a stick's stroke does. A stick's stroke
 /// on a ring of noise, a snare's wires, may peak under that ring and still be a stroke: it rises far in the lane's own
-/// band and over the ring's decay, and its attack steps the energy up within a millisecond or two.
+/// band and over the ring's decay, and its attack steps the energy up within a millisecond or two. Another drum's bleed
+/// as loud as the lane's soft strokes adds its energy where that drum sounds: what lies 10 dB under the lane's level
+/// and is unlike every one of the lane's last strokes in its bands is no stroke of it.
 ///
 /// Levels are heard against the lane's own (`LaneLevel`), that of its loudest candidates. The default threshold puts
 /// the floor 18 dB under it, 19 dB for a candidate that stands 6 dB out of the ring before it, 5 dB where the lane's
@@ -43,6 +45,9 @@ public:
     static constexpr float standsOutOfRing = 2.0f;
     /// The tones of drums lie below 2.5 kHz; a ring that crosses zero more often than they would is noise.
     static constexpr float crossingsOfNoise = 5000.0f;
+    /// A stroke of the drum, however soft, spreads what it adds over the bands about as one of its last strokes did:
+    /// a candidate less alike than this (see `StrokeBands::likeness`) adds where another drum sounds.
+    static constexpr float leastLikeness = 0.4f;
 
     struct Evidence {
         float peak = 0.0f;
@@ -62,6 +67,8 @@ public:
         bool risesAsStroke = false;   ///< rises in its bands as a stick's stroke does, not as a ring or a kick's bleed
         /// What it adds from 400 Hz up, as a share of what the lane's strokes add there (see `StrokeBands`), when known
         float upperShare = notKept;
+        /// How alike what it adds is to the lane's last strokes, band by band (see `StrokeBands`), when known
+        float likeness = notKept;
         /// It peaked too far under the onset strength's threshold to be heard but for its rise over the ring: a stroke
         /// only where it rises as a stick's does.
         bool mustRiseAsStroke = false;
@@ -98,6 +105,11 @@ public:
     /// Whether the ring before the candidate is noise by the same measure, in a lane whose rings are. A lane that has
     /// heard one stroke knows only the noise before it.
     static bool ringIsNoiseInNoisyLane(const Evidence& candidate) noexcept;
+    /// Whether what the candidate adds is unlike what every one of the lane's last strokes added (`leastLikeness`).
+    static bool addsUnlikeLane(const Evidence& candidate) noexcept
+    {
+        return candidate.likeness >= 0.0f && candidate.likeness < leastLikeness;
+    }
 
     /// Whether a candidate is a stroke of `strokeLevel`, whose onset came before it, still sounding (see the class
     /// comment): the ring before it holds near that level, it is hardly louder, and the lane's strokes sound on so long.

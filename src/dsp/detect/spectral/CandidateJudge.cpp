@@ -130,6 +130,7 @@ CandidateJudge::Ruling CandidateJudge::judge(const OnsetCandidate& candidate, st
     evidence.ownBandRise = strokeBands.ownBandRise(ruling.bands);
     evidence.risesAsStroke = strokeBands.risesAsStroke(ruling.bands);
     evidence.upperShare = strokeBands.upperShare(ruling.bands);
+    evidence.likeness = strokeBands.likeness(ruling.bands);
     evidence.strokeGoesOnTo = envelope.expectedLevel(ruling.onsetSample, silence.samplesSeen() - 1);
     const int onsetInReached = ruling.onset + static_cast<int>(std::ssize(reached) - std::ssize(window));
     evidence.attackStepDb = strokeAttack.stepDb(reached, onsetInReached);
@@ -143,6 +144,7 @@ CandidateJudge::Ruling CandidateJudge::judge(const OnsetCandidate& candidate, st
         evidence.ringForetold = forecast.ringForetold;
         evidence.unforetold = forecast.unforetold;
     }
+    ruling.addsAsAnotherDrum = CandidateGate::addsUnlikeLane(evidence);
     ruling.verdict = gate.judge(evidence);
     if (ruling.verdict.reason == CandidateClass::Retrigger)
         judgeFromRise(reached, searchStart, tests, evidence, ruling);
@@ -207,7 +209,9 @@ void CandidateJudge::judgeFromRise(std::span<const float> reached, std::optional
     fromRise.ownBandRise = strokeBands.ownBandRise(bands);
     fromRise.risesAsStroke = strokeBands.risesAsStroke(bands);
     fromRise.upperShare = strokeBands.upperShare(bands);
+    fromRise.likeness = strokeBands.likeness(bands);
     ruling.verdict = gate.judge(fromRise);
+    ruling.addsAsAnotherDrum = CandidateGate::addsUnlikeLane(fromRise);
     ruling.risesOverRecent = rises.overRecent;
     ruling.risesOverHistory = rises.overHistory;
 }

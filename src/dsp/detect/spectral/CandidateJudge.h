@@ -39,6 +39,7 @@ public:
         SearchedOnset search; ///< the search that gave `onset`
         bool risesOverRecent = false;
         bool risesOverHistory = false;
+        bool addsAsAnotherDrum = false; ///< what it adds is unlike the lane's strokes (`CandidateGate::addsUnlikeLane`)
         SilenceTracker::Start start = SilenceTracker::Start::InSound;
         bool forced = false; ///< the silence before it overruled the gate
         StrokeBands::Measure bands;

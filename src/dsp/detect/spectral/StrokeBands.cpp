@@ -108,6 +108,8 @@ void StrokeBands::reset() noexcept
 {
     meanShare = {};
     strokes = 0;
+    shapesKept = 0;
+    nextShape = 0;
 }
 
 StrokeBands::Measure StrokeBands::measure(std::span<const float> window, int onset, int span) const noexcept
@@ -152,8 +154,39 @@ void StrokeBands::learn(const Measure& stroke) noexcept
         return;
 
     const float weight = strokes < plainMeanCount ? 1.0f / static_cast<float>(++strokes) : adaptation;
-    for (int band = 0; band < bandCount; ++band)
+    auto& shape = shapes[static_cast<std::size_t>(nextShape)];
+    for (int band = 0; band < bandCount; ++band) {
         meanShare[band] += weight * (added[band] / total - meanShare[band]);
+        shape[band] = added[band] / total;
+    }
+    nextShape = (nextShape + 1) % shapeCount;
+    shapesKept = std::min(shapesKept + 1, shapeCount);
+}
+
+float StrokeBands::likeness(const Measure& candidate) const noexcept
+{
+    std::array<std::array<float, bandCount>, 2> adds{};
+    bool addsAny = false;
+    for (int band = 0; band < bandCount; ++band) {
+        adds[0][band] = std::max(candidate.after[band] - candidate.before[band], 0.0f);
+        adds[1][band] = std::max(candidate.afterNear[band] - candidate.beforeNear[band], 0.0f);
+        addsAny = addsAny || adds[0][band] > 0.0f || adds[1][band] > 0.0f;
+    }
+    if (shapesKept == 0 || !addsAny)
+        return -1.0f;
+    float most = 0.0f;
+    for (const auto& add : adds) {
+        const float addNorm = std::sqrt(std::inner_product(add.begin(), add.end(), add.begin(), 0.0f));
+        if (!(addNorm > 0.0f))
+            continue;
+        for (int kept = 0; kept < shapesKept; ++kept) {
+            const auto& shape = shapes[static_cast<std::size_t>(kept)];
+            const float shapeNorm = std::sqrt(std::inner_product(shape.begin(), shape.end(), shape.begin(), 0.0f));
+            most =
+                std::max(most, std::inner_product(add.begin(), add.end(), shape.begin(), 0.0f) / (addNorm * shapeNorm));
+        }
+    }
+    return most;
 }
 
 float StrokeBands::ownBandRise(const Measure& candidate) const noexcept

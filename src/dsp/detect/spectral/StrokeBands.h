@@ -59,10 +59,24 @@ public:
     /// no stroke has been learned, or where the candidate adds nothing, or the lane's strokes add nothing there.
     float upperShare(const Measure& candidate) const noexcept;
 
+    /// How alike what the candidate adds is to what one of the lane's last strokes added, band by band: the cosine of
+    /// the two spread over the bands, the larger over the whole span and over the half nearest the onset. Near 1 for a
+    /// stroke of the lane, however soft, whose energy lies where its loud ones put it; low for another drum's bleed,
+    /// whose energy lies where that drum sounds. A lane of several drums, toms, has each drum among its last strokes.
+    /// Negative while no stroke has been learned, or where the candidate adds nothing.
+    float likeness(const Measure& candidate) const noexcept;
+
 private:
+    /// The strokes remembered one by one, for `likeness`.
+    static constexpr int shapeCount = 8;
+
     std::array<BiquadCoeffs, bandCount> bands{};
     std::array<float, bandCount> meanShare{};
     int strokes = 0;
+    /// What each of the last strokes added to each band, as a share of all it added.
+    std::array<std::array<float, bandCount>, shapeCount> shapes{};
+    int shapesKept = 0;
+    int nextShape = 0;
 };
 
 } // namespace bt6::dsp
