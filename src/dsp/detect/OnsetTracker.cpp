@@ -94,6 +94,7 @@ void OnsetTracker::prepare(const OnsetTrackerSettings& newSettings, std::int64_t
     history.prepare(captureLength + 2 * strokeReach);
     spectrum.prepare(frameOrder, frameLength);
     judge.prepare(config, stream.filterDelay() / stream.factor());
+    attacks.prepare(searchRate);
     reserveFor(maxBlock);
 
     setDetection(config.threshold, config.retriggerMs, config.peakRatio);
@@ -113,6 +114,7 @@ void OnsetTracker::reset() noexcept
     picker.reset();
     rise.reset();
     judge.reset();
+    attacks.reset();
     progress = {};
     gridShift = 0;
     alignedLead.reset();
@@ -329,6 +331,7 @@ void OnsetTracker::resolvePending(const OnsetCandidate& candidate) noexcept
     if (candidate.strict)
         progress.strict = {onset + strictDeadTime, onset};
     if (candidate.strict || !hasStrictPath()) {
+        attacks.learn(history.newest(captureLength + strokeReach), examined.onset + strokeReach);
         judge.learn(candidate, ruling);
         if (config.dualCandidates)
             rise.learnStroke();
@@ -388,7 +391,21 @@ OnsetTracker::Examined OnsetTracker::examine(const OnsetCandidate& candidate,
 /// The reach counts from where the search began, or from the attack where that lies earlier: the attack found late in
 /// the window, on a brushed stroke's later swell or on another drum struck while it still sounds, may lie further after
 /// the stroke's first transient than the reach, and every stroke still begins no further before its window.
+///
+/// Where the lane is not struck with a stick, a stroke placed over what still sounds then moves to where it matches
+/// the lane's own strokes out of quiet.
 int OnsetTracker::strokeStart(CandidateJudge::Ruling& ruling, std::optional<std::int64_t> searchStart) noexcept
+{
+    const int onset = searchedStrokeStart(ruling, searchStart);
+    // A drum struck with a stick opens with its wires' or its stick's noise, which no two strokes repeat.
+    if (onset < 0 || !ruling.verdict.accepted() || judge.struckWithStick())
+        return onset;
+    const auto earliest = std::max<std::int64_t>(searchStart.value_or(-strokeReach) + strokeReach, 0);
+    return attacks.align(history.newest(captureLength + strokeReach), onset + strokeReach, static_cast<int>(earliest)) -
+           strokeReach;
+}
+
+int OnsetTracker::searchedStrokeStart(CandidateJudge::Ruling& ruling, std::optional<std::int64_t> searchStart) noexcept
 {
     if (ruling.onset < 0 || !ruling.verdict.accepted())
         return ruling.onset;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/FixedList.h"
+#include "dsp/detect/LaneAttacks.h"
 #include "dsp/detect/OnsetSearch.h"
 #include "dsp/detect/RingedOnset.h"
 #include "dsp/detect/SlidingMedian.h"
@@ -122,6 +123,8 @@ private:
     Examined examine(const OnsetCandidate& candidate, std::optional<std::int64_t> lastOnset) noexcept;
     /// Where the stroke that `ruling` accepts began; its search is the level search's where that placed it.
     int strokeStart(CandidateJudge::Ruling& ruling, std::optional<std::int64_t> searchStart) noexcept;
+    /// The same, as the level search, the reach-back and the ring place it.
+    int searchedStrokeStart(CandidateJudge::Ruling& ruling, std::optional<std::int64_t> searchStart) noexcept;
     /// `reached` holds the window after `strokeReach` samples before it; `onset` is the level search's, in the window.
     int attackPastRing(std::span<const float> reached, int onset, std::optional<std::int64_t> searchStart,
                        int ringFrom) noexcept;
@@ -156,6 +159,7 @@ private:
     RelativeRise rise;
     CandidateJudge judge;
     RingedOnset ringedOnset;
+    LaneAttacks attacks; ///< of the lane's strokes out of quiet, where the lane is not struck with a stick
     Progress progress;
     BlockList<HopRecord> hops;
     CaptureList captures;

@@ -1480,6 +1480,48 @@ TEST(OnsetTracker, AStrokeOnItsDrumsRingIsPlacedOnItsAttackNotOnTheBleedBeforeIt
     }
 }
 
+/// A take of a recorded drum of Millo_MultiLayered3, one of Debian's hydrogen-drumkits, at 44.1 kHz.
+std::vector<float> milloTake(const std::string& name)
+{
+    const std::string kit = "/usr/share/hydrogen/data/drumkits/Millo_MultiLayered3/";
+    return test::valueOf(core::readAudioFile(kit + name + ".flac")).toFloat();
+}
+
+TEST(OnsetTracker, AKickOverBleedOnALouderOnesRingIsPlacedAsItsStrokesOutOfQuietWere)
+{
+    // Millo_MultiLayered3's softer kick struck four times out of quiet, then 6 dB under its hardest, on that one's
+    // ring, with the hi-hat bleeding in 14 dB under it: the hat's ripple stops the walk down the kick's first rise, or
+    // lifts a later cycle over the quarter, half a millisecond to a millisecond and a half late. It goes where its
+    // strokes out of quiet went.
+    const auto soft = milloTake("bd_02"), hard = milloTake("bd_04"), hat = milloTake("hh_02");
+    const float softDb = -6.0f;
+    for (const double afterHardMs : {140.0, 200.0, 300.0})
+        for (const double hatBeforeMs : {3.0, 1.0, -7.0}) {
+            auto track = test::noise(3 * 44100, 1, 1e-4f);
+            const auto add = [&](const std::vector<float>& take, std::size_t at, float gainDb) {
+                for (std::size_t i = 0; i < take.size() && at + i < track.size(); ++i)
+                    track[at + i] += dbToGain(gainDb) * take[i];
+            };
+            const std::size_t firstSoft = 11025, apart = 22050;
+            for (std::size_t stroke = 0; stroke < 4; ++stroke)
+                add(soft, firstSoft + stroke * apart, softDb);
+            const std::size_t hardAt = firstSoft + 4 * apart;
+            add(hard, hardAt, 0.0f);
+            const auto last = hardAt + static_cast<std::size_t>(std::llround(afterHardMs * 44.1));
+            const double hatEveryMs = 60.0;
+            for (double at = static_cast<double>(last) - (3 * hatEveryMs + hatBeforeMs) * 44.1;
+                 at < static_cast<double>(track.size()); at += hatEveryMs * 44.1)
+                add(hat, static_cast<std::size_t>(at), softDb - 14.0f);
+            add(soft, last, softDb);
+
+            const auto onsets = onsetsOf(runTracker(fullTracker(44100.0, dbToGain(-30.0f)), track).accepted);
+            ASSERT_EQ(onsets.size(), 6u) << afterHardMs << " ms after the hard kick, hat " << hatBeforeMs;
+            const auto outOfQuiet = onsets.front() - static_cast<std::int64_t>(firstSoft);
+            EXPECT_NEAR(onsets.back() - static_cast<std::int64_t>(last), outOfQuiet, 5)
+                << afterHardMs << " ms after the hard kick, hat " << hatBeforeMs << " ms before";
+        }
+}
+
 } // namespace
 } // namespace bt6::dsp
 

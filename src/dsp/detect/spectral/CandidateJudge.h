@@ -83,6 +83,9 @@ public:
     /// Teaches the gate an accepted hit.
     void learn(const OnsetCandidate& candidate, const Ruling& ruling) noexcept;
 
+    /// Whether the lane's strokes bring a stick's attack (see `StrokeBands`).
+    bool struckWithStick() const noexcept { return strokeBands.struckWithStick(); }
+
     void setThreshold(float threshold) noexcept { gate.floor = threshold; }
 
 private:
