@@ -75,7 +75,9 @@ float HitAnalyzer::alignToAttack(int lane, std::span<const float> samples, std::
     if (position < 0 || std::ssize(samples) < position + captureLength)
         return notMeasurable;
     const auto searched = samples.subspan(position, captureLength);
-    position += firstReaching(searched, attackShareOfPeak * peakAbs(searched));
+    // A tom struck while it still rings is measured from its own rise, not from the ring before it.
+    position += lane == core::Lane::Toms ? firstReachingOnRise(searched, attackShareOfPeak, tomRingStretch(analysisRate))
+                                         : firstReaching(searched, attackShareOfPeak * peakAbs(searched));
 
     const std::int64_t before = lane == core::Lane::Hat ? envelope.lookback : 0;
     const std::int64_t after = lengthFor(analysisRate, core::Lane::Toms);

@@ -156,6 +156,11 @@ int tomPitchDelay(double rate) noexcept
     return roundHalfUp(delaySeconds * rate);
 }
 
+int tomRingStretch(double rate) noexcept
+{
+    return roundHalfUp(rate / (2.0 * (lowestHz - binHz)));
+}
+
 float measureTomPitch(std::span<const float> samples, std::int64_t position, double rate, int length) noexcept
 {
     constexpr DeafBand hearsAll;

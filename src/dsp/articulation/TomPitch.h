@@ -11,6 +11,9 @@ namespace bt6::dsp {
 /// Samples between a hit and the start of the stretch that is measured: 12 ms, to leave out the stick.
 int tomPitchDelay(double rate) noexcept;
 
+/// Samples in half a period of the lowest pitch measured: a tom's ring peaks at least once in each such stretch.
+int tomRingStretch(double rate) noexcept;
+
 /// The pitch in Hz of the hit at `position`, measured over `length` samples (at least 256) after the delay.
 /// 0 when there is no clear pitch or too little audio.
 float measureTomPitch(std::span<const float> samples, std::int64_t position, double rate, int length) noexcept;

@@ -43,6 +43,30 @@ int firstReaching(std::span<const float> samples, float level) noexcept
     return found == samples.end() ? 0 : static_cast<int>(found - samples.begin());
 }
 
+int firstReachingOnRise(std::span<const float> samples, float share, int stretchLength) noexcept
+{
+    const float peak = peakAbs(samples);
+    if (!(peak > 0.0f))
+        return 0;
+    const int peakAt = firstReaching(samples, peak);
+    const int length = std::max(stretchLength, 1);
+    const int hop = std::max(length / 4, 1);
+    // Back from the peak while the stretches grow quieter: the foot of the rise, where a ring before it ends.
+    int searchFrom = peakAt;
+    float quietestPeak = peak;
+    for (int end = peakAt - hop; end >= length; end -= hop) {
+        const float stretchPeak = peakAbsIn(samples, end - length, end);
+        if (stretchPeak > quietestPeak)
+            break;
+        quietestPeak = stretchPeak;
+        searchFrom = end;
+    }
+    // Only a ring that falls into that foot moves the search; a rise from silence is searched from the start.
+    if (peakAbsIn(samples, 0, searchFrom - length) <= quietestPeak)
+        searchFrom = 0;
+    return searchFrom + firstReaching(samples.subspan(searchFrom), share * peak);
+}
+
 int peakIndex(std::span<const float> samples) noexcept
 {
     return firstReaching(samples, peakAbs(samples));

@@ -20,6 +20,12 @@ float peakAbsFrom(std::span<const float> samples, int start) noexcept;
 /// The first index whose magnitude is at least `level`; 0 when there is none.
 int firstReaching(std::span<const float> samples, float level) noexcept;
 
+/// The first index at least `share` of the peak on the rise to the peak. Stretches of `stretchLength` samples are
+/// followed back from the peak while they grow quieter; where a louder ring lies before the quietest of them, the
+/// search starts at its end, so the ring is passed over even where it rings louder than `share` of the peak.
+/// Elsewhere as `firstReaching`.
+int firstReachingOnRise(std::span<const float> samples, float share, int stretchLength) noexcept;
+
 /// The first index of the largest magnitude.
 int peakIndex(std::span<const float> samples) noexcept;
 

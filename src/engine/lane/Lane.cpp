@@ -1,5 +1,7 @@
 #include "engine/lane/Lane.h"
 
+#include "core/Lane.h"
+#include "dsp/articulation/TomPitch.h"
 #include "dsp/math/Levels.h"
 #include "sources/instrument/Instrument.h"
 
@@ -41,6 +43,8 @@ void Lane::prepare(const DetectorConfig& newConfig, int laneIndex, std::uint64_t
     const auto seed = seedOf(engineSeed, index);
     chain.prepare(config, seededPicker(engineSeed, static_cast<std::uint64_t>(index)), streamer);
     scan.prepare(config);
+    if (index == core::lanes::Toms)
+        scan.history.passRings(dsp::tomRingStretch(config.analysisRate()));
     stack.forEachChain([&](int slot, SlotChain& slotChain) { slotChain.prepare(config, seed, slot, streamer); });
     modelRunner.prepare(config.sampleRate, config.blockSize);
     synth.prepare(config.sampleRate, seed);

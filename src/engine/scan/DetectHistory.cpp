@@ -37,9 +37,10 @@ std::span<const float> DetectHistory::historyWindow(std::int64_t end) noexcept
 std::int64_t DetectHistory::findAttack(std::int64_t end) noexcept
 {
     const auto samples = historyWindow(end);
-    const float half = 0.5f * dsp::peakAbs(samples);
-    const auto attack = std::ranges::find_if(samples, [half](float sample) { return std::abs(sample) >= half; });
-    return analysisGrid.positionInWindow(analysisGrid.snapped(end), attack - samples.begin());
+    constexpr float attackShareOfPeak = 0.5f;
+    const int attack = ringStretch > 0 ? dsp::firstReachingOnRise(samples, attackShareOfPeak, ringStretch)
+                                       : dsp::firstReaching(samples, attackShareOfPeak * dsp::peakAbs(samples));
+    return analysisGrid.positionInWindow(analysisGrid.snapped(end), attack);
 }
 
 } // namespace bt6::engine

@@ -43,10 +43,15 @@ public:
     /// The analysis window whose last sample lies at `end`. Valid until the next call.
     std::span<const float> historyWindow(std::int64_t end) noexcept;
 
-    /// Where the window that ends at `end` first reaches half its peak.
+    /// Where the window that ends at `end` first reaches half its peak; with `passRingsOf` above 0, on the rise to
+    /// that peak (`dsp::firstReachingOnRise` with stretches of that many samples).
     std::int64_t findAttack(std::int64_t end) noexcept;
 
+    /// Not the audio thread. For a lane whose drums are struck again while they ring.
+    void passRings(int stretchSamples) noexcept { ringStretch = stretchSamples; }
+
 private:
+    int ringStretch = 0;
     SignalRing ring;
     AnalysisGrid analysisGrid;
     HitWindow window{};

@@ -1,6 +1,7 @@
 #include "map/analysis/HitBuilder.h"
 
 #include "core/Lane.h"
+#include "dsp/articulation/TomPitch.h"
 #include "dsp/math/Levels.h"
 #include "dsp/math/Rounding.h"
 
@@ -39,9 +40,12 @@ float HitBuilder::measureArticulation(const Found& found)
     if (lane != core::Lane::Hat && lane != core::Lane::Toms)
         return Hit::notMeasured;
 
-    const int attackIndex = input.seeds
-                                ? found.onsetIndex
-                                : dsp::firstReaching(found.window, attackShareOfPeak * dsp::peakAbs(found.window));
+    const auto searchedAttack = [&] {
+        return lane == core::Lane::Toms ? dsp::firstReachingOnRise(found.window, attackShareOfPeak,
+                                                                    dsp::tomRingStretch(input.detect.analysisRate()))
+                                        : dsp::firstReaching(found.window, attackShareOfPeak * dsp::peakAbs(found.window));
+    };
+    const int attackIndex = input.seeds ? found.onsetIndex : searchedAttack();
     const auto attack = windowStartOf(found.position, attackIndex, input.detect.decimationFactor());
     if (attack < 0 || (input.seeds && attack >= source.lengthSamples()))
         return Hit::notMeasured;

@@ -2,7 +2,9 @@
 
 #include "core/Lane.h"
 #include "drums/Stroke.h"
+#include "import/AudioFileReader.h"
 #include "support/AllocationGuard.h"
+#include "support/Results.h"
 #include "support/Signals.h"
 
 #include <gtest/gtest.h>
@@ -11,6 +13,8 @@
 #include <cmath>
 #include <complex>
 #include <numbers>
+#include <string>
+#include <vector>
 
 namespace bt6::dsp {
 namespace {
@@ -50,6 +54,36 @@ TEST(HitAnalyzer, ReadsATomsPitchEvenFromAnInexactPosition)
     EXPECT_NEAR(analyzer.alignToAttack(core::Lane::Toms, tom, hit - 1200), 100.0f, 4.0f);
     EXPECT_EQ(analyzer.analyze(core::Lane::Toms, test::sine(5000, 100.0, rate), 0), 100.0f);
     EXPECT_EQ(analyzer.analyze(core::Lane::Snare, tom, hit), -1.0f);
+}
+
+/// A floor-tom take from GMRockKit; mono at 44.1 kHz.
+std::vector<float> floorTom(const std::string& name)
+{
+    return test::valueOf(core::readAudioFile("/usr/share/hydrogen/data/drumkits/GMRockKit/TomFloor-" + name + ".wav"))
+        .toFloat();
+}
+
+// The hard stroke still rings above half the soft one's peak, and its ring and the soft stroke beat; measured from
+// the ring, the soft stroke read 84 Hz against the hard one's 72.
+TEST(HitAnalyzer, ReadsASoftTomOnItsOwnRingAtTheHardStrokesPitch)
+{
+    auto analyzer = preparedAnalyzer();
+    const auto hard = floorTom("Hardest");
+    const auto soft = floorTom("Soft");
+    for (const double afterMs : {60.0, 78.0, 100.0}) {
+        const auto softAt = hit + static_cast<int>(std::lround(afterMs * rate / 1000.0));
+        test::Signal take(softAt + soft.size(), 0.0f);
+        std::ranges::copy(hard, take.begin() + hit);
+        for (std::size_t i = 0; i < soft.size(); ++i)
+            take[softAt + i] += soft[i];
+
+        const float hardHz = analyzer.alignToAttack(core::Lane::Toms, take, hit);
+        ASSERT_NEAR(hardHz, 74.0f, 4.0f);
+        for (const int early : {0, 200, 400}) {
+            const float softHz = analyzer.alignToAttack(core::Lane::Toms, take, softAt - early);
+            EXPECT_LE(std::abs(12.0f * std::log2(softHz / hardHz)), 1.0f) << afterMs << " ms, " << early << " early";
+        }
+    }
 }
 
 TEST(HitAnalyzer, NeedsItsWindowAfterTheHit)
