@@ -38,6 +38,7 @@ PipelineStep PipelineMachine::step(const PipelineInputs& in) noexcept
     dropLeftovers(out);
     transition(in, out);
     out.state = state;
+    wasPlaying = in.playing;
     if (state == PipelineState::WarmingUp)
         describeWarmUp(in, out);
     else if (state == PipelineState::Running)
@@ -58,6 +59,7 @@ bool PipelineMachine::restartStems(bool heardAtOnce, bool offline) noexcept
         return true;
     }
     enter(PipelineState::WarmingUp);
+    atPlayStart = false;
     outputRamp.snapTo(0.0f);
     ++counters.warmUps;
     return true;
@@ -81,6 +83,8 @@ void PipelineMachine::transition(const PipelineInputs& in, PipelineStep& out) no
     case FadingOut:
     case Flushing:
         if (in.kitMode) {
+            if (state != FadingOut)
+                atPlayStart = in.playing && !wasPlaying;
             requestStems(in, out);
         } else if (state == FadingOut || (state == Flushing && framesInState >= timing.span3528)) {
             enter(SingleLane);
@@ -116,7 +120,7 @@ void PipelineMachine::continueWarmUp(const PipelineInputs& in, PipelineStep& out
         ++counters.warmUpsAbandoned;
     } else if (in.offline && in.restart && !primed) {
         enterPrimed(out);
-    } else if (framesWithStems >= timing.span35840) {
+    } else if (framesWithStems >= (atPlayStart ? 1 : timing.span35840)) {
         const bool wasPrimed = primed;
         enter(PipelineState::Running);
         fadeOutputTo(1.0f);

@@ -119,6 +119,10 @@ private:
     bool otherLanesFaded = false;
     bool handBackWithoutStems = false;
     bool fadeAwaitsFinish = false;
+    bool wasPlaying = false; ///< the transport, at the last step
+    /// The stems were asked for in the block that started the transport: the separator heard all that the play
+    /// has, as a bounce's primed separator does, so its first stems are heard at once.
+    bool atPlayStart = false;
 };
 
 } // namespace bt6::engine

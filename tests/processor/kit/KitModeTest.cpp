@@ -86,19 +86,22 @@ struct KitModeTest : testing::Test, RunningInstance {
 
     Rendered bounce(const Signal& input) { return host.bounce(input); }
 
+    Signal playLive(const Signal& input) { return playLiveWithNotes(input).channels[0]; }
+
     /// Real time as far as the processor can tell, but never faster than the worker, however busy the machine is.
-    Signal playLive(const Signal& input)
+    Rendered playLiveWithNotes(const Signal& input)
     {
         const auto& worker = *processor.kit().feed().worker();
         const auto hasKeptUp = [&] {
             return state() == PipelineState::SingleLane || state() == PipelineState::HandingBack ||
                    (!worker.isResyncing() && worker.availableOutput() >= 2 * blockSize);
         };
-        Signal output;
+        Rendered output{.channels = {Signal{}}};
         for (std::size_t at = 0; at + blockSize <= input.size(); at += blockSize) {
             EXPECT_TRUE(pumpUntil(hasKeptUp));
-            const auto block = host.play(std::span(input).subspan(at, blockSize)).channels[0];
-            output.insert(output.end(), block.begin(), block.end());
+            const auto block = host.play(std::span(input).subspan(at, blockSize));
+            output.channels[0].insert(output.channels[0].end(), block.channels[0].begin(), block.channels[0].end());
+            output.midi.addEvents(block.midi, 0, -1, static_cast<int>(at));
             processor.timerCallback();
         }
         return output;
@@ -155,6 +158,26 @@ TEST_F(KitModeTest, ABounceWaitsForTheModelsAndPlaysEachLaneOnTimeFromItsFirstHi
     EXPECT_TRUE(processor.clips().isLaneMidiClipCurrent());
     context.map.rebuildMap();
     EXPECT_FALSE(processor.clips().isLaneMidiClipCurrent());
+}
+
+// A host that gives no blocks before its transport starts: separators that are ready by then hear the song's first
+// strokes, as a bounce does.
+TEST_F(KitModeTest, AFirstPlayInRealTimeAfterTheModelsAreReadyPlaysEachLaneFromItsFirstHit)
+{
+    enterKitMode(setForEachLane());
+    set("hat.art.auto", 0.0f);
+    set("toms.art.auto", 0.0f);
+    host.prepare(rate, blockSize);
+    waitForWorker();
+
+    const int latency = processor.getLatencySamples();
+    Signal song = roundOfHits(rate);
+    song.resize(song.size() + static_cast<std::size_t>(latency));
+
+    const auto played = noteOnsOf(playLiveWithNotes(song).midi);
+    for (int lane = 0; lane < core::laneCount; ++lane)
+        EXPECT_EQ(onTime(played, lane, hitSample(lane, rate) + latency, rate), 1)
+            << lane << testing::PrintToString(played);
 }
 
 // Ardour activates a plug-in before it gives it its state, from its own thread, then reads the latency once and
