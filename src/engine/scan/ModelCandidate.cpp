@@ -108,4 +108,13 @@ int kitStrokeOnset(std::span<const float> window, int onset, float analysisRate)
     return dsp::footOfRise(window, rise, fall, peak);
 }
 
+dsp::SearchedOnset kitStrokeSearch(std::span<const float> window, float analysisRate) noexcept
+{
+    const int found = findCandidateOnset(window, analysisRate, true, analysisRate);
+    const int own = kitStrokeOnset(window, found, analysisRate);
+    if (own == found)
+        return {};
+    return {.length = window.size(), .start = -1, .scaled = true, .rate = analysisRate, .onset = own, .pastBleed = true};
+}
+
 } // namespace bt6::engine

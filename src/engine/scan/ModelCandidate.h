@@ -1,5 +1,7 @@
 #pragma once
 
+#include "dsp/detect/TrackerRecords.h"
+
 #include <cstdint>
 #include <span>
 
@@ -33,5 +35,10 @@ int findCandidateOnset(std::span<const float> window, float analysisRate, bool s
 /// model's time and dies away before it, the stroke begins with the rise that follows, if that comes within half of
 /// the model's frame after its time and is louder than what died away; else `onset`.
 int kitStrokeOnset(std::span<const float> window, int onset, float analysisRate) noexcept;
+
+/// The search that a kit model's candidate in `window` is aligned by, for `dsp::SearchedOnset::bleedOnsetIn`: its
+/// `kitStrokeOnset` where that lies past the onset the level search finds, else no search at all. Every pass that
+/// aligns the same window so places the stroke alike.
+dsp::SearchedOnset kitStrokeSearch(std::span<const float> window, float analysisRate) noexcept;
 
 } // namespace bt6::engine

@@ -61,16 +61,11 @@ std::span<const OnsetRecord> WindowJudge::judge(const DetectHistory& history, co
 
 void WindowJudge::placeOnOwnStroke(OnsetRecord& onset, float analysisRate) noexcept
 {
-    const int own = kitStrokeOnset(onset.window, onset.onsetIndex, analysisRate);
-    if (own == onset.onsetIndex)
+    const auto search = kitStrokeSearch(onset.window, analysisRate);
+    if (!search.pastBleed)
         return;
-    onset.onsetIndex = own;
-    onset.searched = {.length = onset.window.size(),
-                      .start = -1,
-                      .scaled = true,
-                      .rate = analysisRate,
-                      .onset = own,
-                      .pastBleed = true};
+    onset.onsetIndex = search.onset;
+    onset.searched = search;
 }
 
 CandidateClass WindowJudge::applyModelGate(OnsetRecord& onset, const ModelCandidate& candidate, std::int64_t index,

@@ -94,7 +94,8 @@ private:
         const auto& settings = job.laneSettings[key.lane];
         const bool negated = polarity[key.lane].value_or(false) != settings.invertPolarity;
         const auto found =
-            measureWindow(detectorFor(key), *window, request.sample, key.sourcePosition, negated, request.trackedOnset);
+            measureWindow(detectorFor(key), *window, request.sample, key.sourcePosition, negated, request.trackedOnset,
+                          request.kitStem);
         const auto signature = laneSignature(request.instrumentHash, negated, settings.alignMode);
         batch.results.push_back({key, request.sample, signature, found.offset, found.fraction});
         ++job.progress->processed;

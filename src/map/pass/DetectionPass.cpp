@@ -193,7 +193,7 @@ private:
     void defer(const LaneHit& hit, int sample, bool hasWindow)
     {
         result.measureRequests.push_back({hit.lane, hit.position, sample, instrumentHash, hit.captureSerial,
-                                          hit.sourcePosition, trackedOnsetOf(hit)});
+                                          hit.sourcePosition, trackedOnsetOf(hit), context.kitStems});
         if (hasWindow)
             plan.awaiting[lane].push_back(hit.position);
         if (isVoteEligible() && context.runnerAvailable)
@@ -211,7 +211,8 @@ private:
             ++stats.cacheHits;
         } else if (!window.empty()) {
             const auto measure =
-                measureWindow(detector(), window, sample, hit.sourcePosition, measuresNegated(), trackedOnsetOf(hit));
+                measureWindow(detector(), window, sample, hit.sourcePosition, measuresNegated(), trackedOnsetOf(hit),
+                              context.kitStems);
             cache(*hit.source, sample, measure);
             ++stats.measured;
             ++(measure.fallback ? stats.unreliableMeasures : stats.reliableMeasures);

@@ -16,6 +16,7 @@ struct MeasureRequest {
     std::uint32_t captureSerial = 0;
     std::int64_t sourcePosition = 0;
     int trackedOnset = noOnset; ///< where the tracker placed the stroke in the window (`PassContext::onsetsTracked`)
+    bool kitStem = false;       ///< `PassContext::kitStems`
 };
 
 struct PassResult {

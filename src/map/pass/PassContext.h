@@ -26,6 +26,8 @@ struct PassContext {
     bool refineOn = false;    ///< hits that cannot be aligned here are left to the lanes
     /// A hit's onset is where the tracker placed its stroke, as the lanes were told when they played it live.
     bool onsetsTracked = false;
+    /// Capture windows are cut from the kit model's stems (`map::measureWindow`).
+    bool kitStems = false;
 
     /// @name Which capture windows are measured
     /// @{

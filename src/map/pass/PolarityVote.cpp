@@ -1,6 +1,7 @@
 #include "map/pass/PolarityVote.h"
 
 #include "dsp/detect/TrackerRecords.h"
+#include "engine/scan/ModelCandidate.h"
 #include "sources/instrument/Instrument.h"
 
 #include <algorithm>
@@ -33,15 +34,18 @@ void prepareMeasuringDetector(detect::Al6& detector, const detect::DetectorSetti
 }
 
 MeasureResult measureWindow(detect::Al6& detector, std::span<const float> window, int sample, std::int64_t position,
-                            bool negated, int trackedOnset) noexcept
+                            bool negated, int trackedOnset, bool kitStem) noexcept
 {
     std::array<float, dsp::captureLength> upsideDown;
     window = window.first(std::min(window.size(), upsideDown.size()));
+    // Judged the way up it was recorded, as the live judge reads it.
+    const auto searched = kitStem ? engine::kitStrokeSearch(window, detector.analysisRate()) : dsp::SearchedOnset{};
     if (negated) {
         std::ranges::transform(window, upsideDown.begin(), std::negate());
         window = std::span(upsideDown).first(window.size());
     }
-    const auto result = detector.measureHit(window, sample - 1, position, {}, {}, trackedOnset);
+    const auto result = detector.measureHit(window, sample - 1, position, negated ? searched.negated() : searched, {},
+                                            trackedOnset);
     detector.acceptLastHit();
     return result;
 }

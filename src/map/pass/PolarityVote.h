@@ -21,8 +21,9 @@ void prepareMeasuringDetector(detect::Al6& detector, const detect::DetectorSetti
 
 /// Aligns `sample` (from 1) in the window of the hit at `position`, and takes the hit as the detector's latest.
 /// `trackedOnset` is where the tracker placed the stroke in the window, -1 for none (`detect::Al6::measureHit`).
+/// `kitStem`: the window is cut from a kit model's stem, whose stroke is placed as the kit's live judge places it.
 MeasureResult measureWindow(detect::Al6& detector, std::span<const float> window, int sample, std::int64_t position,
-                            bool negated = false, int trackedOnset = -1) noexcept;
+                            bool negated = false, int trackedOnset = -1, bool kitStem = false) noexcept;
 
 /// An alignment holds only under the signature that it was measured with. `instrumentHash` is 0 for no instrument.
 constexpr std::uint32_t laneSignature(std::uint32_t instrumentHash, bool effectiveInvert, bool detectorFlag) noexcept

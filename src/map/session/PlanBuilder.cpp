@@ -109,6 +109,7 @@ PassContext PlanBuilder::buildPassContext() const
     context.detectorSettings = detectorConfig.detectorSettings();
     context.stageDelay = port.stageDelay();
     context.onsetsTracked = !store.kitMode;
+    context.kitStems = store.kitMode;
     context.sessionRate = store.sessionRate;
     context.captureRing = &store.captureRing;
     context.coverage = &store.trackCoverage;

@@ -1,6 +1,7 @@
 #include "map/pass/PolarityVote.h"
 #include "drums/Sets.h"
 #include "drums/Track.h"
+#include "engine/scan/ModelCandidate.h"
 #include "support/TrackerRuns.h"
 
 #include <gtest/gtest.h>
@@ -76,6 +77,46 @@ TEST(PolarityVote, AQuietStrokeVotesTheWayUpItWasRecordedAgainstALouderSet)
         for (const auto& hit : hits)
             vote.measure(hit.samples, 1, hit.position);
         EXPECT_EQ(vote.tally().decide(), gain < 0.0f) << gain;
+    }
+}
+
+// A hat's stem may carry the softer attack of a snare struck a few milliseconds before the hat, which dies away before
+// the hat; the kit model's time lies within a few milliseconds of the hat. The map aligns the hat's sample on the
+// hat's own stroke, where the kit's live judge placed it.
+TEST(MeasureWindow, AlignsAKitStemsStrokeOnItsOwnAttackPastAnotherDrums)
+{
+    constexpr int rate = 44100, millisecond = 44;
+    auto hat = drums::render({.drum = drums::Drum::HiHat, .force = 1.0f, .seed = 1}, rate);
+    hat.resize(rate / 10);
+    auto bleed = drums::render({.drum = drums::Drum::Snare, .force = 1.0f, .seed = 1}, rate);
+    bleed.resize(3 * millisecond);
+    for (std::size_t i = 0; i < bleed.size(); ++i)
+        bleed[i] *= 1.0f - static_cast<float>(i) / static_cast<float>(bleed.size());
+    const auto peakOf = [](std::span<const float> samples) {
+        return std::ranges::max(samples, {}, [](float sample) { return std::abs(sample); });
+    };
+    const auto instrument = drums::makeInstrument(drums::makeSetOf({hat}));
+
+    constexpr std::int64_t hatAt = 8000;
+    for (const int gapMs : {4, 5, 7}) {
+        for (const int modelErrorMs : {-2, 0, 2}) {
+            SCOPED_TRACE(testing::Message() << gapMs << " ms after, model " << modelErrorMs << " ms off");
+            std::vector<float> track(16000);
+            const auto mix = [&](std::span<const float> stroke, std::int64_t at, float gain) {
+                for (std::size_t i = 0; i < stroke.size(); ++i)
+                    track[static_cast<std::size_t>(at) + i] += gain * stroke[i];
+            };
+            mix(hat, hatAt, 1.0f);
+            mix(bleed, hatAt - gapMs * millisecond, 0.5f * std::abs(peakOf(hat)) / std::abs(peakOf(bleed)));
+
+            const std::int64_t windowEnd = hatAt + modelErrorMs * millisecond + engine::ModelCandidate::samplesAfterHit;
+            const std::int64_t windowStart = windowEnd - dsp::captureLength + 1;
+            const auto window = std::span(track).subspan(static_cast<std::size_t>(windowStart), dsp::captureLength);
+            detect::Al6 detector;
+            prepareMeasuringDetector(detector, test::fullDetector(rate), *instrument, false);
+            const auto found = measureWindow(detector, window, 1, windowEnd, false, -1, true);
+            EXPECT_NEAR(windowStart + found.offset, hatAt, 2);
+        }
     }
 }
 
