@@ -30,6 +30,9 @@ constexpr float slowerThanRamp = 0.5f;
 /// What precedes an attack may be this loud, as a share of what follows. A rise that falls back under this share of
 /// the level it had reached has ended there, and what follows is an attack of its own.
 constexpr float quietBefore = 0.6f;
+/// What precedes a rise that begins a stroke on the wires of the last one may be this loud: a brushed stroke on the
+/// last one's sustain rises out of wires still sounding at well over half its first burst.
+constexpr float quietBeforeOnWires = 0.7f;
 /// A rise that begins a stroke before its attack swells or holds on into it, as a snare's noise does into its loudest
 /// burst. Where it falls back by a quarter it was another sound, another drum's or the last stroke's, that died away
 /// first.
@@ -127,10 +130,10 @@ public:
     /// wavers well under it.
     /// Where the attack itself does not stand out of what sounds before it, as a brush stroke's swell on the last
     /// stroke's tail does not, the rise that begins it needs no sharp edge either.
-    bool beginsStroke(std::span<const float> samples, int crossing, float peak, int attack,
-                      bool attackStandsOut) const noexcept
+    bool beginsStroke(std::span<const float> samples, int crossing, float peak, int attack, bool attackStandsOut,
+                      bool onWires) const noexcept
     {
-        const Verdict verdict = standsOut(crossing);
+        const Verdict verdict = standsOut(crossing, onWires ? quietBeforeOnWires : quietBefore);
         return peakAround(crossing, 0, ahead) >= sustainLevel * peak &&
                (verdict == Verdict::Attack || (verdict == Verdict::NoEdge && !attackStandsOut)) &&
                riseEnd(samples, crossing, std::numeric_limits<float>::infinity(), ahead, heldIntoAttack,
@@ -350,10 +353,10 @@ private:
 
     float peakAround(int at, int from, int to) const noexcept { return peaks.in(at + from, at + to + 1); }
 
-    Verdict standsOut(int at) const noexcept
+    Verdict standsOut(int at, float quiet = quietBefore) const noexcept
     {
         const float after = peakAround(at, 0, ahead);
-        if (peakAround(at, -behind, -gap) > quietBefore * after)
+        if (peakAround(at, -behind, -gap) > quiet * after)
             return Verdict::NoAttack;
         return !checksEdge || peakAround(at, -edge, -1) <= quietBefore * peakAround(at, 0, edge)
                    ? Verdict::Attack
@@ -532,7 +535,7 @@ int findOnsetPastRing(std::span<const float> samples, int start, float rate) noe
 }
 
 int findStrokeStart(std::span<const float> samples, int onset, int earliest, int searchStart, bool scaled,
-                    float rate) noexcept
+                    float rate, bool onWires) noexcept
 {
     earliest = std::max(earliest, 0);
     searchStart = std::min(searchStart, onset);
@@ -553,7 +556,7 @@ int findStrokeStart(std::span<const float> samples, int onset, int earliest, int
     float bestStep = 0.0f;
     for (int index = earliest; index < searchStart; ++index) {
         const bool isAbove = std::abs(samples[index]) >= crossingLevel * peak;
-        if (isAbove && !wasAbove && test.beginsStroke(samples, index, peak, onset, attackStandsOut)) {
+        if (isAbove && !wasAbove && test.beginsStroke(samples, index, peak, onset, attackStandsOut, onWires)) {
             const float step = test.stepAt(samples, index);
             if (step > bestStep) {
                 bestStep = step;

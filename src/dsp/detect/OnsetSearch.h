@@ -52,9 +52,10 @@ int findOnsetPastRing(std::span<const float> samples, int start, float rate) noe
 /// attack without falling back by a quarter, as a stick's first transient does into a snare's loudest burst; else
 /// `onset`. Of several such rises, the one where the level steps up the most. The search itself has judged every rise
 /// from `searchStart` on, so only earlier ones are looked at. Where the attack itself does not stand out of what
-/// sounded before it, as a brush stroke swelling on the last stroke's tail, such a rise needs no sharp edge.
+/// sounded before it, as a brush stroke swelling on the last stroke's tail, such a rise needs no sharp edge. With
+/// `onWires`, what sounded before is the last stroke's wires, out of which a rise need not stand as far.
 int findStrokeStart(std::span<const float> samples, int onset, int earliest, int searchStart, bool scaled,
-                    float rate) noexcept;
+                    float rate, bool onWires = false) noexcept;
 
 /// The RMS of the 15 ms from `onset`, which is searched for when it lies outside; `fallback` for silence.
 float levelNearOnset(std::span<const float> samples, float rate, float fallback, bool scaled, int onset) noexcept;

@@ -423,8 +423,9 @@ int OnsetTracker::searchedStrokeStart(CandidateJudge::Ruling& ruling, std::optio
                                            std::int64_t{std::min(onset, searchHead)} - strokeReach);
     const auto searched = std::max<std::int64_t>(searchStart.value_or(0), searchHead);
     const auto ringFrom = std::max<std::int64_t>(searchStart.value_or(-strokeReach) + strokeReach, 0);
+    const bool onWires = ruling.ringCrossingsPerSecond > CandidateGate::crossingsOfNoisyRings;
     const int riseStart = findStrokeStart(reached, onset + strokeReach, static_cast<int>(earliest + strokeReach),
-                                          static_cast<int>(searched + strokeReach), true, searchRate);
+                                          static_cast<int>(searched + strokeReach), true, searchRate, onWires);
     if (riseStart != onset + strokeReach)
         return ringedOnset.placeReachedBack(reached, riseStart, static_cast<int>(ringFrom), searchRate) - strokeReach;
     // The level search may have taken the last stroke's ring crossing the quarter just before the stroke.

@@ -168,6 +168,29 @@ TEST(OnsetSearch, AStrokeThatSwellsOnATailBeginsWhereTheLevelStepsUp)
         EXPECT_EQ(findStrokeStart(onTail, attack, 0, 378, scaled, 44100.0f), 300) << (scaled ? "scaled" : "");
 }
 
+TEST(OnsetSearch, ABrushedStrokeRisingOutOfTheLastOnesWiresBeginsThere)
+{
+    // The last stroke's wires, which cross the quarter again at 260, and a brush stroke from 300 that swells to its
+    // loudest burst at 1100. Wires at 0.45 stand at two thirds of the stroke's first 400 samples; wires at 0.52 stand
+    // too near them for the rise to be told from the wires' own ripple, and a ring that is no noise as near as 0.45
+    // may be a tom's climbing into the stroke.
+    constexpr int attack = 1100;
+    const auto before = [](float level) {
+        return windowWith({{0, 240, level}, {260, 30, level}, {300, 300, 0.55f}, {600, 300, 0.7f}, {900, 200, 0.8f},
+                           {attack, 100, 1.0f}});
+    };
+    struct Case {
+        float level;
+        bool onWires;
+        int expected;
+    };
+    for (const auto& [level, onWires, expected] :
+         {Case{0.45f, true, 300}, Case{0.52f, true, attack}, Case{0.45f, false, attack}})
+        for (const bool scaled : {false, true})
+            EXPECT_EQ(findStrokeStart(before(level), attack, 0, 378, scaled, 44100.0f, onWires), expected)
+                << level << (onWires ? " on wires" : "") << (scaled ? ", scaled" : "");
+}
+
 /// A low tom's ring, `ringLevel` where the window ends, with a higher stroke of peak 1 struck at `strokeAt`.
 std::vector<float> strokeOnRing(float ringLevel, int strokeAt, int length, double rate = 44100.0)
 {

@@ -28,9 +28,6 @@ constexpr float crestOfNoise = 2.0f * std::numbers::sqrt2_v<float>;
 constexpr float energyRiseOfStroke = 1.2247449f;
 /// 12 dB: what stands less out of the ring of a louder hit must be heard in the drum's own band.
 constexpr float standsWellOutOfRing = 4.0f;
-/// A lane whose rings cross zero more often than this, a snare's wires or a cymbal's, rings as noise; a tom's rings
-/// cross it a few hundred times a second.
-constexpr float crossingsOfNoisyRings = 1500.0f;
 /// 1 dB: a stroke of the drum raises the ring in the drum's own band at least this much.
 constexpr float riseInOwnBand = 1.122f;
 /// A new stroke on the ring of the last one rises at least this far over what that ring would have decayed to.

@@ -45,6 +45,9 @@ public:
     static constexpr float standsOutOfRing = 2.0f;
     /// The tones of drums lie below 2.5 kHz; a ring that crosses zero more often than they would is noise.
     static constexpr float crossingsOfNoise = 5000.0f;
+    /// A lane whose rings cross zero more often than this, a snare's wires or a cymbal's, rings as noise; a tom's rings
+    /// cross it a few hundred times a second.
+    static constexpr float crossingsOfNoisyRings = 1500.0f;
     /// A stroke of the drum, however soft, spreads what it adds over the bands about as one of its last strokes did:
     /// a candidate less alike than this (see `StrokeBands::likeness`) adds where another drum sounds.
     static constexpr float leastLikeness = 0.4f;
