@@ -212,7 +212,10 @@ void DrumEngine::renderBlock(const LaneInputSet& rawInputs, const TransportSnaps
     followTransport(block.verdict, inputs);
     followMode();
     if (!livePath && !block.verdict.rate.active)
-        block.plan = mapSnapshot.current();
+        block.heardPlan = mapSnapshot.current();
+    // The map's hits are those of the audio it was made from: while the input is convincingly other audio, the lanes
+    // play what they hear.
+    block.plan = feed.hearsOtherAudio() ? nullptr : block.heardPlan;
     queueMidiTriggers(offsetLimit);
 
     const auto& step = block.verdict.step;
@@ -322,9 +325,9 @@ void DrumEngine::feedAnalysis(const Block& block, const LaneInputSet& inputs, st
         if (captureSuppressed && !inputs.captureOff) {
             auto suppressed = inputs;
             suppressed.captureOff = true;
-            feed.write(analyses, suppressed, trackPos, clock, block.plan, targets);
+            feed.write(analyses, suppressed, trackPos, clock, block.heardPlan, targets);
         } else {
-            feed.write(analyses, inputs, trackPos, clock, block.plan, targets);
+            feed.write(analyses, inputs, trackPos, clock, block.heardPlan, targets);
         }
     }
 }

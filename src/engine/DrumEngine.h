@@ -197,7 +197,8 @@ private:
     struct Block {
         const TransportSnapshot& transport;
         TransportVerdict verdict;
-        const map::TriggerPlan* plan = nullptr;
+        const map::TriggerPlan* plan = nullptr;      ///< what the lanes play from
+        const map::TriggerPlan* heardPlan = nullptr; ///< what the input is checked against
     };
 
     void applyRequests() noexcept;

@@ -6,8 +6,12 @@ namespace bt6::engine {
 
 inline constexpr int fingerprintFrames = 1024;
 
-/// This many blocks in a row that differ tell other audio, and as many that match in a row tell the same again.
+/// This many blocks in a row that differ tell other audio.
 inline constexpr int convincingBlockRun = 3;
+
+/// How long other audio must match the analysed track before it counts as the same again. Another take of the same
+/// part has runs of blocks that sign alike by chance, most well under a second long.
+inline constexpr double settlingSeconds = 1.5;
 
 /// The level, peak and brightness of a block, coarse enough to survive a host's dither.
 struct Fingerprint {

@@ -26,6 +26,10 @@ public:
     /// The same, judging silence by these inputs and not by the next that are written.
     void seekAndMeasure(std::optional<std::int64_t> position, const LaneInputSet& inputs) noexcept;
 
+    /// Whether the input has been other audio than the analysed track for long enough to tell, and still is. Audio
+    /// thread.
+    bool hearsOtherAudio() const noexcept { return matcher.hearsOtherAudio(); }
+
     /// Disowns what the lanes heard from `position` on.
     void trimSpans(std::int64_t position) noexcept;
 

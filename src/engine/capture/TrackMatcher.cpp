@@ -1,5 +1,7 @@
 #include "engine/capture/TrackMatcher.h"
 
+#include <algorithm>
+#include <cmath>
 #include <utility>
 
 namespace bt6::engine {
@@ -66,7 +68,8 @@ void TrackMatcher::finishBlock(int sampleRate, const map::TriggerPlan* plan) noe
     if (Fingerprint::unpack(live).differsFrom(Fingerprint::unpack(expected)))
         noteMismatch({blockStart, expected, live});
     else
-        noteMatch();
+        noteMatch(std::max(convincingBlockRun,
+                           static_cast<int>(std::ceil(settlingSeconds * sampleRate / fingerprintFrames))));
 }
 
 void TrackMatcher::noteMismatch(const MismatchSpan::Sample& sample) noexcept
@@ -80,10 +83,10 @@ void TrackMatcher::noteMismatch(const MismatchSpan::Sample& sample) noexcept
     matchesInARow = 0;
 }
 
-void TrackMatcher::noteMatch() noexcept
+void TrackMatcher::noteMatch(int settlingBlocks) noexcept
 {
     ++span.blocks;
-    if (span.mismatchingBlocks < convincingBlockRun || ++matchesInARow == convincingBlockRun)
+    if (span.mismatchingBlocks < convincingBlockRun || ++matchesInARow == settlingBlocks)
         closeMismatch();
 }
 

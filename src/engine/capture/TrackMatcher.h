@@ -21,10 +21,13 @@ public:
     /// Ends a mismatch that is going on.
     void reset() noexcept;
 
+    /// Whether a mismatch has gone on for `convincingBlockRun` blocks and not yet ended.
+    bool hearsOtherAudio() const noexcept { return span.mismatchingBlocks >= convincingBlockRun; }
+
 private:
     void finishBlock(int sampleRate, const map::TriggerPlan* plan) noexcept;
     void noteMismatch(const MismatchSpan::Sample& sample) noexcept;
-    void noteMatch() noexcept;
+    void noteMatch(int settlingBlocks) noexcept;
     void closeMismatch() noexcept;
 
     CaptureRings& rings;

@@ -77,9 +77,11 @@ void LiveCapture::ingestLiveHits()
         rings.fingerprints.clear();
         rings.mismatches.clear();
     }
+    // Audio found to be other than the analysed track goes stale first, so that what was heard of it there is
+    // captured in its place: its signatures, and the stretches that the lanes heard.
+    rings.mismatches.drain([this](const auto& mismatch) { markHeardOtherwise(mismatch); });
     rings.fingerprints.drain([this](const auto& signature) { takeSignatureBlock(signature); });
     rings.spans.drain([this](const auto& span) { store.trackCoverage.addPending(span.lane, {span.start, span.end}); });
-    rings.mismatches.drain([this](const auto& mismatch) { liveNotes.push_back(mismatch); });
 }
 
 void LiveCapture::drainSnippets()
@@ -211,16 +213,38 @@ void LiveCapture::takeSignatureBlock(const engine::SignatureBlock& signature)
     // The signature of analysed audio is what later playback is checked against.
     const auto& coverage = store.trackCoverage;
     for (int lane = 0; lane < core::laneCount && blocks[index] != 0; ++lane)
-        if (coverage.laneEnabled[lane] && coverage.stateAt(lane, start) == CoverageState::Analysed)
+        if (coverage.laneEnabled[lane] && coverage.stateAt(lane, start) == CoverageState::Analysed) {
+            if (index >= heardSignatures.size())
+                heardSignatures.resize(index + 1);
+            heardSignatures[index] = signature.fingerprint;
             return;
+        }
     blocks[index] = signature.fingerprint;
+}
+
+void LiveCapture::markHeardOtherwise(const engine::MismatchSpan& mismatch)
+{
+    if (!applyMismatch(store, mismatch))
+        return;
+    heardOtherwise = true;
+    // What the lanes heard there already is of the audio that is there now.
+    auto& coverage = store.trackCoverage;
+    for (int lane = 0; lane < core::laneCount; ++lane)
+        for (const Range heard : coverage.pending[lane])
+            coverage.resetStale(lane, heard.intersection({mismatch.start, mismatch.end}));
+    auto& [blockSize, origin, blocks] = store.fingerprint;
+    if (blockSize <= 0)
+        return;
+    for (std::int64_t start = std::max(mismatch.start, origin); start < mismatch.end; start += blockSize) {
+        const auto index = static_cast<std::size_t>((start - origin) / blockSize);
+        if (index < blocks.size() && index < heardSignatures.size() && heardSignatures[index] != 0)
+            blocks[index] = std::exchange(heardSignatures[index], 0);
+    }
 }
 
 bool LiveCapture::applyLiveNotes()
 {
-    bool touched = false;
-    for (const auto& mismatch : std::exchange(liveNotes, {}))
-        touched |= applyMismatch(store, mismatch);
+    const bool touched = std::exchange(heardOtherwise, false);
     if (touched)
         store.spectrumWorker.invalidate();
     return touched;
@@ -288,7 +312,8 @@ void LiveCapture::reportDuplicates(const PassStats& planStats)
 void LiveCapture::forgetPositions()
 {
     commit.forgetWindows();
-    liveNotes.clear();
+    heardOtherwise = false;
+    heardSignatures.clear();
 }
 
 } // namespace bt6::map

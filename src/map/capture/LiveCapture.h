@@ -20,7 +20,8 @@ public:
     /// Drains all of the engine's rings.
     void ingestLiveHits();
 
-    /// Marks as stale where the input was no longer the analysed audio. True when it did, and a rebuild is due.
+    /// Whether the input was found to be other audio than the analysed track since the last call, so that a rebuild is
+    /// due.
     bool applyLiveNotes();
 
     /// When the host has stopped: closes the kit map's runs, commits the track map's candidates and chooses reference
@@ -58,6 +59,7 @@ private:
     void applyAddedOpenness(const engine::OpennessResult& result);
     void applySuppression(const engine::SuppressionMark& mark);
     void takeSignatureBlock(const engine::SignatureBlock& signature);
+    void markHeardOtherwise(const engine::MismatchSpan& mismatch);
     void pinKitReferences(const core::PerLane<bool>& flushed);
     bool finishTrackPlayback();
 
@@ -67,7 +69,9 @@ private:
     HitStamps& stamps;
     KitReconciler kit{store};
     TrackCommit commit{store, pins};
-    std::vector<engine::MismatchSpan> liveNotes;
+    bool heardOtherwise = false; ///< and not yet rebuilt for
+    /// The latest signature heard of each block whose own the map kept, for when it proves to be other audio.
+    std::vector<std::uint32_t> heardSignatures;
     core::PerLane<int> attachedCaptures{}; ///< since the last stop
 };
 

@@ -205,6 +205,9 @@ TEST(CaptureFeed, NoticesWhereTheInputIsNotTheAnalysedTrack)
         std::fill_n(edited.begin() + 1024 * block, 1024, 0.0f);
     rig.transport.position = 0;
     rig.render(edited);
+    EXPECT_TRUE(rig.engine->captureFeed().mismatches.empty()) << "15 matching blocks are too few to tell";
+    rig.transport.playing = false;
+    rig.renderBlock(Signal(300));
 
     const auto spans = drained(rig.engine->captureFeed().mismatches);
     ASSERT_EQ(spans.size(), 1u);
@@ -248,6 +251,8 @@ TEST(CaptureFeed, AMatcherToldOfSilenceFingerprintsAndMismatchesAsOneThatReadsIt
             told.matcher.write(input, position, 44100, &plan, silent);
             reading.matcher.write(input, position, 44100, &plan);
         }
+        for (auto* run : {&told, &reading})
+            run->matcher.reset(); // as a stop does
         std::vector<std::pair<std::int64_t, std::uint32_t>> prints;
         told.rings->fingerprints.drain([&](const auto& block) { prints.emplace_back(block.block, block.fingerprint); });
         EXPECT_EQ(prints, expected) << blockFrames;

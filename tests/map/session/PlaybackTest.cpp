@@ -301,5 +301,32 @@ TEST(PlanWait, AnOfflineRenderWaitsOnlyNearWhatIsUnfinished)
     EXPECT_FALSE(waits(at(5000), {false, true}));
 }
 
+// Another take played where the map's was: the lanes play it from a few blocks in, and it is mapped as it would be in
+// an instance that never heard the first. Two takes of one part sign some blocks alike, here and there.
+TEST(MapPlayback, ANewTakePlaysItsOwnStrokesAndIsMappedAsIfItWereTheFirst)
+{
+    const auto first = drums::renderTrack(drums::snarePart(8, 120.0), 44100.0).mix;
+    const auto seconds = static_cast<double>(first.size()) / 44100.0;
+    for (const double bpm : {126.0, 100.0}) {
+        const auto take = drums::renderTrack(drums::snarePart(8, bpm, 0.4), 44100.0, seconds).mix;
+        SessionRig swapped, fresh;
+        for (auto* rig : {&swapped, &fresh})
+            rig->load(snare);
+        const auto frames = [](const SessionRig& rig) { return each(rig.played, &SessionRig::Played::frame); };
+
+        swapped.play(first);
+        swapped.play(take);
+        fresh.play(take);
+        ASSERT_GT(fresh.played.size(), 20u) << bpm;
+        EXPECT_EQ(frames(swapped), frames(fresh)) << bpm;
+        EXPECT_TRUE(swapped.traced("D 0x0304")) << bpm;
+
+        swapped.play(take);
+        fresh.play(take);
+        EXPECT_EQ(frames(swapped), frames(fresh)) << bpm;
+        EXPECT_EQ(each(swapped.hits(), &Hit::position), each(fresh.hits(), &Hit::position)) << bpm;
+    }
+}
+
 } // namespace
 } // namespace bt6::test
