@@ -284,14 +284,20 @@ TEST(CandidateGate, AStickStrokeUnderTheRingOfALouderOneIsAStrokeWhereTheLanesRi
 TEST(CandidateGate, ASoftStrokeOverWhereTheLastOnesRingHasFallenToIsAStrokeInASticksOrASnaresLane)
 {
     // 100 ms after the hit, peaking under the ring before it but as sharp as the drum's own strokes; the hit itself
-    // would sound at 0.1 by now. `laneUpperShare` is the share of what the lane's strokes add from 400 Hz up.
-    const auto candidate = [](float strokeGoesOnTo, float upperShare, bool struckWithStick, float laneUpperShare) {
+    // would sound at 0.1 by now. `laneUpperShare` is the share of what the lane's strokes add from 400 Hz up. A ring of
+    // noise, a snare's wires, crosses zero 3000 times a second, as the lane's rings do; a ring of tone 500 times.
+    const auto candidate = [](float strokeGoesOnTo, float upperShare, bool struckWithStick, float laneUpperShare,
+                              float ringCrossings = CandidateGate::notKept,
+                              float ownBandRise = CandidateGate::notKept) {
         return CandidateGate::Evidence{.peak = 0.2f,
                                        .strength = 6100,
                                        .position = 100,
                                        .second = 6100,
                                        .ringBefore = 0.25f,
+                                       .ringCrossingsPerSecond = ringCrossings,
+                                       .ownBandRise = ownBandRise,
                                        .upperShare = upperShare,
+                                       .laneRingCrossings = ringCrossings,
                                        .strokeGoesOnTo = strokeGoesOnTo,
                                        .struckWithStick = struckWithStick,
                                        .laneUpperShare = laneUpperShare};
@@ -301,6 +307,11 @@ TEST(CandidateGate, ASoftStrokeOverWhereTheLastOnesRingHasFallenToIsAStrokeInASt
         {"a brushed snare's stroke", candidate(0.1f, 0.8f, false, 0.29f), Accepted},
         {"the sticks' bleed in a kick's lane", candidate(0.1f, 0.8f, false, 0.19f), Retrigger},
         {"too little over where the ring has fallen to", candidate(0.15f, 0.8f, true, 0.5f), Retrigger},
+        {"3.1 dB over it on a snare's wires, 7 dB up in its own band",
+         candidate(0.14f, 0.8f, true, 0.5f, 3000.0f, 2.2f), Accepted},
+        {"the same on a ring of tone", candidate(0.14f, 0.8f, true, 0.5f, 500.0f, 2.2f), Retrigger},
+        {"the same, 2 dB up in its own band", candidate(0.14f, 0.8f, true, 0.5f, 3000.0f, 1.25f), Retrigger},
+        {"2.5 dB over it on a snare's wires", candidate(0.15f, 0.8f, true, 0.5f, 3000.0f, 2.2f), Retrigger},
         {"what adds mostly low down", candidate(0.1f, 0.4f, true, 0.5f), Retrigger},
         {"nothing known of the lane's strokes", candidate(0.1f, 0.8f, false, CandidateGate::notKept), Retrigger},
     };

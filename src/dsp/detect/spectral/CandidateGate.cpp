@@ -41,6 +41,12 @@ constexpr float soundsOnShareOfStroke = 0.55f;
 
 /// 3.5 dB: a stroke on the ring of the lane's last one stands at least this far over what that stroke would sound.
 constexpr float overStrokeGoingOn = 1.5f;
+/// 3 dB: the same on a ring of noise, a snare's wires, whose peaks stand far above its energy and hide more of a soft
+/// stroke's own, for a stroke that rises 6 dB in the lane's own band.
+constexpr float overStrokeGoingOnInNoise = 1.4f;
+/// 6 dB: a stroke on a ring of noise rises at least this far in the lane's own band, where the ring and what the last
+/// stroke still swells to do not.
+constexpr float ownBandRiseOfStroke = 2.0f;
 /// A stroke that peaks under the ring before it adds at least this share of what the lane's strokes add from 400 Hz up.
 constexpr float upperShareUnderRing = 0.6f;
 /// A beater's strokes add less than a fifth of what they add from 400 Hz up; a snare's, brushed or struck, more.
@@ -85,7 +91,6 @@ bool ringsAsNoise(const CandidateGate::Evidence& candidate) noexcept
 /// hundred.
 bool strikesThroughRing(const CandidateGate::Evidence& candidate) noexcept
 {
-    constexpr float ownBandRiseOfStroke = 2.0f;
     constexpr float energyRiseOfStick = 1.4f;
     constexpr float riseOverRingOfStickDb = 5.0f;
     constexpr float attackStepOfStickDb = 6.0f;
@@ -126,14 +131,19 @@ bool addsOnlyLow(const CandidateGate::Evidence& candidate) noexcept
 /// A soft stroke soon after a louder one, a tom's 7 to 15 dB under the last, may peak under the loudest of the 40 ms
 /// before it: the ring was louder then than where the stroke comes. Where the lane's last stroke would itself sound by
 /// then, as the lane's strokes have gone on before (`StrokeEnvelope`), is where its ring has fallen to; a candidate
-/// 3.5 dB over that, which adds from 400 Hz up much of what the lane's strokes add there, rises out of the ring.
+/// 3.5 dB over that, which adds from 400 Hz up much of what the lane's strokes add there, rises out of the ring; where
+/// the ring and the lane's rings are noise, 3 dB over it is enough for a candidate that rises 6 dB in the lane's own
+/// band (a soft take's own swell, judged after its attack, rises less there).
 /// Another drum's kick bleeding in, or the ring's lowest modes swelling, adds low down. Only a stick's stroke, or one
 /// in a lane whose strokes add much up high (a brushed snare's), is so told: a beater's lane carries the bleed of
 /// sticks, which adds up high.
 bool risesOverStrokeGoingOn(const CandidateGate::Evidence& candidate) noexcept
 {
+    const bool risesInNoise =
+        CandidateGate::ringIsNoiseInNoisyLane(candidate) && candidate.ownBandRise >= ownBandRiseOfStroke;
+    const float over = risesInNoise ? overStrokeGoingOnInNoise : overStrokeGoingOn;
     return (candidate.struckWithStick || candidate.laneUpperShare >= upperShareOfSnare) &&
-           candidate.strokeGoesOnTo > 0.0f && candidate.peak >= overStrokeGoingOn * candidate.strokeGoesOnTo &&
+           candidate.strokeGoesOnTo > 0.0f && candidate.peak >= over * candidate.strokeGoesOnTo &&
            candidate.upperShare >= upperShareUnderRing;
 }
 
