@@ -61,9 +61,46 @@ void alignOneHit(benchmark::State& state)
         benchmark::DoNotOptimize(detector.measureHit(capture.samples, 0, capture.position));
 }
 
+/// A kick lane's strokes in pairs, the first out of quiet and the second 150 ms later on its ring, with a hi-hat's
+/// bleed between the pairs. The block that confirms a stroke on the ring also matches it against the attacks of the
+/// lane's strokes out of quiet, the dearest block of a kick lane; scripts/worst-block-instructions counts each block's
+/// instructions.
+void kickOnItsRing(benchmark::State& state)
+{
+    const auto rate = static_cast<double>(state.range(0));
+    const auto frames = state.range(1);
+    std::vector<drums::Note> notes;
+    constexpr int pairs = 18;
+    constexpr double pairSeconds = 0.5;
+    for (int pair = 0; pair < pairs; ++pair) {
+        const double start = 0.25 + pair * pairSeconds;
+        const auto seed = static_cast<std::uint32_t>(pair + 1);
+        notes.push_back({start, {.drum = drums::Drum::Kick, .force = 0.9f, .seed = seed}});
+        notes.push_back({start + 0.15, {.drum = drums::Drum::Kick, .force = 0.7f, .seed = seed + 100}});
+        notes.push_back({start + 0.3, {.drum = drums::Drum::HiHat, .seed = seed}, 0.2f});
+    }
+    const auto track = drums::renderTrack(notes, rate, 0.25 + pairs * pairSeconds).mix;
+    dsp::OnsetTracker tracker;
+    tracker.prepare(test::fullTracker(rate, threshold), frames);
+    tracker.levelHistoryOn = tracker.levelTestsOn = true;
+    std::size_t hits = 0;
+    for ([[maybe_unused]] auto pass : state) {
+        tracker.reset();
+        hits = 0;
+        test::forEachBlock(
+            track, static_cast<std::size_t>(frames), [&](std::int64_t start, std::span<const float> block) {
+                tracker.advance(start, start);
+                hits += static_cast<std::size_t>(std::ranges::count_if(
+                    tracker.scan(block, block).captures, [](const auto& capture) { return capture.accepted; }));
+            });
+    }
+    state.counters["hits"] = static_cast<double>(hits);
+}
+
 BENCHMARK(spectralTracker)->Arg(44100)->Arg(96000)->Arg(192000)->Unit(benchmark::kMillisecond);
 BENCHMARK(envelopeTrigger)->Arg(44100)->Arg(96000)->Arg(192000)->Unit(benchmark::kMillisecond);
 BENCHMARK(alignOneHit)->Unit(benchmark::kMicrosecond);
+BENCHMARK(kickOnItsRing)->ArgNames({"rate", "block"})->ArgsProduct({{44100, 96000}, {32, 64, 512}})->Iterations(1);
 
 BT6_FIGURE({"Spectral tracker, 44.1 kHz, 128 frames", "spectralTracker/44100", "percentOfCore", Aim::Below, 0.3, "% of a core"});
 BT6_FIGURE({"Envelope trigger, 44.1 kHz, 128 frames", "envelopeTrigger/44100", "percentOfCore", Aim::Below, 0.3, "% of a core"});

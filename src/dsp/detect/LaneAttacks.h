@@ -42,11 +42,10 @@ public:
 
     /// Where the stroke that the search placed at `onset` begins, no earlier than `earliest`: the lag of the kept
     /// attack that it matches as said above, else `onset`. A stroke out of quiet stays where the search placed it.
-    int align(std::span<const float> samples, int onset, int earliest) const noexcept;
+    int align(std::span<const float> samples, int onset, int earliest) noexcept;
 
 private:
     bool outOfQuiet(std::span<const float> samples, int onset) const noexcept;
-    double match(std::span<const float> samples, int start, std::span<const float> attack) const noexcept;
 
     int lead = 0;
     int length = 0;
@@ -54,6 +53,12 @@ private:
     int quietFrom = 0;
     int quietTo = 0;
     std::vector<float> attacks; ///< `kept` attacks of `length` samples, each scaled to unit energy
+    // What `align` works on, lag by lag: the samples it reads, the root of each lag's energy, and its products with
+    // one kept attack.
+    std::vector<double> window;
+    std::vector<double> norms;
+    std::vector<double> products;
+    bool wide = false; ///< whether the processor takes four of those lags to a register
     std::size_t count = 0;
     std::size_t next = 0;
 };
