@@ -1017,21 +1017,26 @@ TEST(OnsetTracker, AnotherDrumsBleedAsLoudAsTheLanesSoftStrokesIsNoStrokeOfIt)
 {
     // A close microphone on a small kit hears the other drums 16 dB under its own strokes, as loud as its soft ones:
     // level cannot part them, where each adds its energy can. A kick's microphone hears the hi-hat between its kicks, a
-    // snare's the hat's stick between its backbeats and ghost notes. Levels are of each sound's peak.
+    // snare's the hat's stick between its backbeats and ghost notes, and a kick's the snare's backbeats, which share
+    // its 150 Hz band but add far less at 60 Hz. Levels are of each sound's peak.
     struct Case {
         const char* stroke;
         const char* softStroke; ///< played after each stroke
         float softDb;
         const char* bleed;
         float bleedDb;
+        /// A snare's bleed is told from a kick by how alike the kicks are to each other, known once four are heard.
+        int firstBleedBar = 0;
     };
     const Case cases[]{{"Kick-Hard", "Kick-Soft", -12.0f, "HatClosed-Hard", -16.0f},
                        {"Kick-Hard", "Kick-Softest", -12.0f, "HatOpen-Hard", -16.0f},
-                       {"Snare-Hard", "Snare-Softest", -12.0f, "HatClosed-Hard", -16.0f}};
+                       {"Snare-Hard", "Snare-Softest", -12.0f, "HatClosed-Hard", -16.0f},
+                       {"Kick-Hard", "Kick-Med", -12.0f, "Snare-Hard", -18.0f, 2},
+                       {"Kick-Hardest", "Kick-Hard", -12.0f, "Snare-Med", -16.0f, 2}};
     constexpr double rate = 44100.0;
     constexpr int bars = 8;
     constexpr double barSeconds = 1.25;
-    for (const auto& [strokeName, softName, softDb, bleedName, bleedDb] : cases) {
+    for (const auto& [strokeName, softName, softDb, bleedName, bleedDb, firstBleedBar] : cases) {
         auto track = test::noise(static_cast<int>((bars + 1) * barSeconds * rate), 1, 1e-4f);
         std::vector<std::int64_t> played;
         const auto stroke = recordedTom(strokeName);
@@ -1049,6 +1054,8 @@ TEST(OnsetTracker, AnotherDrumsBleedAsLoudAsTheLanesSoftStrokesIsNoStrokeOfIt)
             const double at = 0.25 + bar * barSeconds;
             played.push_back(addAt(stroke, at, 0.0f));
             played.push_back(addAt(soft, at + 0.47, softDb));
+            if (bar < firstBleedBar)
+                continue;
             addAt(bleed, at + 0.31, bleedDb);
             addAt(bleed, at + 0.94, bleedDb);
         }

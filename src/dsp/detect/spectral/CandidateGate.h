@@ -30,7 +30,9 @@ namespace bt6::dsp {
 /// on a ring of noise, a snare's wires, may peak under that ring and still be a stroke: it rises far in the lane's own
 /// band and over the ring's decay, and its attack steps the energy up within a millisecond or two. Another drum's bleed
 /// as loud as the lane's soft strokes adds its energy where that drum sounds: what lies 10 dB under the lane's level
-/// and is unlike every one of the lane's last strokes in its bands is no stroke of it.
+/// and is unlike every one of the lane's last strokes in its bands is no stroke of it; so is what lies further from
+/// them than they lie from each other and adds far less at 60 Hz than any of them, a snare's bleed on a kick's
+/// microphone, which shares the kick's 150 Hz band.
 ///
 /// Levels are heard against the lane's own (`LaneLevel`), that of its loudest candidates. The default threshold puts
 /// the floor 18 dB under it, 19 dB for a candidate that stands 6 dB out of the ring before it, 5 dB where the lane's
@@ -51,6 +53,9 @@ public:
     /// A stroke of the drum, however soft, spreads what it adds over the bands about as one of its last strokes did:
     /// a candidate less alike than this (see `StrokeBands::likeness`) adds where another drum sounds.
     static constexpr float leastLikeness = 0.4f;
+    /// A snare's or a tom's bleed on a kick's microphone adds at 60 Hz, against 150 Hz, under half of what every one
+    /// of the kick's strokes adds there (see `StrokeBands::lowestBandShort`).
+    static constexpr float lowestBandShortOfHigherDrum = 0.7f;
 
     struct Evidence {
         float peak = 0.0f;
@@ -72,6 +77,11 @@ public:
         float upperShare = notKept;
         /// How alike what it adds is to the lane's last strokes, band by band (see `StrokeBands`), when known
         float likeness = notKept;
+        /// The likeness under which it adds where another drum sounds if it also adds far less in the lowest band
+        /// than the lane's strokes, from how alike they are to each other (see `StrokeBands`), when known
+        float likenessOfStroke = notKept;
+        /// How far it falls short of the lane's strokes in the lowest band (see `StrokeBands::lowestBandShort`)
+        float lowestBandShort = notKept;
         /// It peaked too far under the onset strength's threshold to be heard but for its rise over the ring: a stroke
         /// only where it rises as a stick's does.
         bool mustRiseAsStroke = false;
@@ -108,10 +118,14 @@ public:
     /// Whether the ring before the candidate is noise by the same measure, in a lane whose rings are. A lane that has
     /// heard one stroke knows only the noise before it.
     static bool ringIsNoiseInNoisyLane(const Evidence& candidate) noexcept;
-    /// Whether what the candidate adds is unlike what every one of the lane's last strokes added (`leastLikeness`).
+    /// Whether what the candidate adds is unlike what every one of the lane's last strokes added (`leastLikeness`), or
+    /// lies further from them than they lie from each other while adding far less in the lowest band
+    /// (`lowestBandShortOfHigherDrum`).
     static bool addsUnlikeLane(const Evidence& candidate) noexcept
     {
-        return candidate.likeness >= 0.0f && candidate.likeness < leastLikeness;
+        return candidate.likeness >= 0.0f &&
+               (candidate.likeness < leastLikeness || (candidate.likeness < candidate.likenessOfStroke &&
+                                                       candidate.lowestBandShort > lowestBandShortOfHigherDrum));
     }
 
     /// Whether a candidate is a stroke of `strokeLevel`, whose onset came before it, still sounding (see the class

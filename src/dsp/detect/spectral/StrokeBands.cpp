@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <limits>
 #include <numeric>
+#include <utility>
 
 namespace bt6::dsp {
 
@@ -20,6 +21,14 @@ constexpr float ownShareOfMost = 0.1f;
 constexpr int attackBand = 4;
 /// The lowest band above a kick's and a low tom's fundamentals, at 400 Hz.
 constexpr int firstUpperBand = 2;
+/// A candidate this many times further from the lane's strokes than they lie from each other is unlike them.
+constexpr float spreadLikeness = 80.0f;
+/// The strokes whose likeness to the ones before them tells how alike the lane's strokes are.
+constexpr int leastSpreadCount = 4;
+/// A lane whose strokes add less than this share in the two lowest bands is not told by them.
+constexpr float leastLowShare = 0.3f;
+/// Keeps a band that a candidate adds nothing to from weighing without bound in `lowestBandShort`.
+constexpr float lowShareFloor = 1e-3f;
 
 /// The six bands side by side, two lanes spare.
 using BandLanes = float __attribute__((vector_size(32)));
@@ -110,6 +119,8 @@ void StrokeBands::reset() noexcept
     strokes = 0;
     shapesKept = 0;
     nextShape = 0;
+    unlikeness = 0.0f;
+    unlikenessCount = 0;
 }
 
 StrokeBands::Measure StrokeBands::measure(std::span<const float> window, int onset, int span) const noexcept
@@ -153,6 +164,11 @@ void StrokeBands::learn(const Measure& stroke) noexcept
     if (!(total > 0.0f))
         return;
 
+    if (const float alike = likeness(stroke); alike >= 0.0f) {
+        const float spreadWeight =
+            unlikenessCount < plainMeanCount ? 1.0f / static_cast<float>(++unlikenessCount) : adaptation;
+        unlikeness += spreadWeight * (1.0f - alike - unlikeness);
+    }
     const float weight = strokes < plainMeanCount ? 1.0f / static_cast<float>(++strokes) : adaptation;
     auto& shape = shapes[static_cast<std::size_t>(nextShape)];
     for (int band = 0; band < bandCount; ++band) {
@@ -187,6 +203,39 @@ float StrokeBands::likeness(const Measure& candidate) const noexcept
         }
     }
     return most;
+}
+
+float StrokeBands::likenessOfStroke() const noexcept
+{
+    if (unlikenessCount < leastSpreadCount || meanShare[0] + meanShare[1] < leastLowShare)
+        return -1.0f;
+    return 1.0f - spreadLikeness * unlikeness;
+}
+
+float StrokeBands::lowestBandShort(const Measure& candidate) const noexcept
+{
+    const auto lowRatio = [](float lowest, float next) {
+        return std::log((lowest + lowShareFloor) / (next + lowShareFloor));
+    };
+    float leastShort = -1.0f;
+    bool known = false;
+    for (const auto& [before, after] :
+         {std::pair{&candidate.before, &candidate.after}, std::pair{&candidate.beforeNear, &candidate.afterNear}}) {
+        std::array<float, bandCount> added{};
+        for (int band = 0; band < bandCount; ++band)
+            added[band] = std::max((*after)[band] - (*before)[band], 0.0f);
+        const float total = std::accumulate(added.begin(), added.end(), 0.0f);
+        if (!(total > 0.0f))
+            continue;
+        const float ratio = lowRatio(added[0] / total, added[1] / total);
+        for (int kept = 0; kept < shapesKept; ++kept) {
+            const auto& shape = shapes[static_cast<std::size_t>(kept)];
+            const float shortBy = std::max(lowRatio(shape[0], shape[1]) - ratio, 0.0f);
+            leastShort = known ? std::min(leastShort, shortBy) : shortBy;
+            known = true;
+        }
+    }
+    return leastShort;
 }
 
 float StrokeBands::ownBandRise(const Measure& candidate) const noexcept

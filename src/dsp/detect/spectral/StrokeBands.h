@@ -66,6 +66,21 @@ public:
     /// Negative while no stroke has been learned, or where the candidate adds nothing.
     float likeness(const Measure& candidate) const noexcept;
 
+    /// The likeness under which a candidate that also adds far less in the lowest band than the lane's strokes
+    /// (`lowestBandShort`) is unlike them: `spreadLikeness` times as far from 1 as the lane's strokes, on average, lie
+    /// from the ones before them. A kick's beater strikes the same every time, so a snare's bleed that shares its 150
+    /// Hz band still lies far out. Negative while too few strokes have been learned, or where the lane's strokes add
+    /// little in the two lowest bands, as a hi-hat's do.
+    float likenessOfStroke() const noexcept;
+
+    /// How far what the candidate adds at 60 Hz, against what it adds at 150 Hz, falls short of that of every one of
+    /// the lane's last strokes: the natural logarithm of the ratio of the two ratios, 0 where it adds as much low
+    /// down as one of them, the least over the whole span and over the half nearest the onset. A drum's soft stroke
+    /// is duller than its loud ones, never thinner at the bottom; a higher drum's bleed is: a kick's strokes add about
+    /// as much to either band, a snare's or a tom's far more at 150 Hz. Negative while no stroke has been learned, or
+    /// where the candidate adds nothing.
+    float lowestBandShort(const Measure& candidate) const noexcept;
+
 private:
     /// The strokes remembered one by one, for `likeness`.
     static constexpr int shapeCount = 8;
@@ -77,6 +92,9 @@ private:
     std::array<std::array<float, bandCount>, shapeCount> shapes{};
     int shapesKept = 0;
     int nextShape = 0;
+    /// How far from 1, on average, each learned stroke's likeness to the ones before it lay.
+    float unlikeness = 0.0f;
+    int unlikenessCount = 0;
 };
 
 } // namespace bt6::dsp
