@@ -1557,8 +1557,8 @@ TEST(OnsetTracker, ASoftTomStrokeThatStrikesTheRingAnewIsFound)
             played.push_back(addAt(stroke, at, 0.0f));
             played.push_back(addAt(soft, at + afterMs / 1000.0, softDb));
         }
-        const auto what = std::string(softName) + " " + std::to_string(static_cast<int>(afterMs)) + " ms after " +
-                          strokeName;
+        const auto what =
+            std::string(softName) + " " + std::to_string(static_cast<int>(afterMs)) + " ms after " + strokeName;
         const auto onsets = onsetsOf(runTracker(fullTracker(rate, defaultThreshold), track).accepted);
         const auto foundNear = [&](std::int64_t at) {
             return std::ranges::any_of(onsets, [&](std::int64_t onset) { return std::abs(onset - at) < 0.005 * rate; });
@@ -1570,7 +1570,8 @@ TEST(OnsetTracker, ASoftTomStrokeThatStrikesTheRingAnewIsFound)
             softFound += foundNear(played[i]) ? 1 : 0;
         EXPECT_GE(softFound, bars - 2) << what;
         for (const std::int64_t onset : onsets)
-            EXPECT_TRUE(std::ranges::any_of(played, [&](std::int64_t at) { return std::abs(onset - at) < 0.005 * rate; }))
+            EXPECT_TRUE(
+                std::ranges::any_of(played, [&](std::int64_t at) { return std::abs(onset - at) < 0.005 * rate; }))
                 << what << ", a hit at " << onset;
     }
 }
