@@ -1529,6 +1529,60 @@ TEST(OnsetTracker, AKickOverBleedOnALouderOnesRingIsPlacedAsItsStrokesOutOfQuiet
         }
 }
 
+TEST(OnsetTracker, ASoftTomStrokeThatStrikesTheRingAnewIsFound)
+{
+    // A soft tom stroke 80 to 100 ms after a hard one, 10 to 11.5 dB under it, peaks under the loudest of the 40 ms
+    // before it, which the ring held when it was louder. Its stick strikes the drum anew, bringing what the ring's own
+    // past does not foretell. From the second bar on, when the lane knows its strokes, nearly every one is found, and
+    // nothing else. Levels are of each sound's peak.
+    struct Case {
+        const char* stroke;
+        const char* softStroke;
+        double afterMs;
+        float softDb;
+    };
+    const Case cases[]{{"Tom1-Hard", "Tom1-Soft", 80.0, -10.0f},
+                       {"Tom2-Hard", "Tom2-Soft", 80.0, -10.0f},
+                       {"Tom2-Hard", "Tom2-Med", 100.0, -11.5f},
+                       {"TomFloor-Hard", "Tom1-Softest", 100.0, -11.5f}};
+    constexpr double rate = 44100.0;
+    constexpr int bars = 6;
+    for (const auto& [strokeName, softName, afterMs, softDb] : cases) {
+        auto track = test::noise(static_cast<int>((bars + 1) * rate), 1, 1e-4f);
+        const auto stroke = recordedTom(strokeName);
+        const auto soft = recordedTom(softName);
+        const auto addAt = [&](const std::vector<float>& sound, double atSeconds, float underStrokeDb) {
+            const float gain = dbToGain(underStrokeDb) * peakAbs(stroke) / peakAbs(sound);
+            const auto at = static_cast<std::size_t>(std::llround(atSeconds * rate));
+            for (std::size_t j = 0; j < sound.size() && at + j < track.size(); ++j)
+                track[at + j] += gain * sound[j];
+            return static_cast<std::int64_t>(at) + detect::findOnsetStart(sound);
+        };
+        std::vector<std::int64_t> played;
+        for (int bar = 0; bar < bars; ++bar) {
+            const double at = 0.25 + bar;
+            played.push_back(addAt(stroke, at, 0.0f));
+            played.push_back(addAt(soft, at + afterMs / 1000.0, softDb));
+        }
+        const auto what =
+            std::string(softName) + " " + std::to_string(static_cast<int>(afterMs)) + " ms after " + strokeName;
+        const auto onsets = onsetsOf(runTracker(fullTracker(rate, defaultThreshold), track).accepted);
+        const auto foundNear = [&](std::int64_t at) {
+            return std::ranges::any_of(onsets, [&](std::int64_t onset) { return std::abs(onset - at) < 0.005 * rate; });
+        };
+        for (std::size_t i = 0; i < played.size(); i += 2)
+            EXPECT_TRUE(foundNear(played[i])) << what << ", hard stroke " << i / 2;
+        int softFound = 0;
+        for (std::size_t i = 3; i < played.size(); i += 2)
+            softFound += foundNear(played[i]) ? 1 : 0;
+        EXPECT_GE(softFound, bars - 2) << what;
+        for (const std::int64_t onset : onsets)
+            EXPECT_TRUE(
+                std::ranges::any_of(played, [&](std::int64_t at) { return std::abs(onset - at) < 0.005 * rate; }))
+                << what << ", a hit at " << onset;
+    }
+}
+
 } // namespace
 } // namespace bt6::dsp
 

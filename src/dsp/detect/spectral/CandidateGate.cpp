@@ -100,6 +100,22 @@ bool strikesThroughRing(const CandidateGate::Evidence& candidate) noexcept
            CandidateGate::ringsOfLaneAreNoise(candidate);
 }
 
+/// 4 dB: a stick's attack brings at least so much more than the ring's prediction misses before it.
+constexpr float leastUnforetoldOfStroke = 1.5848932f;
+/// 12 dB: the lane's soft strokes on a ring stand this near its level; the bleed that its floor lets in lies deeper.
+constexpr float nearLaneLevel = 0.25f;
+
+/// A soft stroke soon after a louder one may peak under the loudest of the 40 ms before it, as another drum's bleed on
+/// that ring does. A stick that strikes the drum anew brings what the ring's own past does not foretell, 4 dB or more
+/// over what the ring's prediction misses before it; so does the bleed of another drum's stick, but that lies further
+/// under the lane's level than the soft strokes of the lane do, which stand within 12 dB of it. Only on a ring of
+/// tone: a ring of noise hides a stroke's attack in its error.
+bool strikesAnew(const CandidateGate::Evidence& candidate, float laneLevel) noexcept
+{
+    return candidate.unforetold >= leastUnforetoldOfStroke && candidate.peak >= nearLaneLevel * laneLevel &&
+           !ringsAsNoise(candidate);
+}
+
 /// A candidate whose peak is the ring's, within 1 dB, is a stroke only where it brings what a ring of tone does not
 /// foretell: a stroke's attack, at least 4 dB over what the ring's own prediction misses. Another drum's bleed on the
 /// ring, or the ring's beat, brings less. A ring that its own past foretells by less than 20 dB, a snare's with its
@@ -107,7 +123,6 @@ bool strikesThroughRing(const CandidateGate::Evidence& candidate) noexcept
 bool ringForetells(const CandidateGate::Evidence& candidate) noexcept
 {
     constexpr float leastForetoldRing = 10.0f;
-    constexpr float leastUnforetoldOfStroke = 1.5848932f;
     return candidate.ringBefore >= 0.0f && candidate.peak < swellOfRing * candidate.ringBefore &&
            !ringsAsNoise(candidate) && candidate.ringForetold >= leastForetoldRing && candidate.unforetold >= 0.0f &&
            candidate.unforetold < leastUnforetoldOfStroke;
@@ -239,10 +254,10 @@ CandidateGate::Verdict CandidateGate::judgeOverFloor(const Evidence& candidate) 
                                !memory.ofStrength.isFarAbove(sharpnessStrength(candidate), peak);
     // The ring may be that of a softer stroke after the loudest of the recent past, or outlast that loudest one. A
     // soft stroke on it need not outdo the ring's loudest, but its stick's attack rises over the ring, or it rises
-    // over where the ring has fallen to.
+    // over where the ring has fallen to, or it strikes the drum anew near the lane's level.
     const bool underRing = !loud && !standsOut && peak < recentLevel;
     if (knowsRing && underRing && peak <= candidate.ringBefore && !strokeInNoise && !candidate.risesAsStroke &&
-        !strikesThroughRing(candidate) && !risesOverStrokeGoingOn(candidate))
+        !strikesThroughRing(candidate) && !risesOverStrokeGoingOn(candidate) && !strikesAnew(candidate, scale))
         return {peak, Retrigger};
     // A tone's ring swells as its modes beat; a swell that barely rises over the ring and is far sharper for its level
     // than the drum's own strokes is no stroke of it.

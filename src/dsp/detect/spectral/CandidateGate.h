@@ -15,7 +15,8 @@ namespace bt6::dsp {
 /// as a hit of its own, and one that soon follows a louder hit and does not rise above the ring at all is taken for
 /// that hit's tail, or for another drum's bleed on it, unless the lane's strokes bring a stick's attack and it stands
 /// 3.5 dB over what the lane's last stroke would itself sound by then (`StrokeEnvelope`), adding higher up much of what
-/// the lane's strokes add there. A ring of noise, a cymbal's or a snare's, is the exception: its peaks stand far above
+/// the lane's strokes add there, or it stands within 12 dB of the lane's level and strikes a ring of tone anew, with
+/// what the ring's own past does not foretell (`RingForecast`). A ring of noise, a cymbal's or a snare's, is the exception: its peaks stand far above
 /// its energy and hide a stroke that the energy shows. A ring of tone swells as its modes beat: what rises less than
 /// 1 dB over it and is far sharper for its level than the drum's own strokes is such a swell. Another drum's bleed on
 /// the ring may rise a little over it, but it adds nothing in this drum's own band; a kick's bleed, or the ring's
