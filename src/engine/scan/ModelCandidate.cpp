@@ -92,6 +92,7 @@ bool onRingBefore(std::span<const float> window, int onset, float analysisRate) 
     return dsp::peakAbsIn(window, 0, attack) >= clearOfBefore * dsp::peakAbsIn(window, onset, onset + attack);
 }
 
+/// Where a kit model's stroke begins in its window.
 struct KitStroke {
     int onset = 0;
     bool hiddenByRing = false; ///< `onset` is the model's time
