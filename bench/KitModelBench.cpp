@@ -165,8 +165,10 @@ struct ClassErrors {
     std::array<test::HitScore, kitsense::classCount> scores{};
     std::array<std::map<std::string, int>, kitsense::classCount> misses, falseHits;
     std::array<int, kitsense::classCount> missedAfterLouder{}, missedSoft{};
-    /// Of each found stroke, where its note lies, by what was struck just before it.
+    /// Of each found stroke, where its note lies, by what was struck just before it; those in the ring of a harder
+    /// stroke of their class once more on their own.
     std::array<std::map<std::string, std::vector<double>>, kitsense::classCount> onsetErrorsMs;
+    std::array<std::vector<double>, kitsense::classCount> onsetErrorsAfterLouderMs;
 
     void add(const core::PerLane<std::vector<std::int64_t>>& reported, const HeldOutTrack& track)
     {
@@ -193,8 +195,11 @@ struct ClassErrors {
                     missedAfterLouder[drumClass] += afterLouder(forceful[drumClass], i);
                     missedSoft[drumClass] += forceful[drumClass][i].force < softForce;
                 } else {
+                    const double errorMs = noteErrorMs(notes[drumClass], strokes[drumClass][i]);
                     onsetErrorsMs[drumClass]["after " + classesJustBefore(strokes[drumClass][i], strokes, drumClass)]
-                        .push_back(noteErrorMs(notes[drumClass], strokes[drumClass][i]));
+                        .push_back(errorMs);
+                    if (afterLouder(forceful[drumClass], i))
+                        onsetErrorsAfterLouderMs[drumClass].push_back(errorMs);
                 }
             for (std::size_t i = 0; i < notes[drumClass].size(); ++i)
                 if (!match.reportedMatched[i])
@@ -217,16 +222,24 @@ struct ClassErrors {
     /// Per class and kind: the median note error, the earliest and latest, and how many are flams.
     void printOnsetErrors() const
     {
-        std::printf("Kit mode's notes against their strokes (a stroke of another class %.1f to %.0f ms before it)\n",
-                    1000.0 * beforeFromSamples / rate, 1000.0 * beforeToSamples / rate);
-        for (int drumClass = 0; drumClass < kitsense::classCount; ++drumClass)
-            for (auto [kind, errorsMs] : onsetErrorsMs[drumClass]) {
-                std::ranges::sort(errorsMs);
-                const auto flams = std::ranges::count_if(errorsMs, [](double ms) { return std::abs(ms) > flamMs; });
-                std::printf("  %-8s %-24s %4zu found, median %+6.2f ms, %+6.2f to %+6.2f, %3td over %.0f ms off\n",
-                            classNames[drumClass].data(), kind.c_str(), errorsMs.size(), errorsMs[errorsMs.size() / 2],
-                            errorsMs.front(), errorsMs.back(), flams, flamMs);
-            }
+        std::printf("Kit mode's notes against their strokes (a stroke of another class %.1f to %.0f ms before it; "
+                    "within %.0f ms after one of its class %.1f harder)\n",
+                    1000.0 * beforeFromSamples / rate, 1000.0 * beforeToSamples / rate, 1000.0 * ringSamples / rate,
+                    louderForce);
+        const auto printRow = [](int drumClass, const std::string& kind, std::vector<double> errorsMs) {
+            if (errorsMs.empty())
+                return;
+            std::ranges::sort(errorsMs);
+            const auto flams = std::ranges::count_if(errorsMs, [](double ms) { return std::abs(ms) > flamMs; });
+            std::printf("  %-8s %-24s %4zu found, median %+6.2f ms, %+6.2f to %+6.2f, %3td over %.0f ms off\n",
+                        classNames[drumClass].data(), kind.c_str(), errorsMs.size(), errorsMs[errorsMs.size() / 2],
+                        errorsMs.front(), errorsMs.back(), flams, flamMs);
+        };
+        for (int drumClass = 0; drumClass < kitsense::classCount; ++drumClass) {
+            for (const auto& [kind, errorsMs] : onsetErrorsMs[drumClass])
+                printRow(drumClass, kind, errorsMs);
+            printRow(drumClass, "after a harder one of it", onsetErrorsAfterLouderMs[drumClass]);
+        }
     }
 
     void print() const

@@ -100,8 +100,12 @@ struct SearchedOnset {
     float rate = 0.0f;
     int onset = -1;
     bool underRing = false; ///< `onset` was read under the last stroke's ring, before the level search's own
-    /// `onset` lies past another drum's attack that died away before the stroke, which the level search takes for it
-    bool pastBleed = false;
+    /// `onset` is a kit model's stroke, found about the model's time: an onset that the level search of the whole window
+    /// finds before it belongs to another sound, another drum's attack or the ring of a louder stroke
+    bool byModelTime = false;
+    /// and `onset` is the model's time itself: the stroke hardly rises out of the ring it was struck on, so that
+    /// neither the level nor a match of a sample reads where it begins
+    bool hiddenByRing = false;
 
     /// Whether a search of `samples` from `start` would be this one; `samples` must be the very samples searched.
     bool repeats(std::span<const float> samples, int searchStart, bool searchScaled, float searchRate) const noexcept
@@ -125,11 +129,17 @@ struct SearchedOnset {
         return underRing && covers(samples, searchScaled, searchRate);
     }
 
-    /// Whether its onset was placed past another drum's attack in `samples` by the same measure: a later onset than
-    /// the level search of the samples alone finds.
-    bool bleedOnsetIn(std::span<const float> samples, bool searchScaled, float searchRate) const noexcept
+    /// Whether its onset was found about a kit model's time in `samples` by the same measure: no earlier onset that
+    /// the level search of the samples alone finds is the stroke's.
+    bool modelOnsetIn(std::span<const float> samples, bool searchScaled, float searchRate) const noexcept
     {
-        return pastBleed && covers(samples, searchScaled, searchRate);
+        return byModelTime && covers(samples, searchScaled, searchRate);
+    }
+
+    /// Whether its onset is a kit model's time for a stroke that a ring in `samples` hides, by the same measure.
+    bool ringHidesOnsetIn(std::span<const float> samples, bool searchScaled, float searchRate) const noexcept
+    {
+        return hiddenByRing && modelOnsetIn(samples, searchScaled, searchRate);
     }
 
 private:

@@ -123,7 +123,10 @@ HitMeasure Al6::measureHit(std::span<const float> window, int referenceIndex, st
     trace = traced.trace;
     trace.rejected = !trusted && (trace.rejected || config.forceFallback);
 
-    const bool fallback = (fallbackLatched && !trusted) || countMatch(trace.rejected);
+    // A stroke that a ring hides is placed at its kit model's time: a match of the sample would lock onto the ring's
+    // cycles. That is no failure of the matches.
+    const bool atModelTime = searched.ringHidesOnsetIn(search.window, config.scaleOnsetWindows, analysisRate());
+    const bool fallback = atModelTime || (fallbackLatched && !trusted) || countMatch(trace.rejected);
     const bool tracked = aligns && trackedOnset >= 0 && trackedOnset < std::ssize(search.window);
     if (fallback) {
         // The fraction is dropped before it is split, so no whole sample of it reaches the traced match.
@@ -131,7 +134,9 @@ HitMeasure Al6::measureHit(std::span<const float> window, int referenceIndex, st
         trace.altOffset -= traced.carriedSamples;
         trace.fraction = 0.0f;
         trace.correction = attackOffset(referenceIndex);
-        if (aligns)
+        if (atModelTime)
+            trace.onsetOffset = decimationFactor() * search.onset;
+        else if (aligns)
             trace.onsetOffset = decimationFactor() * (tracked ? trackedOnset : strokeOnset(search, reach));
     } else {
         // A match that finds no lag of its own lays the sample's attack on the onset it was given.
@@ -213,8 +218,10 @@ Al6::Search Al6::searchOnset(std::span<const float> window, std::int64_t windowE
         // alone finds only a later swell of it.
         if (searched.ringOnsetIn(window, scaled, analysisRate()) && searched.onset >= start && searched.onset < onset)
             onset = searched.onset;
-        // The judge placed a kit model's stroke past another drum's attack that its stem carries.
-        if (searched.bleedOnsetIn(window, scaled, analysisRate()) && searched.onset > onset)
+        // The judge found a kit model's stroke about the model's time: what sounds before it in the window is
+        // another drum's attack that its stem carries, or the ring of a louder stroke.
+        if (searched.modelOnsetIn(window, scaled, analysisRate()) &&
+            (searched.onset > onset || searched.ringHidesOnsetIn(window, scaled, analysisRate())))
             onset = searched.onset;
     }
     return {.window = window, .hit = hit, .end = windowEnd, .start = start, .onset = onset};

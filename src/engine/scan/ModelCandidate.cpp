@@ -6,6 +6,7 @@
 #include "engine/capture/FeatureColumn.h"
 
 #include <cmath>
+#include <optional>
 
 namespace bt6::engine {
 namespace {
@@ -24,6 +25,8 @@ constexpr float attackSeconds = 0.009f;
 constexpr float levelStepSeconds = 0.0009f;
 /// A sound that falls under this share of its attack's level has died away.
 constexpr float diedAway = 0.35f;
+/// An attack stands out of what sounded before it in the window where that stayed under this share of its level.
+constexpr float clearOfBefore = 0.6f;
 
 int samplesAt(float rate, float seconds) noexcept
 {
@@ -50,6 +53,63 @@ int halfWaveLength(std::span<const float> samples, int at) noexcept
     while (end < std::ssize(samples) && sameSign(end))
         ++end;
     return end - begin;
+}
+
+/// The stroke that follows the attack at `onset` where that attack dies away first and the rise after it, within the
+/// model's frame of its time, is the louder: the foot of that rise.
+std::optional<int> riseAfterDiedAway(std::span<const float> window, int onset, float analysisRate) noexcept
+{
+    const auto size = static_cast<int>(std::ssize(window));
+    const int attack = samplesAt(analysisRate, attackSeconds);
+    const int latestRise = std::min(hitIndex + samplesAt(analysisRate, frameReachSeconds), size - 1);
+    const auto attackSpan = window.subspan(static_cast<std::size_t>(onset), static_cast<std::size_t>(attack));
+    const float attackPeak = dsp::peakAbs(attackSpan);
+    // A low drum's level dips at each zero crossing, so it is followed in steps no shorter than its loudest half-wave.
+    const int step =
+        std::max(samplesAt(analysisRate, levelStepSeconds), halfWaveLength(window, onset + dsp::peakIndex(attackSpan)));
+    int fall = onset + step;
+    while (fall < latestRise && dsp::peakAbsIn(window, fall, fall + step) >= diedAway * attackPeak)
+        fall += step;
+    if (fall >= latestRise)
+        return std::nullopt;
+
+    const auto after = window.subspan(static_cast<std::size_t>(fall),
+                                      static_cast<std::size_t>(std::min(latestRise + attack, size) - fall));
+    const float peak = dsp::peakAbs(after);
+    const int rise = fall + dsp::firstReaching(after, dsp::crossingLevel * peak);
+    // What follows a sound that died away is a stroke of its own only where it is the louder: else it is that
+    // sound's own decay, whose level dips.
+    if (peak < dsp::peakAbsIn(window, onset, fall) || rise > latestRise)
+        return std::nullopt;
+    return dsp::footOfRise(window, rise, fall, peak);
+}
+
+/// Whether the attack at `onset` stands no clearer of what sounded as the window began: a crossing of the ring of a
+/// louder stroke before the window, which a soft stroke struck on that ring hardly rises out of.
+bool onRingBefore(std::span<const float> window, int onset, float analysisRate) noexcept
+{
+    const int attack = samplesAt(analysisRate, attackSeconds);
+    return dsp::peakAbsIn(window, 0, attack) >= clearOfBefore * dsp::peakAbsIn(window, onset, onset + attack);
+}
+
+/// Where a kit model's stroke begins in its window.
+struct KitStroke {
+    int onset = 0;
+    bool hiddenByRing = false; ///< `onset` is the model's time
+};
+
+KitStroke placeKitStroke(std::span<const float> window, int onset, float analysisRate) noexcept
+{
+    if (onset > hitIndex - samplesAt(analysisRate, earlierThanModelSeconds) ||
+        onset + samplesAt(analysisRate, attackSeconds) > std::ssize(window))
+        return {onset};
+    if (const auto own = riseAfterDiedAway(window, onset, analysisRate))
+        return {*own};
+    // The model hears a stroke that the level does not tell from the ring it was struck on: the level search took a
+    // crossing of that ring, further before the model's time than the model errs, for it.
+    if (onset < hitIndex - samplesAt(analysisRate, frameReachSeconds) && onRingBefore(window, onset, analysisRate))
+        return {hitIndex, true};
+    return {onset};
 }
 
 } // namespace
@@ -80,41 +140,26 @@ int findCandidateOnset(std::span<const float> window, float analysisRate, bool s
 
 int kitStrokeOnset(std::span<const float> window, int onset, float analysisRate) noexcept
 {
-    const auto size = static_cast<int>(std::ssize(window));
-    const int attack = samplesAt(analysisRate, attackSeconds);
-    const int latestRise = std::min(hitIndex + samplesAt(analysisRate, frameReachSeconds), size - 1);
-    if (onset > hitIndex - samplesAt(analysisRate, earlierThanModelSeconds) || onset + attack > size)
-        return onset;
-
-    const auto attackSpan = window.subspan(static_cast<std::size_t>(onset), static_cast<std::size_t>(attack));
-    const float attackPeak = dsp::peakAbs(attackSpan);
-    // A low drum's level dips at each zero crossing, so it is followed in steps no shorter than its loudest half-wave.
-    const int step =
-        std::max(samplesAt(analysisRate, levelStepSeconds), halfWaveLength(window, onset + dsp::peakIndex(attackSpan)));
-    int fall = onset + step;
-    while (fall < latestRise && dsp::peakAbsIn(window, fall, fall + step) >= diedAway * attackPeak)
-        fall += step;
-    if (fall >= latestRise)
-        return onset;
-
-    const auto after = window.subspan(static_cast<std::size_t>(fall),
-                                      static_cast<std::size_t>(std::min(latestRise + attack, size) - fall));
-    const float peak = dsp::peakAbs(after);
-    const int rise = fall + dsp::firstReaching(after, dsp::crossingLevel * peak);
-    // What follows a sound that died away is a stroke of its own only where it is the louder: else it is that
-    // sound's own decay, whose level dips.
-    if (peak < dsp::peakAbsIn(window, onset, fall) || rise > latestRise)
-        return onset;
-    return dsp::footOfRise(window, rise, fall, peak);
+    return placeKitStroke(window, onset, analysisRate).onset;
 }
 
 dsp::SearchedOnset kitStrokeSearch(std::span<const float> window, float analysisRate) noexcept
 {
     const int found = findCandidateOnset(window, analysisRate, true, analysisRate);
-    const int own = kitStrokeOnset(window, found, analysisRate);
-    if (own == found)
+    const auto stroke = placeKitStroke(window, found, analysisRate);
+    // Where the judge's onset lies about the model's time, a level search of the whole window that finds one further
+    // before it than the model errs has taken an earlier sound for the stroke.
+    const int earliestOfModel = hitIndex - samplesAt(analysisRate, frameReachSeconds);
+    if (stroke.onset == found &&
+        (found < earliestOfModel || dsp::findOnsetPeak(window, 0, true, analysisRate) >= earliestOfModel))
         return {};
-    return {.length = window.size(), .start = -1, .scaled = true, .rate = analysisRate, .onset = own, .pastBleed = true};
+    return {.length = window.size(),
+            .start = -1,
+            .scaled = true,
+            .rate = analysisRate,
+            .onset = stroke.onset,
+            .byModelTime = true,
+            .hiddenByRing = stroke.hiddenByRing};
 }
 
 } // namespace bt6::engine

@@ -33,12 +33,17 @@ int findCandidateOnset(std::span<const float> window, float analysisRate, bool s
 /// is cut from the separated stem of the candidate's class, which may carry another drum's attack struck a few
 /// milliseconds before this stroke: the search takes the first attack. Where the attack found comes before the
 /// model's time and dies away before it, the stroke begins with the rise that follows, if that comes within half of
-/// the model's frame after its time and is louder than what died away; else `onset`.
+/// the model's frame after its time and is louder than what died away. Where it comes further before the model's
+/// time than half of that frame and stands no clearer of what already sounded as the window began, it is a crossing
+/// of the ring of a louder stroke before the window, which a soft stroke struck on it hardly rises out of: the stroke
+/// begins at the model's time. Else `onset`.
 int kitStrokeOnset(std::span<const float> window, int onset, float analysisRate) noexcept;
 
-/// The search that a kit model's candidate in `window` is aligned by, for `dsp::SearchedOnset::bleedOnsetIn`: its
-/// `kitStrokeOnset` where that lies past the onset the level search finds, else no search at all. Every pass that
-/// aligns the same window so places the stroke alike.
+/// The search that a kit model's candidate in `window` is aligned by, for `dsp::SearchedOnset::modelOnsetIn`: its
+/// `kitStrokeOnset` where that lies past the onset the level search finds, or where that onset lies within half of the
+/// model's frame of its time and a level search of the whole window finds one further before it; else no search at
+/// all. A stroke placed at the model's time is placed there, by no match. Every pass that aligns the same window so
+/// places the stroke alike.
 dsp::SearchedOnset kitStrokeSearch(std::span<const float> window, float analysisRate) noexcept;
 
 } // namespace bt6::engine

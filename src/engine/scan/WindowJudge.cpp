@@ -62,7 +62,7 @@ std::span<const OnsetRecord> WindowJudge::judge(const DetectHistory& history, co
 void WindowJudge::placeOnOwnStroke(OnsetRecord& onset, float analysisRate) noexcept
 {
     const auto search = kitStrokeSearch(onset.window, analysisRate);
-    if (!search.pastBleed)
+    if (!search.byModelTime)
         return;
     onset.onsetIndex = search.onset;
     onset.searched = search;

@@ -39,7 +39,8 @@ private:
         HitWindow samples{};
     };
 
-    /// A kit candidate's window is cut from its class's stem, which may carry another drum's attack before it.
+    /// A kit candidate's window is cut from its class's stem, which may carry another drum's attack before it, or the
+    /// ring of a louder stroke of its own class.
     static void placeOnOwnStroke(OnsetRecord& onset, float analysisRate) noexcept;
     dsp::CandidateClass applyModelGate(OnsetRecord& onset, const ModelCandidate& candidate, std::int64_t index,
                                        const dsp::OnsetTrackerSettings& tracker) noexcept;

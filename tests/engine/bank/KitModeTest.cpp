@@ -203,6 +203,52 @@ TEST(KitMode, AHatStruckJustAfterAnotherDrumPlaysAtItsOwnStroke)
     }
 }
 
+// A soft floor tom struck 60 to 100 ms after a hard one hardly rises out of the hard one's ring, which the level of
+// its window crosses a quarter of its peak on well before it; the kit model places it within a few milliseconds. Each
+// replacement starts at its own stroke, as near as the model placed it.
+TEST(KitMode, ASoftTomOnAHardOnesRingPlaysAtItsOwnStroke)
+{
+    constexpr int blockSize = 256, millisecond = 44;
+    const Signal hard = drums::render({.drum = Drum::Tom, .force = 1.0f, .pitchHz = drums::floorTomHz}, 44100);
+    const Signal soft =
+        drums::render({.drum = Drum::Tom, .force = 0.3f, .seed = 2, .pitchHz = drums::floorTomHz}, 44100);
+    EngineRig rig(44100, blockSize);
+    rig.load(hard);
+    rig.set("snare.kit.threshold", -60.0f);
+    rig.renderBlock(Signal(blockSize));
+
+    std::vector<std::int64_t> strokes;
+    std::vector<engine::ModelCandidate> candidates;
+    Signal input(3 * 26'000 + 20'000);
+    for (int pair = 0; pair < 3; ++pair) {
+        const std::int64_t hardAt = 8200 + pair * 26'000, softAt = hardAt + std::array{60, 78, 100}[pair] * millisecond;
+        mixInto(input, hard, hardAt);
+        mixInto(input, soft, softAt);
+        const auto modelError = (pair - 1) * 2 * millisecond;
+        for (const auto stroke : {hardAt, softAt}) {
+            strokes.push_back(stroke);
+            candidates.push_back({stroke + modelError, 0.98f, 0.5f});
+        }
+    }
+
+    auto& lane = rig.engine->lane(rig.lane);
+    Signal output(input.size()), right(input.size());
+    std::vector<std::int64_t> starts;
+    for (std::int64_t frame = blockSize; frame + blockSize <= std::ssize(input); frame += blockSize) {
+        const auto at = [&](std::int64_t position) {
+            return std::ranges::lower_bound(candidates, position, {}, &engine::ModelCandidate::position);
+        };
+        const engine::ConstStereoSpan block(&input[frame], &input[frame], blockSize);
+        lane.detectHits(block, {frame, blockSize}, {.kitCandidates = std::span(at(frame), at(frame + blockSize))});
+        for (const auto& hit : lane.hits.all())
+            starts.push_back(hit.playPos - hit.startTrim - rig.engine->latency());
+        lane.renderPlayback(block, {&output[frame], &right[frame], blockSize});
+    }
+    ASSERT_EQ(starts.size(), strokes.size()) << testing::PrintToString(starts);
+    for (std::size_t i = 0; i < strokes.size(); ++i)
+        EXPECT_NEAR(starts[i], strokes[i], 3 * millisecond) << i;
+}
+
 /// A kick and a snare in turn, 2304 and 2432 samples apart, so that strokes fall on every part of a long block.
 struct ModelTake {
     enum class Road { AudioThread, ModelThread };
