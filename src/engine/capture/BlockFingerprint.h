@@ -9,8 +9,9 @@ inline constexpr int fingerprintFrames = 1024;
 /// This many blocks in a row that differ tell other audio.
 inline constexpr int convincingBlockRun = 3;
 
-/// How long other audio must match the analysed track before it counts as the same again. Another take of the same
-/// part has runs of blocks that sign alike by chance, most well under a second long.
+/// The longest that other audio must match the analysed track before it counts as the same again. Another take of the
+/// same part has runs of blocks that sign alike by chance, most well under a second long; a short patch of other audio
+/// is over once as many blocks match as differed.
 inline constexpr double settlingSeconds = 1.5;
 
 /// The level, peak and brightness of a block, coarse enough to survive a host's dither.

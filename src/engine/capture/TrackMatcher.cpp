@@ -86,7 +86,8 @@ void TrackMatcher::noteMismatch(const MismatchSpan::Sample& sample) noexcept
 void TrackMatcher::noteMatch(int settlingBlocks) noexcept
 {
     ++span.blocks;
-    if (span.mismatchingBlocks < convincingBlockRun || ++matchesInARow == settlingBlocks)
+    if (span.mismatchingBlocks < convincingBlockRun ||
+        ++matchesInARow >= std::clamp(span.mismatchingBlocks, convincingBlockRun, settlingBlocks))
         closeMismatch();
 }
 

@@ -21,7 +21,8 @@ public:
     /// Ends a mismatch that is going on.
     void reset() noexcept;
 
-    /// Whether a mismatch has gone on for `convincingBlockRun` blocks and not yet ended.
+    /// Whether a mismatch has gone on for `convincingBlockRun` blocks and not yet ended: it ends once as many blocks in
+    /// a row match as differed in it, and at most `settlingSeconds` of them.
     bool hearsOtherAudio() const noexcept { return span.mismatchingBlocks >= convincingBlockRun; }
 
 private:

@@ -220,6 +220,9 @@ void LiveCapture::takeSignatureBlock(const engine::SignatureBlock& signature)
             return;
         }
     blocks[index] = signature.fingerprint;
+    // What was heard of the block before it stood analysed is older than this.
+    if (index < heardSignatures.size())
+        heardSignatures[index] = 0;
 }
 
 void LiveCapture::markHeardOtherwise(const engine::MismatchSpan& mismatch)

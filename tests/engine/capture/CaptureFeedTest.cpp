@@ -199,16 +199,12 @@ TEST(CaptureFeed, NoticesWhereTheInputIsNotTheAnalysedTrack)
     ASSERT_EQ(plan.fingerprintBlocks.size(), 30u);
     rig.engine->installMapSnapshot(std::make_shared<map::TriggerPlan>(plan));
 
-    // Two blocks are too few to count; a single match does not end a run.
+    // Two blocks are too few to count; a single match does not end a run, and as many matches as differed do.
     auto edited = track;
     for (const int block : {3, 4, 10, 11, 12, 14})
         std::fill_n(edited.begin() + 1024 * block, 1024, 0.0f);
     rig.transport.position = 0;
     rig.render(edited);
-    EXPECT_TRUE(rig.engine->captureFeed().mismatches.empty()) << "15 matching blocks are too few to tell";
-    rig.transport.playing = false;
-    rig.renderBlock(Signal(300));
-
     const auto spans = drained(rig.engine->captureFeed().mismatches);
     ASSERT_EQ(spans.size(), 1u);
     EXPECT_EQ(std::tuple(spans[0].start, spans[0].end, spans[0].mismatchingBlocks),

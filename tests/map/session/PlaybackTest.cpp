@@ -328,5 +328,27 @@ TEST(MapPlayback, ANewTakePlaysItsOwnStrokesAndIsMappedAsIfItWereTheFirst)
     }
 }
 
+// A few blocks of other audio, as a punched-in noise leaves, end as soon as the track is heard again: the strokes
+// after them play from the map, and a stroke the user removed stays out.
+TEST(MapPlayback, AShortPatchOfOtherAudioLeavesTheMapsEditsInForceAfterIt)
+{
+    Positions loud;
+    for (int i = 0; i < 8; ++i)
+        loud.push_back(4410 + i * 22050);
+    const auto track = trackOf(snare, loud, loud.back() + 44100);
+    auto patched = track;
+    mixInto(patched, noise(5000, 7), loud[4] + 5000, 0.5f);
+
+    SessionRig rig;
+    rig.load(snare);
+    rig.play(track);
+    ASSERT_EQ(rig.hits().size(), loud.size());
+    const auto removed = rig.hits()[5].position;
+    rig.session.edits.removeHitEdit(rig.lane, removed);
+    rig.play(patched);
+    for (const auto& played : rig.played)
+        EXPECT_GT(std::abs(played.frame - rig.engine->latency() - removed), 4410) << played.frame;
+}
+
 } // namespace
 } // namespace bt6::test
