@@ -136,23 +136,13 @@ void ArticulationClassifier::classifyLane(int lane, const ScanBlock& block) noex
             return std::nullopt;
         if (hit.origin == PreMapped || hit.origin == Map) {
             if (hit.mapHitPos >= 0 && hit.windowPos >= 0)
-                hit.zoneValue2 = measureByStart(lane, hit, false);
+                hit.zoneValue2 = measureHitFeature(lane, hit.windowPos, false);
             return std::nullopt;
         }
         if (hit.windowPos < 0)
             hit.windowPos = history.findAttack(hit.hitPos);
-        return measureByStart(lane, hit, true);
+        return measureHitFeature(lane, hit.windowPos, true);
     });
-}
-
-/// The block that the hit starts in may hold more of its audio, or less, as the host cuts its blocks: what has come by
-/// the sample the hit starts on is the same at any block size, so the hit plays the same note at every one.
-float ArticulationClassifier::measureByStart(int lane, const HitRecord& hit, bool remember) noexcept
-{
-    const auto& grid = historyOf(lane).grid();
-    if (grid.toAnalysis(hit.playPos) - grid.toAnalysis(hit.windowPos) < windowFor(lane))
-        return -1.0f;
-    return measureHitFeature(lane, hit.windowPos, remember);
 }
 
 void ArticulationClassifier::answerRequests(const ScanBlock& block) noexcept

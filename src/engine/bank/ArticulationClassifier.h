@@ -55,8 +55,6 @@ private:
     DetectHistory& historyOf(int lane) noexcept { return allLanes[lane].history(); }
     std::span<const float> read(int lane, std::int64_t position, std::int64_t before, std::int64_t after) noexcept;
     float refineTomPitch(float pitch, std::span<const float> samples) const noexcept;
-    /// `measureHitFeature` at the hit's window on the audio that has come by its start; -1 when that is too little.
-    float measureByStart(int lane, const HitRecord& hit, bool remember) noexcept;
     void classifyLane(int lane, const ScanBlock& block) noexcept;
     void answerRequests(const ScanBlock& block) noexcept;
     bool answer(Request& request) noexcept;

@@ -31,7 +31,7 @@ void HitReporter::collectHitReports(int lane, int segmentOffset, HitReports& out
         if (waiting.noteSent)
             showOnOverlay(waiting.report);
         else
-            emit(waiting.report, segmentOffset, out, valueComesAt(waiting));
+            emit(waiting.report, segmentOffset, out);
         return true;
     });
 
@@ -41,12 +41,8 @@ void HitReporter::collectHitReports(int lane, int segmentOffset, HitReports& out
                            .remember = hit.origin != HitOrigin::Midi,
                            .playedValue = hit.hatValue};
         const bool wantsValue = hasArticulations(lane) && hit.givenZone < 0 && hit.zoneValue < 0.0f;
-        if (!wantsValue) {
+        if (!wantsValue || measure(next)) {
             emit(next.report, segmentOffset, out);
-            continue;
-        }
-        if (measure(next)) {
-            emit(next.report, segmentOffset, out, noteAwaitsValue(lane) ? valueComesAt(next) : 0);
             continue;
         }
         if (!noteAwaitsValue(lane)) {
@@ -77,27 +73,13 @@ HitReport HitReporter::reportOf(int lane, const HitRecord& hit) const noexcept
             .onsetDelay = std::max(0, chain.attackStart(hit.pick.sampleId) - hit.startTrim)};
 }
 
-std::int64_t HitReporter::reportWindow(int lane) const noexcept
-{
-    return std::max(classifier.windowFor(lane),
-                    classifier.samplesIn(lane == core::lanes::Hat ? hatReportSeconds : tomReportSeconds));
-}
-
-/// The segment's blocks end wherever the host cuts them, and its note waits for the last sample of its window: it goes
-/// out on that sample, so that it comes at the same time at any block size.
-int HitReporter::valueComesAt(const PendingReport& waiting) const noexcept
-{
-    Lane& lane = allLanes[waiting.report.lane];
-    const auto& grid = lane.history().grid();
-    const auto lastSample = grid.fromAnalysis(grid.toAnalysis(waiting.position) + reportWindow(waiting.report.lane) - 1);
-    return std::min(lane.segment().offsetOf(lastSample), lane.segment().frames - 1);
-}
-
 /// False while the audio for it is still to come.
 bool HitReporter::measure(PendingReport& waiting) noexcept
 {
     const int lane = waiting.report.lane;
-    if (allLanes[lane].history().samplesFrom(waiting.position) < reportWindow(lane))
+    const auto needed = std::max(classifier.windowFor(lane),
+                                 classifier.samplesIn(lane == core::lanes::Hat ? hatReportSeconds : tomReportSeconds));
+    if (allLanes[lane].history().samplesFrom(waiting.position) < needed)
         return false;
     waiting.report.zoneValue = classifier.measureHitFeature(lane, waiting.position, waiting.remember);
     // A stroke whose own openness cannot be rated, as one on the ring of an open one, played the openness in force:
@@ -118,10 +100,10 @@ bool HitReporter::noteAwaitsValue(int lane) const noexcept
     return lane != core::lanes::Toms || allLanes[lane].chain.routing().enabled;
 }
 
-void HitReporter::emit(HitReport report, int segmentOffset, HitReports& out, int noteOffset) noexcept
+void HitReporter::emit(HitReport report, int segmentOffset, HitReports& out) noexcept
 {
     showOnOverlay(report);
-    report.offset = std::max(report.offset, noteOffset) + segmentOffset;
+    report.offset += segmentOffset;
     out.push(report);
 }
 

@@ -41,14 +41,9 @@ private:
     };
 
     HitReport reportOf(int lane, const HitRecord& hit) const noexcept;
-    /// The samples after a hit's measure position that its value is measured on.
-    std::int64_t reportWindow(int lane) const noexcept;
-    /// Where in the segment the last of them lies, once they have come.
-    int valueComesAt(const PendingReport& waiting) const noexcept;
     bool measure(PendingReport& waiting) noexcept;
     bool noteAwaitsValue(int lane) const noexcept;
-    /// Its note goes out at its own offset, or at `noteOffset` where that is later.
-    void emit(HitReport report, int segmentOffset, HitReports& out, int noteOffset = 0) noexcept;
+    void emit(HitReport report, int segmentOffset, HitReports& out) noexcept;
     void showOnOverlay(const HitReport& report) noexcept;
 
     core::PerLane<Lane>& allLanes;

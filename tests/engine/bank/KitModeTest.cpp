@@ -5,7 +5,6 @@
 
 #include <limits>
 #include <thread>
-#include <tuple>
 
 namespace bt6::test {
 namespace {
@@ -413,49 +412,6 @@ TEST(KitMode, ARunThatBeginsOnAnyBlockFindsTheSameNotes)
 
     const auto expected = notes(64);
     EXPECT_EQ(expected.size(), hardOnsets.size() + softOnsets.size());
-    for (const int framesPerBlock : {333, 512, 2048})
-        EXPECT_EQ(notes(framesPerBlock), expected) << framesPerBlock;
-}
-
-// Sorted into the toms' zones, a hit's note waits for the audio its pitch is measured on. Whether that has come by the
-// hit's start, and when the note goes out after it, is for the song to say, never where the host cuts its blocks.
-TEST(KitMode, TomsSortedByPitchGiveTheSameNotesAtAnyBlockSize)
-{
-    const Signal hard = drums::render({.drum = Drum::Tom, .force = 1.0f, .pitchHz = 165.0f}, 44100);
-    const Signal soft = drums::render({.drum = Drum::Tom, .force = 0.35f, .seed = 2, .pitchHz = 110.0f}, 44100);
-    std::vector<std::int64_t> hardOnsets, softOnsets;
-    for (std::int64_t at = 9000; at + 12000 < length; at += 12000) {
-        hardOnsets.push_back(at);
-        softOnsets.push_back(at + 3440 + 97 * std::ssize(softOnsets));
-    }
-    const fmt::Bytes payload = weights::onsetSection(weights::levelPeakOnsetNet(1));
-    const engine::StackRouting byPitch{
-        .mode = engine::StackRouting::Mode::Toms, .enabled = true, .splits = {105.0f, 150.0f, 210.0f}};
-
-    const auto notes = [&](int framesPerBlock) {
-        KitRig rig(framesPerBlock);
-        rig.withKitBus = true;
-        rig.add(core::Lane::Toms, hard, hardOnsets);
-        for (const auto onset : softOnsets) {
-            mixInto(rig.stems[core::Lane::Toms], soft, onset);
-            mixInto(rig.mix, soft, onset);
-        }
-        rig.compiler->updateTables(core::Lane::Toms, [&](engine::LaneTables& tables) { tables.routing = byPitch; });
-        auto& model = rig.engine->laneBank().kit.model;
-        model.startLoader({payload.begin(), payload.end()}, "level peaks");
-        for (int wait = 0; wait < 60'000 && model.status() == kitsense::LoadState::Loading; ++wait)
-            std::this_thread::sleep_for(std::chrono::milliseconds(1));
-        rig.renderStems();
-        EXPECT_EQ(model.status(), kitsense::LoadState::Ready);
-        std::vector<std::tuple<std::int64_t, int, float>> found;
-        for (const auto& hit : rig.played)
-            found.emplace_back(hit.frame, hit.zone, hit.zoneValue);
-        std::ranges::sort(found);
-        return found;
-    };
-
-    const auto expected = notes(64);
-    EXPECT_GE(expected.size(), hardOnsets.size() + softOnsets.size());
     for (const int framesPerBlock : {333, 512, 2048})
         EXPECT_EQ(notes(framesPerBlock), expected) << framesPerBlock;
 }
