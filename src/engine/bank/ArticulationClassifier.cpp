@@ -103,7 +103,10 @@ void ArticulationClassifier::notePlannedHit(int lane, HitRecord& hit, std::int64
     if (!hasArticulations(lane) || hit.zoneValue >= 0.0f)
         return;
 
-    hit.windowPos = historyOf(lane).findAttack(windowEnd);
+    auto& history = historyOf(lane);
+    // A hi-hat's stem may carry the attack of a drum struck just before it.
+    hit.windowPos = kitMode && lane == core::lanes::Hat ? history.findOwnAttack(windowEnd, static_cast<float>(analyzer.rate()))
+                                                        : history.findAttack(windowEnd);
     const auto isSame = [&](const Request& request) { return request.result.editId == hit.editId; };
     if (hit.editId != 0 && allLanes[lane].chain.routing().enabled && std::ranges::none_of(requests, isSame))
         requests.push({{hit.editId, static_cast<std::uint8_t>(lane), planPosition}, windowEnd});

@@ -1,6 +1,7 @@
 #include "engine/scan/DetectHistory.h"
 
 #include "dsp/math/Levels.h"
+#include "engine/scan/ModelCandidate.h"
 
 #include <cmath>
 
@@ -34,13 +35,24 @@ std::span<const float> DetectHistory::historyWindow(std::int64_t end) noexcept
     return window;
 }
 
+int DetectHistory::attackIndex(std::span<const float> samples) const noexcept
+{
+    constexpr float attackShareOfPeak = 0.5f;
+    return ringStretch > 0 ? dsp::firstReachingOnRise(samples, attackShareOfPeak, ringStretch)
+                           : dsp::firstReaching(samples, attackShareOfPeak * dsp::peakAbs(samples));
+}
+
 std::int64_t DetectHistory::findAttack(std::int64_t end) noexcept
 {
+    return analysisGrid.positionInWindow(analysisGrid.snapped(end), attackIndex(historyWindow(end)));
+}
+
+std::int64_t DetectHistory::findOwnAttack(std::int64_t end, float analysisRate) noexcept
+{
     const auto samples = historyWindow(end);
-    constexpr float attackShareOfPeak = 0.5f;
-    const int attack = ringStretch > 0 ? dsp::firstReachingOnRise(samples, attackShareOfPeak, ringStretch)
-                                       : dsp::firstReaching(samples, attackShareOfPeak * dsp::peakAbs(samples));
-    return analysisGrid.positionInWindow(analysisGrid.snapped(end), attack);
+    const auto search = kitStrokeSearch(samples, analysisRate);
+    const int own = search.byModelTime ? search.onset : attackIndex(samples);
+    return analysisGrid.positionInWindow(analysisGrid.snapped(end), own);
 }
 
 } // namespace bt6::engine

@@ -47,10 +47,16 @@ public:
     /// that peak (`dsp::firstReachingOnRise` with stretches of that many samples).
     std::int64_t findAttack(std::int64_t end) noexcept;
 
+    /// `findAttack` in a window cut from a kit model's stem, moved past another drum's attack that the stem carries
+    /// onto the stroke's own (`kitStrokeSearch`), where the kit map and the live judge place it.
+    std::int64_t findOwnAttack(std::int64_t end, float analysisRate) noexcept;
+
     /// Not the audio thread. For a lane whose drums are struck again while they ring.
     void passRings(int stretchSamples) noexcept { ringStretch = stretchSamples; }
 
 private:
+    int attackIndex(std::span<const float> samples) const noexcept;
+
     int ringStretch = 0;
     SignalRing ring;
     AnalysisGrid analysisGrid;
