@@ -41,6 +41,7 @@ ParameterSync::ParameterSync(ProcessorContext& shared, LanePublisher& lanePublis
         readTomSplits();
         applyNoteMap();
         forgetTomPolarity();
+        fillTomRoutes();
     };
 }
 
@@ -144,6 +145,12 @@ std::array<float, 3> ParameterSync::tomSplitParams() const
 void ParameterSync::readTomSplits()
 {
     knownTomSplits = tomSplitParams();
+}
+
+void ParameterSync::fillTomRoutes()
+{
+    if (tomRoutes.fill())
+        publisher.applyLaneStack(core::Lane::Toms);
 }
 
 void ParameterSync::applyAutoHat()

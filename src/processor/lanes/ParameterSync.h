@@ -4,6 +4,7 @@
 #include "processor/lanes/LanePublisher.h"
 #include "processor/lanes/ParameterWatch.h"
 #include "processor/midi/LaneClips.h"
+#include "processor/toms/TomRouteFill.h"
 #include "processor/toms/TomSplitFitter.h"
 
 namespace bt6 {
@@ -42,6 +43,11 @@ public:
     /// Says that the program has set the tom splits, so that they are not taken for the user's.
     void readTomSplits();
 
+    /// Fills the tom routes that are unset or the program's own for the current splits, and publishes them.
+    void fillTomRoutes();
+    /// The tom routes that stand are kept, as a saved session's are.
+    void keepTomRoutes() noexcept { tomRoutes.keepAsSet(); }
+
 private:
     void syncLanePanel(int lane);
     void syncStackSlots(int lane);
@@ -58,6 +64,7 @@ private:
     LanePublisher& publisher;
     LaneClips& clips;
     TomSplitFitter& tomFitter;
+    TomRouteFill tomRoutes{context};
     params::TreeParamAccess parameters{context.parameters};
     ParameterWatch watch{context.parameters};
     std::array<float, 3> knownTomSplits = midi::NoteMap().tomSplits;

@@ -109,8 +109,10 @@ void LaneInstaller::startLaneAfresh(const LaneLoad& load, int articulation)
     with.sync.readTomSplits();
     with.sync.syncFromParameters();
     with.publisher.applyLaneStack(load.lane);
-    if (load.lane == core::Lane::Toms)
+    if (load.lane == core::Lane::Toms) {
         with.tomFitter.refitAfterLoad();
+        with.sync.fillTomRoutes();
+    }
 }
 
 void LaneInstaller::record(const LaneLoad& load, fmt::Provenance provenance)

@@ -163,6 +163,7 @@ void SessionRestorer::adoptParameters(const state::SessionState& saved)
     params::applyParamValues(context.parameters, saved.parameters);
     loadout.sync.readTomSplits();
     loadout.tomFitter.invalidate(TomFitReason::Restore);
+    loadout.sync.keepTomRoutes();
     loadout.detectionWatch.reset();
     loadout.clips.forget();
     loadout.sync.syncFromParameters(true);

@@ -1,6 +1,5 @@
 #include "ui/edit/settings/ArticulationSettings.h"
 
-#include "dsp/math/UnitRange.h"
 #include "ui/edit/settings/SettingCmd.h"
 
 namespace bt6::ui::edit {
@@ -279,11 +278,11 @@ std::array<int, 4> ArticulationSettings::tomHitsPerZone(const std::array<float, 
 {
     const auto fromInput = model.backend().inputHitPositions(core::Lane::Toms);
     const auto reading = model.backend().lockReads();
-    std::array<int, 4> counts{};
+    std::vector<float> pitchesHz;
     for (const auto& hit : model.backend().hitMap().hitsIn(core::Lane::Toms))
-        if (hit.openness > 0.0f && !std::ranges::binary_search(fromInput, hit.position))
-            ++counts[dsp::zoneOfValue(hit.openness, splitsHz)];
-    return counts;
+        if (!std::ranges::binary_search(fromInput, hit.position))
+            pitchesHz.push_back(hit.openness);
+    return tomqub::tomHitsPerZone(pitchesHz, splitsHz);
 }
 
 std::optional<tomqub::SoundOrder> ArticulationSettings::setTomRoutes(const FillRequest& request, const std::array<float, 3>& splitsHz)

@@ -2,7 +2,7 @@
 
 #include "dsp/routing/StackRouting.h"
 #include "params/lane/EditPanelState.h"
-#include "ui/edit/settings/SoundOrder.h"
+#include "sources/names/SoundOrder.h"
 
 #include <functional>
 

@@ -1,6 +1,6 @@
 #include "ui/editor/loading/ZoneSets.h"
 
-#include "ui/edit/settings/SoundOrder.h"
+#include "sources/names/SoundOrder.h"
 #include "ui/editor/edit/backend/ArticulationMeasures.h"
 
 namespace bt6::ui::editor {

@@ -1,6 +1,6 @@
-#include "ui/edit/settings/SoundOrder.h"
+#include "sources/names/SoundOrder.h"
 
-#include "ui/edit/settings/SoundNames.h"
+#include "sources/names/SoundNames.h"
 
 #include <gtest/gtest.h>
 

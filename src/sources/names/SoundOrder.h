@@ -34,6 +34,9 @@ SoundOrder orderHatRungs(std::vector<SlotChoice>, bool excludePedals, engine::Ar
 /// are toms, each of those zones gets one; otherwise the toms are spread evenly.
 std::array<std::uint8_t, 4> assignTomZones(std::span<const int> lowToHigh, const std::array<int, 4>& hitsPerZone = {});
 
+/// How many tom hits fall in each zone under the splits. A pitch of 0 or less was not measured and counts nowhere.
+std::array<int, 4> tomHitsPerZone(std::span<const float> pitchesHz, const std::array<float, 3>& splitsHz);
+
 /// The sounds of a set that was loaded for one class of the hi-hat or the toms.
 struct ClassSounds {
     std::span<const std::string> names;

@@ -1,9 +1,10 @@
-#include "ui/edit/settings/SoundOrder.h"
+#include "sources/names/SoundOrder.h"
 
+#include "dsp/math/UnitRange.h"
 #include "dsp/routing/StackRouting.h"
 #include "midi/NoteMap.h"
 #include "sources/names/PedalArticulations.h"
-#include "ui/edit/settings/SoundNames.h"
+#include "sources/names/SoundNames.h"
 
 #include <algorithm>
 #include <cmath>
@@ -146,6 +147,15 @@ std::array<std::uint8_t, 4> assignTomZones(std::span<const int> lowToHigh, const
         routes[zone] = static_cast<std::uint8_t>(lowToHigh[std::ssize(occupied) == count ? nearest - occupied.begin() : spread[zone]]);
     }
     return routes;
+}
+
+std::array<int, 4> tomHitsPerZone(std::span<const float> pitchesHz, const std::array<float, 3>& splitsHz)
+{
+    std::array<int, 4> counts{};
+    for (const float pitchHz : pitchesHz)
+        if (pitchHz > 0.0f)
+            ++counts[static_cast<std::size_t>(dsp::zoneOfValue(pitchHz, splitsHz))];
+    return counts;
 }
 
 int pickSound(const ClassSounds& sounds, int classIndex, bool hiHat)

@@ -1,10 +1,11 @@
-#include "ui/edit/settings/SoundNames.h"
+#include "sources/names/SoundNames.h"
 
 #include "platform/PathText.h"
 
 #include <algorithm>
 #include <charconv>
 #include <cmath>
+#include <utility>
 #include <vector>
 
 namespace bt6::ui::edit::tomqub {

@@ -1,0 +1,156 @@
+#include "drums/Track.h"
+#include "processor/LoadoutFixture.h"
+
+#include "dsp/math/UnitRange.h"
+
+#include <map>
+#include <set>
+
+namespace bt6::test {
+
+namespace {
+
+/// The three synthetic toms in turn, soft and hard, now and then 125 ms after another.
+drums::Track tomTake()
+{
+    const std::array<float, 3> pitches{drums::highTomHz, drums::midTomHz, drums::floorTomHz};
+    std::vector<drums::Note> notes;
+    double at = 0.25;
+    for (int i = 0; i < 36; ++i) {
+        notes.push_back({at,
+                         {.drum = drums::Drum::Tom,
+                          .force = 0.45f + 0.5f * static_cast<float>((i * 5) % 9) / 8.0f,
+                          .seed = static_cast<std::uint32_t>(i + 1),
+                          .pitchHz = pitches[static_cast<std::size_t>((i * 7 / 3) % 3)]}});
+        at += i % 4 == 3 ? 0.125 : 0.45;
+    }
+    return drums::renderTrack(notes, 44100.0, at + 1.0);
+}
+
+/// Zero crossings per second of the output from 20 to 70 ms after a stroke: the pitch of the sample that it played.
+float crossingsPerSecond(const Signal& out, std::int64_t onset)
+{
+    const auto from = static_cast<std::size_t>(onset + 882), to = std::min(from + 2205, out.size());
+    int crossings = 0;
+    for (auto k = from; k + 1 < to; ++k)
+        crossings += (out[k] < 0.0f) != (out[k + 1] < 0.0f);
+    return static_cast<float>(crossings) * 20.0f;
+}
+
+} // namespace
+
+class TomRoutes : public LoadoutFixture {
+protected:
+    /// Plays the take from the start and stops, which lets the splits be fitted to its toms.
+    Signal playAndStop()
+    {
+        host.positionSamples = 0;
+        host.playing = true;
+        auto rendered = host.play(take.mix);
+        processor.timerCallback();
+        host.playing = false;
+        host.play(Signal(1024));
+        processor.timerCallback();
+        EXPECT_TRUE(pumpUntil([this] { return context.finishPool.isIdle(); }));
+        settle();
+        processor.timerCallback();
+        settle();
+        return rendered.channels.at(0);
+    }
+
+    /// The median pitch of what each tom of the take played, by the tom's own pitch.
+    std::map<float, float> playedPitchByTom(const Signal& out) const
+    {
+        const auto onsets = take.onsets();
+        std::map<float, std::vector<float>> byTom;
+        for (std::size_t i = 0; i < onsets.size(); ++i)
+            byTom[take.notes[i].stroke.pitchHz].push_back(
+                crossingsPerSecond(out, onsets[i] + processor.getLatencySamples()));
+        std::map<float, float> medians;
+        for (auto& [tom, pitches] : byTom) {
+            std::ranges::nth_element(pitches, pitches.begin() + std::ssize(pitches) / 2);
+            medians[tom] = pitches[pitches.size() / 2];
+        }
+        return medians;
+    }
+
+    /// Plays the take and checks that toms whose zones are routed alike sound alike, and others do not. Returns how
+    /// many samples the toms were routed to.
+    int playEachTomItsZonesSample()
+    {
+        const auto splits = context.retainedState.noteMap.map.tomSplits;
+        const auto playedRoutes = routes();
+        const auto routeOf = [&](float tomHz) {
+            return playedRoutes[static_cast<std::size_t>(dsp::zoneOfValue(tomHz, splits))];
+        };
+        const auto pitches = playedPitchByTom(playAndStop());
+        std::set<std::uint8_t> distinct;
+        for (const auto& [tom, played] : pitches) {
+            distinct.insert(routeOf(tom));
+            for (const auto& [other, otherPlayed] : pitches) {
+                const bool sameSample = std::abs(played - otherPlayed) <= 0.1f * std::min(played, otherPlayed);
+                EXPECT_EQ(sameSample, routeOf(tom) == routeOf(other)) << "toms at " << tom << " and " << other << " Hz";
+            }
+        }
+        return static_cast<int>(distinct.size());
+    }
+
+    std::array<std::uint8_t, 4>& routes()
+    {
+        return context.retainedState.editPanel.lanes[core::Lane::Toms].routing.zoneSlots;
+    }
+
+    const drums::Track take = tomTake();
+    const std::string starterToms = buildPath("Resources/Qub Files/Toms/Starter Toms.qub");
+};
+
+TEST_F(TomRoutes, EachTomPlaysTheSampleOfItsZoneBeforeAndAfterTheSplitsFitTheSong)
+{
+    ASSERT_EQ(load(core::Lane::Toms, starterToms).error, "");
+    const auto defaultSplits = context.retainedState.noteMap.map.tomSplits;
+    // Before the fit the mid and high toms share a zone's sample; after it each tom has a sample of its own.
+    EXPECT_EQ(playEachTomItsZonesSample(), 2);
+    EXPECT_NE(context.retainedState.noteMap.map.tomSplits, defaultSplits);
+    EXPECT_EQ(playEachTomItsZonesSample(), 3);
+}
+
+TEST_F(TomRoutes, RoutesChosenFromTheSongsTomsFollowTheSplitsWhenTheyAreFitted)
+{
+    ASSERT_EQ(load(core::Lane::Toms, starterToms).error, "");
+    set("toms.art.fit", 0.0f);
+    playAndStop();
+    loadout.sync.fillTomRoutes();
+    const auto chosenAtDefaultSplits = routes();
+    set("toms.art.fit", 1.0f);
+    EXPECT_NE(context.retainedState.noteMap.map.tomSplits, midi::NoteMap().tomSplits);
+    EXPECT_NE(routes(), chosenAtDefaultSplits);
+    EXPECT_EQ(playEachTomItsZonesSample(), 3);
+}
+
+TEST_F(TomRoutes, ASetOfRoutesThatTheProgramDidNotChooseIsKept)
+{
+    ASSERT_EQ(load(core::Lane::Toms, starterToms).error, "");
+    const auto defaultSplits = context.retainedState.noteMap.map.tomSplits;
+    routes() = {1, 2, 3, 3};
+    processor.loadout().publisher.applyAllLaneStacks();
+    playAndStop();
+    EXPECT_NE(context.retainedState.noteMap.map.tomSplits, defaultSplits);
+    EXPECT_EQ(routes(), (std::array<std::uint8_t, 4>{1, 2, 3, 3}));
+}
+
+TEST_F(TomRoutes, RestoredRoutesStayAsTheyWereSaved)
+{
+    ASSERT_EQ(load(core::Lane::Toms, starterToms).error, "");
+    const auto saved = routes();
+    ASSERT_NE(saved, (std::array<std::uint8_t, 4>{}));
+    juce::MemoryBlock state;
+    processor.getStateInformation(state);
+    processor.setStateInformation(state.getData(), static_cast<int>(state.getSize()));
+    settle();
+    processor.timerCallback();
+    playAndStop();
+    EXPECT_NE(context.retainedState.noteMap.map.tomSplits, midi::NoteMap().tomSplits);
+    EXPECT_EQ(routes(), saved);
+}
+
+} // namespace bt6::test
