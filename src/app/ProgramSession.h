@@ -1,6 +1,7 @@
 #pragma once
 
 #include "processor/standalone/SessionKeeper.h"
+#include "processor/standalone/StrandedWindowEvents.h"
 
 #include <juce_data_structures/juce_data_structures.h>
 #include <juce_events/juce_events.h>
@@ -34,6 +35,7 @@ private:
     SessionKeeper keeper;
     juce::File reopening; ///< the recording asked for again at the start, until a file has loaded
     int signals = -1;
+    StrandedWindowEvents windowEvents;
 };
 
 } // namespace bt6
