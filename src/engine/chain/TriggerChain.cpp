@@ -3,12 +3,13 @@
 #include "sources/instrument/Instrument.h"
 
 #include <algorithm>
+#include <cmath>
 #include <utility>
 
 namespace bt6::engine {
 namespace {
 
-/// By how much the opposite polarity has to match better to be taken.
+/// By how much one polarity has to match better than the other to be taken.
 constexpr float flipMargin = 0.04f;
 /// The detector's least quality of a match.
 constexpr float leastMatchingCorrelation = 0.4f;
@@ -249,13 +250,15 @@ bool TriggerChain::probePending() const noexcept
 /// True when that flips it. The polarities are told apart by how the attacks correlate, not by the match's quality:
 /// where warping rates a match it compares the samples' levels, so a quiet hit rates high against a louder sample
 /// either way up, and a match followed half a cycle of the body away fits the other polarity as well. Only a
-/// polarity in which the sample matches can win, and a window in which the sample matches neither way up (bleed,
-/// or the tail of a louder hit) decides nothing: the next hit is asked again.
+/// polarity in which the sample matches can win. A window in which the sample matches neither way up (bleed, or the
+/// tail of a louder hit), or both ways up within the margin (another drum's bleed, whose attack is no stroke of the
+/// set's), decides nothing: the next hit is asked again.
 bool TriggerChain::decidePolarity(float correlation, const detect::RefineResult& opposite) noexcept
 {
-    if (std::max(correlation, opposite.correlation) < leastMatchingCorrelation)
+    const float oppositeLead = opposite.correlation - correlation;
+    if (std::max(correlation, opposite.correlation) < leastMatchingCorrelation || std::abs(oppositeLead) <= flipMargin)
         return false;
-    const bool flips = opposite.correlation > correlation + flipMargin;
+    const bool flips = oppositeLead > 0.0f;
     polarity.decide(polarity.isInverted() != flips);
     return flips;
 }

@@ -70,4 +70,26 @@ TEST_F(LaneSync, ASetsPolarityIsDecidedOnlyOnce)
     EXPECT_EQ(polarity.decision(), true);
 }
 
+// Splits fitted to the song choose other drums for the toms' strokes, so the toms judge their polarity again on them;
+// another lane keeps its own, and the old decision is not brought back from what was kept of it.
+TEST_F(LaneSync, NewTomSplitsLeaveTheTomsToJudgeTheirPolarityAgain)
+{
+    load(core::Lane::Toms, setNamed("Toms"));
+    load(core::Lane::Snare, setNamed("Snare"));
+    auto& toms = context.engine.lane(core::Lane::Toms).chain.polarity;
+    auto& snare = context.engine.lane(core::Lane::Snare).chain.polarity;
+    toms.decide(true);
+    snare.decide(true);
+    processor.timerCallback();
+
+    processor.tomSplits().onSplitsChanged();
+    processor.timerCallback();
+    EXPECT_EQ(toms.decision(), std::nullopt);
+    EXPECT_EQ(snare.decision(), true);
+
+    toms.decide(false);
+    processor.timerCallback();
+    EXPECT_EQ(toms.decision(), false);
+}
+
 } // namespace bt6::test
