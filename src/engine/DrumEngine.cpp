@@ -213,9 +213,6 @@ void DrumEngine::renderBlock(const LaneInputSet& rawInputs, const TransportSnaps
     followMode();
     if (!livePath && !block.verdict.rate.active)
         block.heardPlan = mapSnapshot.current();
-    // The map's hits are those of the audio it was made from: while the input is convincingly other audio, the lanes
-    // play what they hear.
-    block.plan = feed.hearsOtherAudio() ? nullptr : block.heardPlan;
     queueMidiTriggers(offsetLimit);
 
     const auto& step = block.verdict.step;
@@ -296,7 +293,8 @@ void DrumEngine::renderSegment(const Block& block, int index, const LaneInputSet
     for (std::size_t i = 0; i < directOutputs.size(); ++i)
         out.laneDirect[i] = directOutputs[i].first(directFrames).slice(offset, inputs.frames);
 
-    segmentPlan.replan(block.plan, hitWindows.current(), block.transport, block.verdict, index, inputs.frames);
+    segmentPlan.replan(planFor(block, index, inputs), hitWindows.current(), block.transport, block.verdict, index,
+                       inputs.frames);
     bank.renderLanes(inputs, clock, segmentPlan, out, offset, reports);
 
     const auto now = [this] {
@@ -306,6 +304,21 @@ void DrumEngine::renderSegment(const Block& block, int index, const LaneInputSet
     feedAnalysis(block, inputs, segmentPlan.trackPos());
     feedNanos += std::chrono::nanoseconds(now() - feedStart).count();
     clock += inputs.frames;
+}
+
+bool DrumEngine::capturesTrack(const Block& block) const noexcept
+{
+    return !livePath && block.verdict.rate.steady && !block.transport.recordingOver;
+}
+
+// The map's hits are those of the audio it was made from: while the input is convincingly other audio, the lanes play
+// what they hear. The segment is heard before it is played, so that the map plays none of its hits in a segment whose
+// input has already told that it is other audio.
+const map::TriggerPlan* DrumEngine::planFor(const Block& block, int index, const LaneInputSet& inputs) noexcept
+{
+    if (capturesTrack(block) && index < block.verdict.step.count)
+        feed.match(inputs, block.verdict.step.segments[static_cast<std::size_t>(index)].position, block.heardPlan);
+    return feed.hearsOtherAudio() ? nullptr : block.heardPlan;
 }
 
 void DrumEngine::feedAnalysis(const Block& block, const LaneInputSet& inputs, std::int64_t trackPos) noexcept
@@ -321,13 +334,13 @@ void DrumEngine::feedAnalysis(const Block& block, const LaneInputSet& inputs, st
         const auto heard = std::ranges::find_if(analyses, std::identity{});
         if (heard != analyses.end() && !inputs.rangeMode)
             hitHistory.record(**heard);
-    } else if (block.verdict.rate.steady && !block.transport.recordingOver) {
+    } else if (capturesTrack(block)) {
         if (captureSuppressed && !inputs.captureOff) {
             auto suppressed = inputs;
             suppressed.captureOff = true;
-            feed.write(analyses, suppressed, trackPos, clock, block.heardPlan, targets);
+            feed.write(analyses, suppressed, trackPos, clock, targets);
         } else {
-            feed.write(analyses, inputs, trackPos, clock, block.heardPlan, targets);
+            feed.write(analyses, inputs, trackPos, clock, targets);
         }
     }
 }

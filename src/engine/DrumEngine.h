@@ -197,7 +197,6 @@ private:
     struct Block {
         const TransportSnapshot& transport;
         TransportVerdict verdict;
-        const map::TriggerPlan* plan = nullptr;      ///< what the lanes play from
         const map::TriggerPlan* heardPlan = nullptr; ///< what the input is checked against
     };
 
@@ -206,6 +205,9 @@ private:
     void followMode() noexcept;
     void queueMidiTriggers(int offsetLimit) noexcept;
     void renderSegment(const Block& block, int index, const LaneInputSet& inputs, int offset) noexcept;
+    bool capturesTrack(const Block& block) const noexcept;
+    /// What the lanes play the segment from, once its input has been checked against the map's audio.
+    const map::TriggerPlan* planFor(const Block& block, int index, const LaneInputSet& inputs) noexcept;
     void feedAnalysis(const Block& block, const LaneInputSet& inputs, std::int64_t trackPos) noexcept;
 
     AudioLockHook audioLock;

@@ -13,7 +13,8 @@ class SessionRig : public EngineRig {
 public:
     enum class Source { Playback, File };
 
-    explicit SessionRig(Source source = Source::Playback, int sampleRate = 44100) : EngineRig(sampleRate)
+    explicit SessionRig(Source source = Source::Playback, int sampleRate = 44100, int framesPerBlock = 256)
+        : EngineRig(sampleRate, framesPerBlock)
     {
         transport.playing = false;
         session.hooks.analysisRunner = [this](auto job) { jobs.push_back(std::move(job)); };

@@ -52,8 +52,14 @@ void CaptureFeed::trimSpans(std::int64_t position) noexcept
         capture.trimSpan(position);
 }
 
+void CaptureFeed::match(const LaneInputSet& inputs, std::int64_t position, const map::TriggerPlan* plan) noexcept
+{
+    if (inputs.frames > 0 && position >= 0 && !inputs.mainIn.empty())
+        matcher.write(inputs.mainIn, position, current.sampleRate, plan, inputs.mainSilent);
+}
+
 void CaptureFeed::write(const core::PerLane<const LaneAnalysis*>& analyses, const LaneInputSet& inputs,
-                        std::int64_t position, std::int64_t renderClock, const map::TriggerPlan* plan,
+                        std::int64_t position, std::int64_t renderClock,
                         const core::PerLane<const CaptureTargets*>& targets) noexcept
 {
     if (inputs.frames <= 0 || position < 0)
@@ -76,9 +82,6 @@ void CaptureFeed::write(const core::PerLane<const LaneAnalysis*>& analyses, cons
         if (heard && inputs.rangeMode)
             capture.summarise(inputs.laneIn[lane], position);
     }
-
-    if (!inputs.mainIn.empty())
-        matcher.write(inputs.mainIn, position, current.sampleRate, plan, inputs.mainSilent);
 }
 
 } // namespace bt6::engine

@@ -33,11 +33,14 @@ public:
     /// Disowns what the lanes heard from `position` on.
     void trimSpans(std::int64_t position) noexcept;
 
+    /// Audio thread. Checks the main input of a segment that starts at `position` on the host's timeline against
+    /// `plan`'s fingerprint, before the lanes play it.
+    void match(const LaneInputSet& inputs, std::int64_t position, const map::TriggerPlan* plan) noexcept;
+
     /// One segment, which starts at `position` on the host's timeline and at `renderClock` on the lanes' own.
     /// A lane that was not listening has no analysis.
     void write(const core::PerLane<const LaneAnalysis*>& analyses, const LaneInputSet& inputs, std::int64_t position,
-               std::int64_t renderClock, const map::TriggerPlan* plan,
-               const core::PerLane<const CaptureTargets*>& targets) noexcept;
+               std::int64_t renderClock, const core::PerLane<const CaptureTargets*>& targets) noexcept;
 
 private:
     LaneCapture laneCapture(std::uint8_t lane) noexcept { return {*this, lane, lastRangeId}; }

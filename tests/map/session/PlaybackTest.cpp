@@ -350,5 +350,44 @@ TEST(MapPlayback, AShortPatchOfOtherAudioLeavesTheMapsEditsInForceAfterIt)
         EXPECT_GT(std::abs(played.frame - rig.engine->latency() - removed), 4410) << played.frame;
 }
 
+// Another take spliced in at a stroke of the first: the blocks after the splice differ at once, and the map plays none
+// of the first take's strokes there, however many of those blocks the host hands over at a time.
+TEST(MapPlayback, ATakeSplicedInPlaysNoneOfTheOldTakesStrokesAfterTheSplice)
+{
+    const auto first = drums::renderTrack(drums::snarePart(8, 120.0), 44100.0);
+    const auto second =
+        drums::renderTrack(drums::snarePart(8, 126.0, 0.4), 44100.0, static_cast<double>(first.mix.size()) / 44100.0);
+    const auto oldOnsets = first.onsets(), newOnsets = second.onsets();
+    const auto onStroke = [](const Positions& onsets, std::int64_t at, std::int64_t within) {
+        return std::ranges::any_of(onsets, [&](std::int64_t onset) { return std::abs(onset - at) <= within; });
+    };
+    Positions splices;
+    for (const auto onset : oldOnsets)
+        if (onset > 44100 && !onStroke(newOnsets, onset, 2205) && splices.size() < 8)
+            splices.push_back(onset - 300);
+    ASSERT_EQ(splices.size(), 8u);
+
+    for (const int blockFrames : {512, 4096}) {
+        for (const auto splice : splices) {
+            auto spliced = first.mix;
+            std::copy(second.mix.begin() + splice, second.mix.end(), spliced.begin() + splice);
+            SessionRig rig(Source::Playback, 44100, blockFrames);
+            rig.load(snare);
+            rig.play(first.mix);
+            rig.play(spliced);
+            int newStrokes = 0;
+            for (const auto& played : rig.played) {
+                const auto at = played.frame - rig.engine->latency();
+                if (at < splice || at >= splice + 44100)
+                    continue;
+                newStrokes += onStroke(newOnsets, at, 441);
+                EXPECT_FALSE(onStroke(oldOnsets, at, 441) && !onStroke(newOnsets, at, 441))
+                    << blockFrames << " " << splice << " " << at - splice;
+            }
+            EXPECT_GT(newStrokes, 0) << blockFrames << " " << splice;
+        }
+    }
+}
+
 } // namespace
 } // namespace bt6::test
