@@ -7,6 +7,7 @@
 
 #include <array>
 #include <string>
+#include <tuple>
 #include <vector>
 
 namespace bt6::test {
@@ -285,6 +286,55 @@ TEST(Zones, ATomsNoteWaitsForItsPitchOnlyWhereThePitchChoosesTheNote)
             EXPECT_NEAR(shown[1], drums::floorTomHz, 8.0f);
         }
     }
+}
+
+/// A tom whose body swells, so that it reaches half its peak some way after it is struck.
+Signal swellingTom(float pitchHz)
+{
+    constexpr double swellSeconds = 0.04;
+    Signal tom = drums::render({.drum = Drum::Tom, .force = 0.8f, .pitchHz = pitchHz}, 44100);
+    tom.resize(static_cast<std::size_t>(0.4 * 44100));
+    for (std::size_t i = 0; i < tom.size() / 2; ++i)
+        tom[tom.size() - 1 - i] *= static_cast<float>(i) / static_cast<float>(tom.size() / 2);
+    const auto swell = static_cast<std::size_t>(swellSeconds * 44100);
+    for (std::size_t i = 0; i < swell; ++i)
+        tom[i] *= 0.15f + 0.85f * static_cast<float>(i) / static_cast<float>(swell);
+    return tom;
+}
+
+// A tom's pitch window begins where it reaches half its peak, which on a swelling stroke lies so late that the
+// window would end after the look-ahead. Measured on the window that has come by the hit's start, each stroke's note
+// goes out with its sound, with the same zone and pitch wherever the host cuts its blocks.
+TEST(Zones, ASwellingTomIsReportedWithItsSoundAtAnyBlockSize)
+{
+    const std::vector<std::int64_t> strokes{11025, 33075, 55125, 77175};
+    const auto input = trackOf(swellingTom(drums::floorTomHz), strokes, 99225);
+
+    const auto notes = [&](int framesPerBlock) {
+        EngineRig rig(44100, framesPerBlock);
+        rig.lane = core::Lane::Toms;
+        rig.engine->exchangeLaneInstrument(
+            rig.lane, articulatedPings(rig, {swellingTom(drums::floorTomHz), swellingTom(drums::midTomHz),
+                                             swellingTom(drums::highTomHz)}));
+        route(rig, tomRouting);
+        const auto output = rig.render(input);
+        std::vector<std::tuple<std::int64_t, int, float>> found;
+        for (const auto& hit : rig.played) {
+            const auto from = hit.frame - 2048;
+            EXPECT_NEAR(hit.frame, from + firstSound(part(output, from, 4096)), 0.002 * 44100) << framesPerBlock;
+            found.emplace_back(hit.frame, hit.zone, hit.zoneValue);
+        }
+        return found;
+    };
+
+    const auto expected = notes(512);
+    ASSERT_EQ(expected.size(), strokes.size());
+    for (const auto& [frame, zone, pitch] : expected) {
+        EXPECT_EQ(zone, 0);
+        EXPECT_NEAR(pitch, drums::floorTomHz, 8.0f);
+    }
+    for (const int framesPerBlock : {64, 333, 2048})
+        EXPECT_EQ(notes(framesPerBlock), expected) << framesPerBlock;
 }
 
 } // namespace
