@@ -113,6 +113,29 @@ TEST(KitMap, ANewerRunReplacesOnlyWhatItCouldHaveHeardAndIsNotAnalysed)
     EXPECT_TRUE(ledger.archiveIndex.empty());
 }
 
+// Another take played where the kit map's was, with no host to say so: from a few blocks in the lanes play what they
+// hear, and the take is mapped as it would be in an instance that never heard the first.
+TEST(KitMap, ANewTakePlaysItsOwnStrokesAndIsMappedAsIfItWereTheFirst)
+{
+    const auto take = trackOf(snare, {20000, 41000, 62000, 80500, 101000}, std::ssize(snareTrack));
+    KitSessionRig swapped, fresh;
+    for (auto* rig : {&swapped, &fresh})
+        rig->load(snare);
+    swapped.playStem(snareTrack);
+    swapped.playStem(snareTrack);
+    ASSERT_EQ(swapped.positions().size(), snareOnsets.size());
+
+    const auto heard = swapped.playStem(take);
+    const auto heardFresh = fresh.playStem(take);
+    EXPECT_TRUE(swapped.traced("D 0x0304"));
+    const auto pastFirstStroke = std::span(heard).subspan(20000);
+    EXPECT_LT(errorDb(pastFirstStroke, std::span(heardFresh).subspan(20000)), -60.0) << "its own strokes";
+    EXPECT_EQ(swapped.positions(), fresh.positions());
+    EXPECT_EQ(swapped.analysed(), fresh.analysed());
+
+    EXPECT_LT(errorDb(swapped.playStem(take), fresh.playStem(take)), -60.0) << "the second play a fresh instance's";
+}
+
 map::LaneResults seededResults(core::SerialRing& ring, int lane)
 {
     map::LaneResults results;
