@@ -136,6 +136,31 @@ TEST(KitMap, ANewTakePlaysItsOwnStrokesAndIsMappedAsIfItWereTheFirst)
     EXPECT_LT(errorDb(swapped.playStem(take), fresh.playStem(take)), -60.0) << "the second play a fresh instance's";
 }
 
+// A tom heard where the map had one of its own comes into the map with the pitch it was played with, once the audio
+// there proves to be other than the map was made from.
+TEST(KitMap, AHitHeardOverTheMapComesInWithItsPitchWhereTheAudioProvesToHaveChanged)
+{
+    const auto tom = shortStroke(drums::Drum::Tom);
+    KitSessionRig rig(core::Lane::Toms);
+    rig.load(tom);
+    rig.playStem(trackOf(tom, snareOnsets, std::ssize(snareTrack)));
+    auto wanted = rig.positions();
+    ASSERT_EQ(wanted.size(), snareOnsets.size());
+    ASSERT_TRUE(wanted[1] > 20000 && wanted[1] < 40000 && wanted[2] > 40000);
+
+    rig.hear(20000, 99);
+    rig.engine->lane(rig.lane).hitEvents.push(
+        engine::LaneHitEvent{.hitPosition = 20000, .openness = 150.0f, .windowStart = 19000});
+    rig.session.ingestLiveHits();
+    EXPECT_EQ(rig.positions(), wanted) << "the stretch counts as analysed";
+
+    rig.engine->captureFeed().mismatches.push({.start = 15000, .end = 40000, .blocks = 25, .mismatchingBlocks = 25});
+    rig.session.tick();
+    wanted[1] = 20000;
+    EXPECT_EQ(rig.positions(), wanted);
+    EXPECT_EQ(rig.store.kitMap.findHitAt(rig.lane, 20000)->openness, 150.0f);
+}
+
 map::LaneResults seededResults(core::SerialRing& ring, int lane)
 {
     map::LaneResults results;
