@@ -5,9 +5,7 @@
 #include "map/redetect/LaneRedetection.h"
 #include "map/session/StoreTransforms.h"
 
-#include <algorithm>
 #include <cmath>
-#include <functional>
 
 namespace bt6::map {
 namespace {
@@ -126,11 +124,8 @@ void MapSession::tick()
     if (stopped)
         port.awaitBlockEnd();
     capture.ingestLiveHits();
-    if (const auto heardOtherwise = capture.takeKitHeardOtherwise();
-        std::ranges::any_of(heardOtherwise, std::not_fn(&RangeSet::empty))) {
-        kitPasses.forgetHeardOtherwise(heardOtherwise);
+    if (const auto heardOtherwise = capture.takeKitHeardOtherwise(); kitPasses.forgetHeardOtherwise(heardOtherwise))
         capture.takeHeardKitHits(heardOtherwise);
-    }
     if (store.kitMode && playing)
         pins.choosePinnedSpectra();
     if (capture.applyLiveNotes())

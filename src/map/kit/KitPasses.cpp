@@ -3,7 +3,6 @@
 #include "engine/scan/ModelCandidate.h"
 
 #include <algorithm>
-
 #include <utility>
 
 namespace bt6::map {
@@ -215,10 +214,10 @@ void KitPasses::invalidateHostRanges(const RangeSet& ranges)
         store.kit.excludedRanges.add(ranges);
 }
 
-void KitPasses::forgetHeardOtherwise(const core::PerLane<RangeSet>& ranges)
+bool KitPasses::forgetHeardOtherwise(const core::PerLane<RangeSet>& ranges)
 {
     if (std::ranges::all_of(ranges, &RangeSet::empty))
-        return;
+        return false;
     for (int lane = 0; lane < core::laneCount; ++lane) {
         if (ranges[lane].empty())
             continue;
@@ -232,6 +231,7 @@ void KitPasses::forgetHeardOtherwise(const core::PerLane<RangeSet>& ranges)
     store.kitPlanCopy.reset();
     store.requests.kitRebuildRequested = true;
     ++store.liveGeneration;
+    return true;
 }
 
 void KitPasses::invalidateLane(int lane, const RangeSet& ranges)
