@@ -124,6 +124,8 @@ void MapSession::tick()
     if (stopped)
         port.awaitBlockEnd();
     capture.ingestLiveHits();
+    if (const auto heardOtherwise = capture.takeKitHeardOtherwise(); kitPasses.forgetHeardOtherwise(heardOtherwise))
+        capture.takeHeardKitHits(heardOtherwise);
     if (store.kitMode && playing)
         pins.choosePinnedSpectra();
     if (capture.applyLiveNotes())

@@ -55,6 +55,7 @@ public:
 
     /// Whether the track map follows the input: not when a host document or the kit map stands in for it.
     void setLiveCaptureEligible(bool eligible) noexcept;
+    void setChecksHeardAudio(bool checks) noexcept { store.checksHeardAudio = checks; }
 
     /// The lane plays other audio under the same identity, as a set written again in place does: the alignments that
     /// its hits have cached in either map no longer hold, though their signature still matches.

@@ -73,7 +73,7 @@ void LiveCapture::ingestLiveHits()
     for (int lane = 0; lane < core::laneCount; ++lane)
         kit.rebuildArchiveIndex(lane, port.instrumentId(lane));
 
-    if (!store.liveCaptureEligible) {
+    if (!store.checksHeardAudio) {
         rings.fingerprints.clear();
         rings.mismatches.clear();
     }
@@ -136,6 +136,7 @@ void LiveCapture::handleLaneEvent(int lane, const engine::LaneHitEvent& event, O
     const float openness = event.openness >= 0.0f ? event.openness : event.fallbackOpenness;
     if (event.origin != HitOrigin::PreMapped && openness >= 0.0f) {
         samples.ofKitHits.push_back({lane, position, openness});
+        kit.noteHeardOpenness(lane, event, openness);
         if (lane == core::lanes::Hat)
             hatJobs.addSample(position, event.windowStart);
     }
@@ -213,7 +214,8 @@ void LiveCapture::takeSignatureBlock(const engine::SignatureBlock& signature)
     // The signature of analysed audio is what later playback is checked against.
     const auto& coverage = store.trackCoverage;
     for (int lane = 0; lane < core::laneCount && blocks[index] != 0; ++lane)
-        if (coverage.laneEnabled[lane] && coverage.stateAt(lane, start) == CoverageState::Analysed) {
+        if ((coverage.laneEnabled[lane] && coverage.stateAt(lane, start) == CoverageState::Analysed) ||
+            store.kitCoverage.stateAt(lane, start) == CoverageState::Analysed) {
             if (index >= heardSignatures.size())
                 heardSignatures.resize(index + 1);
             heardSignatures[index] = signature.fingerprint;
@@ -227,14 +229,23 @@ void LiveCapture::takeSignatureBlock(const engine::SignatureBlock& signature)
 
 void LiveCapture::markHeardOtherwise(const engine::MismatchSpan& mismatch)
 {
-    if (!applyMismatch(store, mismatch))
+    const Range span{mismatch.start, mismatch.end};
+    bool kitMapped = false;
+    for (int lane = 0; lane < core::laneCount; ++lane) {
+        const RangeSet mapped = store.kitCoverage.rangesInState(lane, CoverageState::Analysed).clipped(span);
+        kitMapped |= !mapped.empty();
+        kitHeardOtherwise[lane].add(mapped);
+    }
+    if (applyMismatch(store, mismatch)) {
+        heardOtherwise = true;
+        // What the lanes heard there already is of the audio that is there now.
+        auto& coverage = store.trackCoverage;
+        for (int lane = 0; lane < core::laneCount; ++lane)
+            for (const Range heard : coverage.pending[lane])
+                coverage.resetStale(lane, heard.intersection(span));
+    } else if (!kitMapped) {
         return;
-    heardOtherwise = true;
-    // What the lanes heard there already is of the audio that is there now.
-    auto& coverage = store.trackCoverage;
-    for (int lane = 0; lane < core::laneCount; ++lane)
-        for (const Range heard : coverage.pending[lane])
-            coverage.resetStale(lane, heard.intersection({mismatch.start, mismatch.end}));
+    }
     auto& [blockSize, origin, blocks] = store.fingerprint;
     if (blockSize <= 0)
         return;
@@ -267,6 +278,7 @@ bool LiveCapture::finishPlayback()
             store.trace(traceKitRepeats, {lane, confirmations, rejected});
     }
     store.kit.excludedRanges.clear();
+    kit.forgetHeardHits();
 
     if (store.kitMode)
         store.resetLiveHitState();
@@ -317,6 +329,8 @@ void LiveCapture::forgetPositions()
     commit.forgetWindows();
     heardOtherwise = false;
     heardSignatures.clear();
+    kitHeardOtherwise = {};
+    kit.forgetHeardHits();
 }
 
 } // namespace bt6::map

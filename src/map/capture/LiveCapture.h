@@ -24,6 +24,11 @@ public:
     /// due.
     bool applyLiveNotes();
 
+    /// Where the kit map's hits have been found since the last call to be of other audio than the input now is, by
+    /// lane. Once the map has forgotten them, `takeHeardKitHits` puts what this playback heard there in their place.
+    core::PerLane<RangeSet> takeKitHeardOtherwise() noexcept { return std::exchange(kitHeardOtherwise, {}); }
+    void takeHeardKitHits(const core::PerLane<RangeSet>& ranges) { kit.takeHeardHits(ranges); }
+
     /// When the host has stopped: closes the kit map's runs, commits the track map's candidates and chooses reference
     /// hits. True when the track map has gained by it.
     bool finishPlayback();
@@ -70,6 +75,7 @@ private:
     KitReconciler kit{store};
     TrackCommit commit{store, pins};
     bool heardOtherwise = false; ///< and not yet rebuilt for
+    core::PerLane<RangeSet> kitHeardOtherwise;
     /// The latest signature heard of each block whose own the map kept, for when it proves to be other audio.
     std::vector<std::uint32_t> heardSignatures;
     core::PerLane<int> attachedCaptures{}; ///< since the last stop

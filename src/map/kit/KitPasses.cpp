@@ -2,6 +2,7 @@
 
 #include "engine/scan/ModelCandidate.h"
 
+#include <algorithm>
 #include <utility>
 
 namespace bt6::map {
@@ -211,6 +212,26 @@ void KitPasses::invalidateHostRanges(const RangeSet& ranges)
     // What the engine has queued, or is about to, it heard before the change.
     if (port.hostPlaying() || store.wasPlaying)
         store.kit.excludedRanges.add(ranges);
+}
+
+bool KitPasses::forgetHeardOtherwise(const core::PerLane<RangeSet>& ranges)
+{
+    if (std::ranges::all_of(ranges, &RangeSet::empty))
+        return false;
+    for (int lane = 0; lane < core::laneCount; ++lane) {
+        if (ranges[lane].empty())
+            continue;
+        const RangeSet heard = store.kitCoverage.pending[lane].intersection(ranges[lane]);
+        invalidateLane(lane, ranges[lane]);
+        for (const Range range : heard)
+            store.kitCoverage.addPending(lane, range);
+    }
+    if (!store.kitMap.edits.empty())
+        store.reanchorEdits(MapKind::Kit);
+    store.kitPlanCopy.reset();
+    store.requests.kitRebuildRequested = true;
+    ++store.liveGeneration;
+    return true;
 }
 
 void KitPasses::invalidateLane(int lane, const RangeSet& ranges)

@@ -43,6 +43,11 @@ public:
     /// Forgets the hits and everything about them in these ranges, and keeps a running playback out of them.
     void invalidateHostRanges(const RangeSet& ranges);
 
+    /// Forgets the hits and everything about them in these ranges of each lane, where playback has heard other audio
+    /// than they were found in. What the running playback heard there stays to be taken into the map. False when there
+    /// were no ranges.
+    bool forgetHeardOtherwise(const core::PerLane<RangeSet>& ranges);
+
 private:
     void storeSeededRecord(int lane, const LaneResults& results, Range window, int tag,
                            const core::SerialRing* windowSource);

@@ -6,6 +6,8 @@ namespace bt6::map {
 namespace {
 
 constexpr std::size_t maxParkedSerials = 4096;
+/// Some minutes of a busy kit.
+constexpr std::size_t maxHeardHits = 65536;
 
 // Only hits near an edit are traced.
 constexpr std::uint16_t traceHitAdded = 0x0340;
@@ -61,8 +63,12 @@ void KitReconciler::addConfirmedKitHit(const engine::CaptureJob& confirmed)
     const auto windowStart = hasOnset ? windowStartOf(position, confirmed.onsetIndex, store.decimation) : position;
     if (store.kit.excludedRanges.contains(position))
         return;
-    if (store.kitCoverage.stateAt(lane, windowStart) == CoverageState::Analysed)
+    if (store.kitCoverage.stateAt(lane, windowStart) == CoverageState::Analysed) {
+        heardOverMap.push_back({confirmed, parkedSerial});
+        if (heardOverMap.size() > maxHeardHits)
+            heardOverMap.pop_front();
         return pairWithAnalysedHit(confirmed, windowStart);
+    }
 
     const Hit* earlier = map.findHitAt(lane, position);
     const Hit hit{.position = position,
@@ -80,6 +86,39 @@ void KitReconciler::addConfirmedKitHit(const engine::CaptureJob& confirmed)
     ledger.hitSource[position] = confirmed.rangeId;
     ledger.supersededPositions.erase(position);
     ++store.liveGeneration;
+}
+
+void KitReconciler::takeHeardHits(const core::PerLane<RangeSet>& ranges)
+{
+    std::vector<HeardHit> taken;
+    std::erase_if(heardOverMap, [&](const HeardHit& heard) {
+        if (!ranges[heard.hit.lane].contains(heard.hit.position))
+            return false;
+        taken.push_back(heard);
+        return true;
+    });
+    for (const auto& [hit, serial] : taken) {
+        if (serial != 0)
+            store.kit.lanes[hit.lane].parkedSerials[hit.position] = serial;
+        addConfirmedKitHit(hit);
+    }
+    // The first measurement stands, as it does for a hit that is taken in as it is heard.
+    std::erase_if(heardOpenness, [&](const HeardOpenness& heard) {
+        if (!ranges[heard.lane].contains(heard.position))
+            return false;
+        if (Hit* hit = store.kitMap.findHitAt(heard.lane, heard.position); hit != nullptr && hit->openness < 0.0f)
+            hit->openness = heard.value;
+        return true;
+    });
+}
+
+void KitReconciler::noteHeardOpenness(int lane, const engine::LaneHitEvent& event, float value)
+{
+    if (store.kitCoverage.stateAt(lane, event.windowStart) != CoverageState::Analysed)
+        return;
+    heardOpenness.push_back({lane, event.hitPosition, value});
+    if (heardOpenness.size() > maxHeardHits)
+        heardOpenness.pop_front();
 }
 
 /// The analysed hit stays, but can now borrow the sound that was captured for the live one.

@@ -3,6 +3,8 @@
 #include "engine/capture/CaptureRings.h"
 #include "map/session/MapStore.h"
 
+#include <deque>
+
 namespace bt6::map {
 
 /// Fills the kit map from playback. The stems sound a little different each time, so a newer playback replaces the
@@ -16,6 +18,18 @@ public:
     void offerWindow(int lane, std::int64_t position, std::uint32_t serial, bool incomplete);
 
     void addConfirmedKitHit(const engine::CaptureJob& hit);
+
+    /// The hits that this playback heard where the map had its own, in these ranges of each lane, go into the map: the
+    /// audio there has proved to be other than the map was made from, and the map has been cleared there.
+    void takeHeardHits(const core::PerLane<RangeSet>& ranges);
+    /// A played hit's openness or pitch, kept with the hits heard where the map had its own.
+    void noteHeardOpenness(int lane, const engine::LaneHitEvent& event, float value);
+    /// At the end of a playback.
+    void forgetHeardHits() noexcept
+    {
+        heardOverMap.clear();
+        heardOpenness.clear();
+    }
 
     /// Takes out the hits that an earlier playback found in the stretch. True when there were any.
     bool applyCaptureSpan(const engine::CaptureJob& span);
@@ -41,7 +55,21 @@ private:
     void archive(const Hit& hit, std::int64_t windowStart, std::int64_t source);
     std::optional<std::int64_t> indexKeyOf(int lane, const ArchivedKitHit& archived) const;
 
+    /// A hit heard where the map had its own, with the window that was captured for it.
+    struct HeardHit {
+        engine::CaptureJob hit;
+        std::uint32_t serial = 0;
+    };
+
     MapStore& store;
+    struct HeardOpenness {
+        int lane = 0;
+        std::int64_t position = 0;
+        float value = 0.0f;
+    };
+
+    std::deque<HeardHit> heardOverMap; ///< during this playback, oldest first
+    std::deque<HeardOpenness> heardOpenness;
 };
 
 } // namespace bt6::map

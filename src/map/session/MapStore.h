@@ -35,6 +35,8 @@ struct MapStore {
     bool liveInput = false;  ///< the lanes run without look-ahead
     bool fileBacked = false; ///< the whole track is there to be read
     bool liveCaptureEligible = true;
+    /// Playback is checked against the audio that the maps were made from. An ARA host says itself where that changed.
+    bool checksHeardAudio = true;
     bool wasPlaying = false; ///< at the last tick
     core::PerLane<engine::DetectSettings> laneDetectSettings;
     /// @}

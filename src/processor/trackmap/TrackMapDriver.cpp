@@ -75,6 +75,7 @@ void TrackMapDriver::poll()
 {
     auto& session = context.map;
     session.setLiveCaptureEligible(!context.isAraBound() && !context.isKitInputMode());
+    session.setChecksHeardAudio(!context.isAraBound());
     session.plans.followPlayhead({transport.position(), transport.readLoopRange()});
     session.tick();
 

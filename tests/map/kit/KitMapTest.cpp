@@ -113,6 +113,54 @@ TEST(KitMap, ANewerRunReplacesOnlyWhatItCouldHaveHeardAndIsNotAnalysed)
     EXPECT_TRUE(ledger.archiveIndex.empty());
 }
 
+// Another take played where the kit map's was, with no host to say so: from a few blocks in the lanes play what they
+// hear, and the take is mapped as it would be in an instance that never heard the first.
+TEST(KitMap, ANewTakePlaysItsOwnStrokesAndIsMappedAsIfItWereTheFirst)
+{
+    const auto take = trackOf(snare, {20000, 41000, 62000, 80500, 101000}, std::ssize(snareTrack));
+    KitSessionRig swapped, fresh;
+    for (auto* rig : {&swapped, &fresh})
+        rig->load(snare);
+    swapped.playStem(snareTrack);
+    swapped.playStem(snareTrack);
+    ASSERT_EQ(swapped.positions().size(), snareOnsets.size());
+
+    const auto heard = swapped.playStem(take);
+    const auto heardFresh = fresh.playStem(take);
+    EXPECT_TRUE(swapped.traced("D 0x0304"));
+    const auto pastFirstStroke = std::span(heard).subspan(20000);
+    EXPECT_LT(errorDb(pastFirstStroke, std::span(heardFresh).subspan(20000)), -60.0) << "its own strokes";
+    EXPECT_EQ(swapped.positions(), fresh.positions());
+    EXPECT_EQ(swapped.analysed(), fresh.analysed());
+
+    EXPECT_LT(errorDb(swapped.playStem(take), fresh.playStem(take)), -60.0) << "the second play a fresh instance's";
+}
+
+// A tom heard where the map had one of its own comes into the map with the pitch it was played with, once the audio
+// there proves to be other than the map was made from.
+TEST(KitMap, AHitHeardOverTheMapComesInWithItsPitchWhereTheAudioProvesToHaveChanged)
+{
+    const auto tom = shortStroke(drums::Drum::Tom);
+    KitSessionRig rig(core::Lane::Toms);
+    rig.load(tom);
+    rig.playStem(trackOf(tom, snareOnsets, std::ssize(snareTrack)));
+    auto wanted = rig.positions();
+    ASSERT_EQ(wanted.size(), snareOnsets.size());
+    ASSERT_TRUE(wanted[1] > 20000 && wanted[1] < 40000 && wanted[2] > 40000);
+
+    rig.hear(20000, 99);
+    rig.engine->lane(rig.lane).hitEvents.push(
+        engine::LaneHitEvent{.hitPosition = 20000, .openness = 150.0f, .windowStart = 19000});
+    rig.session.ingestLiveHits();
+    EXPECT_EQ(rig.positions(), wanted) << "the stretch counts as analysed";
+
+    rig.engine->captureFeed().mismatches.push({.start = 15000, .end = 40000, .blocks = 25, .mismatchingBlocks = 25});
+    rig.session.tick();
+    wanted[1] = 20000;
+    EXPECT_EQ(rig.positions(), wanted);
+    EXPECT_EQ(rig.store.kitMap.findHitAt(rig.lane, 20000)->openness, 150.0f);
+}
+
 map::LaneResults seededResults(core::SerialRing& ring, int lane)
 {
     map::LaneResults results;
