@@ -208,14 +208,16 @@ void DrumEngine::renderBlock(const LaneInputSet& rawInputs, const TransportSnaps
     LaneInputSet inputs = rawInputs;
     inputGuard.clean(inputs);
     applyRequests();
+    const bool trackHeardAgain = feed.takeTrackHeardAgain();
     Block block{transport, follower.follow(transport, frames, bank.latency())};
     followTransport(block.verdict, inputs);
     followMode();
     if (!livePath && !block.verdict.rate.active)
         block.heardPlan = mapSnapshot.current();
+    followRecording(trackHeardAgain);
     // The map's hits are those of the audio it was made from: while the input is convincingly other audio, the lanes
     // play what they hear.
-    block.plan = feed.hearsOtherAudio() ? nullptr : block.heardPlan;
+    block.plan = lanesHearOtherAudio ? nullptr : block.heardPlan;
     queueMidiTriggers(offsetLimit);
 
     const auto& step = block.verdict.step;
@@ -280,6 +282,18 @@ void DrumEngine::followMode() noexcept
     feed.reset();
     if (live)
         hitHistory.clear();
+}
+
+void DrumEngine::followRecording(bool trackHeardAgain) noexcept
+{
+    // A lane's polarity belongs to the recording it was judged on: other audio is judged afresh, as an instance that
+    // never heard the track would judge it, and the track's own decision comes back with the track.
+    const bool otherAudio = feed.hearsOtherAudio();
+    if (trackHeardAgain && std::exchange(lanesHearOtherAudio, false))
+        bank.followRecording(false);
+    if (otherAudio && !lanesHearOtherAudio)
+        bank.followRecording(true);
+    lanesHearOtherAudio = otherAudio;
 }
 
 void DrumEngine::queueMidiTriggers(int offsetLimit) noexcept

@@ -204,6 +204,8 @@ private:
     void applyRequests() noexcept;
     void followTransport(const TransportVerdict& verdict, const LaneInputSet& inputs) noexcept;
     void followMode() noexcept;
+    /// `trackHeardAgain` as the feed told it before the block's transport could reset it.
+    void followRecording(bool trackHeardAgain) noexcept;
     void queueMidiTriggers(int offsetLimit) noexcept;
     void renderSegment(const Block& block, int index, const LaneInputSet& inputs, int offset) noexcept;
     void feedAnalysis(const Block& block, const LaneInputSet& inputs, std::int64_t trackPos) noexcept;
@@ -244,6 +246,7 @@ private:
     HitHistoryRing hitHistory;
     HitTimeline timeline;
     bool livePath = false; ///< the last block went to the hit history, not to the capture feed
+    bool lanesHearOtherAudio = false; ///< the last block was handed no plan, as other audio than the track's
     bool timingOn = false;
     std::int64_t feedNanos = 0;
     bool outputSilent = false;
