@@ -208,11 +208,13 @@ void DrumEngine::renderBlock(const LaneInputSet& rawInputs, const TransportSnaps
     LaneInputSet inputs = rawInputs;
     inputGuard.clean(inputs);
     applyRequests();
+    const bool trackHeardAgain = feed.takeTrackHeardAgain();
     Block block{transport, follower.follow(transport, frames, bank.latency())};
     followTransport(block.verdict, inputs);
     followMode();
     if (!livePath && !block.verdict.rate.active)
         block.heardPlan = mapSnapshot.current();
+    followRecording(trackHeardAgain);
     queueMidiTriggers(offsetLimit);
 
     const auto& step = block.verdict.step;
@@ -279,6 +281,18 @@ void DrumEngine::followMode() noexcept
         hitHistory.clear();
 }
 
+void DrumEngine::followRecording(bool trackHeardAgain) noexcept
+{
+    // A lane's polarity belongs to the recording it was judged on: other audio is judged afresh, as an instance that
+    // never heard the track would judge it, and the track's own decision comes back with the track.
+    const bool otherAudio = feed.hearsOtherAudio();
+    if (trackHeardAgain && std::exchange(lanesHearOtherAudio, false))
+        bank.followRecording(false);
+    if (otherAudio && !lanesHearOtherAudio)
+        bank.followRecording(true);
+    lanesHearOtherAudio = otherAudio;
+}
+
 void DrumEngine::queueMidiTriggers(int offsetLimit) noexcept
 {
     for (const auto& trigger : midiTriggers)
@@ -318,7 +332,8 @@ const map::TriggerPlan* DrumEngine::planFor(const Block& block, int index, const
 {
     if (capturesTrack(block) && index < block.verdict.step.count)
         feed.match(inputs, block.verdict.step.segments[static_cast<std::size_t>(index)].position, block.heardPlan);
-    return feed.hearsOtherAudio() ? nullptr : block.heardPlan;
+    followRecording(feed.takeTrackHeardAgain());
+    return lanesHearOtherAudio ? nullptr : block.heardPlan;
 }
 
 void DrumEngine::feedAnalysis(const Block& block, const LaneInputSet& inputs, std::int64_t trackPos) noexcept

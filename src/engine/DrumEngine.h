@@ -203,6 +203,8 @@ private:
     void applyRequests() noexcept;
     void followTransport(const TransportVerdict& verdict, const LaneInputSet& inputs) noexcept;
     void followMode() noexcept;
+    /// `trackHeardAgain` as the feed told it before the block's transport could reset it.
+    void followRecording(bool trackHeardAgain) noexcept;
     void queueMidiTriggers(int offsetLimit) noexcept;
     void renderSegment(const Block& block, int index, const LaneInputSet& inputs, int offset) noexcept;
     bool capturesTrack(const Block& block) const noexcept;
@@ -246,6 +248,7 @@ private:
     HitHistoryRing hitHistory;
     HitTimeline timeline;
     bool livePath = false; ///< the last block went to the hit history, not to the capture feed
+    bool lanesHearOtherAudio = false; ///< the last block was handed no plan, as other audio than the track's
     bool timingOn = false;
     std::int64_t feedNanos = 0;
     bool outputSilent = false;

@@ -14,23 +14,29 @@
 
 #include <gmock/gmock.h>
 
+#include <numeric>
+
 namespace bt6::test {
 
 namespace {
 
-struct TrackMapTest : testing::Test, RunningInstance {
-    TrackMapTest()
+/// An instance with a snare set in its snare lane, in Drum mode.
+struct SnareInstance : RunningInstance {
+    SnareInstance()
     {
         host.restoreState(stateOf({laneSetsChunk({{core::Lane::Snare, drums::writeSet(scratchPath("snare.qub"))}})}));
         host.prepare(rate, blockSize);
     }
 
+    /// The main output's left channel in `channels`.
     Rendered playFromStart(const Signal& input)
     {
         host.positionSamples = 0;
         Rendered all{{{}}};
         for (std::size_t at = 0; at + tickFrames <= input.size(); at += tickFrames) {
             const auto part = host.play(std::span(input).subspan(at, tickFrames));
+            all.channels.front().insert(all.channels.front().end(), part.channels.front().begin(),
+                                        part.channels.front().end());
             all.midi.addEvents(part.midi, 0, -1, static_cast<int>(at));
             processor.timerCallback();
         }
@@ -40,6 +46,9 @@ struct TrackMapTest : testing::Test, RunningInstance {
     }
 
     static constexpr std::size_t tickFrames = 3 * blockSize;
+};
+
+struct TrackMapTest : testing::Test, SnareInstance {
     const drums::Track track = drums::renderTrack(drums::pulse({}, 6, 0.5, 1.0), rate, 5.0);
 };
 
@@ -80,6 +89,39 @@ TEST_F(TrackMapTest, WhatWasPlayedOnceIsPlayedFromTheMapAndCanBeDraggedOut)
     removeClipsOfEarlierRuns();
     EXPECT_FALSE(deadProcess.exists());
     EXPECT_TRUE(edited.exists());
+}
+
+// A take recorded the other way up, played where another was mapped: the lane judges its polarity afresh, as an
+// instance that never heard the first would. The first play's samples are chosen on from the other take's, so it
+// sounds like the fresh instance's stroke for stroke; once the take is mapped, the second play is the same to the bit.
+TEST(NewTake, IsReplacedTheWayUpItWasRecorded)
+{
+    const auto first = drums::renderTrack(drums::snarePart(8, 120.0), RunningInstance::rate).mix;
+    auto take = drums::renderTrack(drums::snarePart(8, 126.0, 0.4), RunningInstance::rate,
+                                   static_cast<double>(first.size()) / RunningInstance::rate)
+                    .mix;
+    std::ranges::transform(take, take.begin(), std::negate{});
+    const auto correlation = [](const Signal& a, const Signal& b) {
+        return std::inner_product(a.begin(), a.end(), b.begin(), 0.0) /
+               std::sqrt(std::inner_product(a.begin(), a.end(), a.begin(), 0.0) *
+                         std::inner_product(b.begin(), b.end(), b.begin(), 0.0));
+    };
+
+    SnareInstance swapped, fresh;
+    swapped.playFromStart(first);
+    for (const bool mapped : {false, true}) {
+        SCOPED_TRACE(mapped);
+        const auto expected = fresh.playFromStart(take), actual = swapped.playFromStart(take);
+        const auto notes = noteOnsOf(actual.midi), freshNotes = noteOnsOf(expected.midi);
+        ASSERT_GT(freshNotes.size(), 20u);
+        ASSERT_EQ(notes.size(), freshNotes.size());
+        for (std::size_t i = 0; i < notes.size(); ++i)
+            EXPECT_NEAR(notes[i].time, freshNotes[i].time, 5) << "note " << i;
+        EXPECT_GT(correlation(actual.channels.front(), expected.channels.front()), 0.95);
+        if (mapped) {
+            EXPECT_LT(errorDb(actual.channels.front(), expected.channels.front()), -100.0);
+        }
+    }
 }
 
 TEST_F(TrackMapTest, TheTomSplitsFollowTheSongUntilOneIsMovedByHand)

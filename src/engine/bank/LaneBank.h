@@ -25,6 +25,12 @@ public:
     void resetAll() noexcept;
     /// Every lane's sample choice draws again from its seeds.
     void restartGenerators() noexcept;
+    /// See `Lane::followRecording`.
+    void followRecording(bool otherAudio) noexcept
+    {
+        for (Lane& lane : lanes)
+            lane.followRecording(otherAudio);
+    }
 
     /// One segment that is continuous on the host's timeline. Its played hits are appended to `reports`.
     void renderLanes(const LaneInputSet& inputs, std::int64_t segmentStart, const SegmentPlan& plan, const BusSet& out,

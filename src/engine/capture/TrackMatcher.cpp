@@ -86,9 +86,12 @@ void TrackMatcher::noteMismatch(const MismatchSpan::Sample& sample) noexcept
 void TrackMatcher::noteMatch(int settlingBlocks) noexcept
 {
     ++span.blocks;
-    if (span.mismatchingBlocks < convincingBlockRun ||
-        ++matchesInARow >= std::clamp(span.mismatchingBlocks, convincingBlockRun, settlingBlocks))
+    if (span.mismatchingBlocks < convincingBlockRun)
+        return closeMismatch();
+    if (++matchesInARow >= std::clamp(span.mismatchingBlocks, convincingBlockRun, settlingBlocks)) {
         closeMismatch();
+        heardAgain = true;
+    }
 }
 
 void TrackMatcher::closeMismatch() noexcept

@@ -6,6 +6,7 @@
 #include "engine/plan/TriggerPlan.h"
 
 #include <optional>
+#include <utility>
 
 namespace bt6::engine {
 
@@ -25,6 +26,10 @@ public:
     /// a row match as differed in it, and at most `settlingSeconds` of them.
     bool hearsOtherAudio() const noexcept { return span.mismatchingBlocks >= convincingBlockRun; }
 
+    /// Whether such a mismatch has ended since the last call because the track was heard again, rather than because
+    /// playback broke off.
+    bool takeTrackHeardAgain() noexcept { return std::exchange(heardAgain, false); }
+
 private:
     void finishBlock(int sampleRate, const map::TriggerPlan* plan) noexcept;
     void noteMismatch(const MismatchSpan::Sample& sample) noexcept;
@@ -42,6 +47,7 @@ private:
 
     MismatchSpan span; ///< open once it has enough mismatching blocks
     int matchesInARow = 0;
+    bool heardAgain = false;
 };
 
 } // namespace bt6::engine

@@ -14,7 +14,7 @@ public:
     std::optional<bool> decision() const noexcept
     {
         const State now = state.load(std::memory_order_relaxed);
-        return now == State::Undecided ? std::nullopt : std::optional(now == State::Inverted);
+        return now == State::Undecided || now == State::Anew ? std::nullopt : std::optional(now == State::Inverted);
     }
 
     bool isInverted() const noexcept { return decision() == true; }
@@ -26,19 +26,57 @@ public:
     void publish(std::optional<bool> inverted) noexcept
     {
         ++changes;
-        state = !inverted ? State::Undecided : *inverted ? State::Inverted : State::Upright;
+        aside = State::Undecided;
+        state = stateOf(inverted);
     }
 
-    /// Rises with each `publish`.
+    /// For a decision that was kept for the chain's set: taken only while the chain is undecided and is not judging
+    /// other audio afresh (see `setAside`). True when taken.
+    bool takeKept(bool inverted) noexcept
+    {
+        State undecided = State::Undecided;
+        if (!state.compare_exchange_strong(undecided, stateOf(inverted)))
+            return false;
+        ++changes;
+        return true;
+    }
+
+    /// The input is audio other than the recording that the decision was made on: the chain judges it afresh, and
+    /// keeps the recording's decision aside for `resume`.
+    void setAside() noexcept
+    {
+        aside = state.load();
+        ++changes;
+        state = State::Anew;
+    }
+
+    /// The recording that the decision set aside was made on is heard again. Its decision comes back unless the other
+    /// audio decided one: two takes can sound alike for a while, as in their silences, so the one that decided on its
+    /// own strokes keeps its decision. A decision published since `setAside` set aside none.
+    void resume() noexcept
+    {
+        State anew = State::Anew;
+        if (state.compare_exchange_strong(anew, aside.load()))
+            ++changes;
+    }
+
+    /// Rises with every change but the chain's own finding.
     std::uint32_t revision() const noexcept { return changes; }
 
     /// Off where the track map decides, by a vote over the whole track.
     std::atomic<bool> probeEnabled{true};
 
 private:
-    enum class State : std::uint8_t { Undecided, Upright, Inverted };
+    /// `Anew`: undecided, on audio other than the recording of the decision set aside.
+    enum class State : std::uint8_t { Undecided, Upright, Inverted, Anew };
+
+    static State stateOf(std::optional<bool> inverted) noexcept
+    {
+        return !inverted ? State::Undecided : *inverted ? State::Inverted : State::Upright;
+    }
 
     std::atomic<State> state{State::Undecided};
+    std::atomic<State> aside{State::Undecided};
     std::atomic<std::uint32_t> changes{0};
 };
 

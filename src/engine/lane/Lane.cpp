@@ -156,6 +156,15 @@ void Lane::restartGenerators() noexcept
     stack.forEachChain([](int, SlotChain& slot) { slot.chain.restartGenerator(); });
 }
 
+void Lane::followRecording(bool otherAudio) noexcept
+{
+    if (!chain.polarity.probeEnabled)
+        return;
+    const auto follow = [otherAudio](InputPolarity& polarity) { otherAudio ? polarity.setAside() : polarity.resume(); };
+    follow(chain.polarity);
+    stack.forEachChain([&](int, SlotChain& slot) { follow(slot.chain.polarity); });
+}
+
 void Lane::beginExport(std::int64_t position) noexcept
 {
     chain.saveState(position, false);

@@ -52,6 +52,9 @@ public:
     void resetPlayback() noexcept;
     /// The generators of the lane's sample choice, its own and each slot's, start again from their seeds.
     void restartGenerators() noexcept;
+    /// The input is, or is no longer, other audio than the recording whose polarity the lane and its stack decided
+    /// (see `InputPolarity::setAside`). Only where the lane judges its polarity by itself.
+    void followRecording(bool otherAudio) noexcept;
 
     /// Between the two, the lane plays as if it had never played before `position`; afterwards it goes on as it was.
     void beginExport(std::int64_t position) noexcept;

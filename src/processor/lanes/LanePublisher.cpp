@@ -165,7 +165,7 @@ void LanePublisher::syncLanePhase(int lane)
         entry = {instrument->identityHash(), true, *inverted};
         saved.present = true;
     } else if (entry.known && entry.identityHash == instrument->identityHash()) {
-        polarity.publish(entry.inverted);
+        polarity.takeKept(entry.inverted);
     }
 }
 
@@ -183,7 +183,7 @@ void LanePublisher::syncSlotPhase(int lane, int slot, engine::InputPolarity& pol
                                                        instrument->identityHash(), *inverted};
         saved.present = true;
     } else if (hasRow && row->identityHash == instrument->identityHash()) {
-        polarity.publish(row->inverted);
+        polarity.takeKept(row->inverted);
     }
 }
 
