@@ -38,6 +38,18 @@ struct LockRecord {
     bool operator==(const LockRecord&) const = default;
 };
 
+/// The tom routes as the program or the editor last chose them itself, with the articulations they were chosen from,
+/// lowest tom first. While the tom lane's routes are still these, they are no choice of the user's and follow the
+/// splits.
+struct AutoTomRoutes {
+    bool present = false;
+    std::array<std::uint8_t, 4> routes{};
+    std::vector<std::uint8_t> lowToHigh;
+    ChunkExtension extension;
+
+    bool operator==(const AutoTomRoutes&) const = default;
+};
+
 /// A chunk that this program cannot read, framed as it came.
 struct KeptChunk {
     std::uint32_t tag = 0;
@@ -76,6 +88,7 @@ struct SessionState {
     ReferenceSet drumReferences;
     LockRecord lock;
     UnsavedSetRecord unsaved;
+    AutoTomRoutes autoTomRoutes;
     std::vector<KeptChunk> keptChunks;
 
     bool operator==(const SessionState&) const = default;

@@ -53,6 +53,7 @@ std::unique_ptr<SessionState> busySession()
     state.kitReferences.hits = state.drumReferences.hits = {{2, 1000, 64, 0.5f, 44100, 1, std::vector(2304, 0.25f)}};
     state.lock.lock = 1;
     state.unsaved = {true, "0123456789abcdef", 2, true, 4, 8, "source", "snapshot", {{{"x.wav", "y.wav"}}}};
+    state.autoTomRoutes = {.present = true, .routes = {3, 2, 1, 1}, .lowToHigh = {3, 2, 1}};
     return session;
 }
 

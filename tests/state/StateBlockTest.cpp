@@ -68,7 +68,7 @@ TEST(StateBlock, BringsBackEverythingThatWasSaved)
 
     EXPECT_EQ(tagsOf(block),
               "PRM6 HMAP HIDN CURV STPT QUBL IRSL EDTP NMAP STMP HOST SYNP STAK ILAN APHS APSR MQUB MSTP "
-              "MSTK CQUB HQUB KPIT KSIM DSIM TLCK UNSV");
+              "MSTK CQUB HQUB KPIT KSIM DSIM TLCK UNSV TOMR");
     EXPECT_TRUE(*read(block) == *state);
 }
 
@@ -173,6 +173,14 @@ TEST(StateBlock, ValuesAreBroughtIntoRangeAndBadOptionalChunksAreDropped)
 
     saved->noteMap.map.lanes[0].note = 128;
     EXPECT_EQ(read(writeStateBlock(*saved))->noteMap, midi::NoteMapState());
+
+    // Automatic tom routes that name a sound twice, or a route of a sound not among them, are not automatic.
+    for (const auto& [routes, lowToHigh] : {std::pair<std::array<std::uint8_t, 4>, fmt::Bytes>{{1, 1, 2, 2}, {1, 1}},
+                                            {{1, 1, 2, 3}, {1, 2}},
+                                            {{17, 17, 1, 1}, {1, 17}}}) {
+        saved->autoTomRoutes = {.present = true, .routes = routes, .lowToHigh = lowToHigh};
+        EXPECT_FALSE(read(writeStateBlock(*saved))->autoTomRoutes.present) << int(routes[3]);
+    }
 }
 
 TEST(StateBlock, SlotsOfTheOldestStackLayoutTakeTheirLanesDynamics)

@@ -147,9 +147,9 @@ void ParameterSync::readTomSplits()
     knownTomSplits = tomSplitParams();
 }
 
-void ParameterSync::fillTomRoutes()
+void ParameterSync::fillTomRoutes(TomRoutesToFill which)
 {
-    if (tomRoutes.fill())
+    if (tomRoutes.fill(which))
         publisher.applyLaneStack(core::Lane::Toms);
 }
 

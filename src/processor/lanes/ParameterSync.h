@@ -43,10 +43,10 @@ public:
     /// Says that the program has set the tom splits, so that they are not taken for the user's.
     void readTomSplits();
 
-    /// Fills the tom routes that are unset or the program's own for the current splits, and publishes them.
-    void fillTomRoutes();
-    /// The tom routes that stand are kept, as a saved session's are.
-    void keepTomRoutes() noexcept { tomRoutes.keepAsSet(); }
+    /// Fills the tom routes that are unset, or chosen automatically, for the current splits, and publishes them.
+    void fillTomRoutes(TomRoutesToFill which = TomRoutesToFill::UnsetOrAutomatic);
+    /// The tom routes that stand were chosen by the editor itself from the articulations `lowToHigh`.
+    void adoptTomRoutes(std::span<const int> lowToHigh) { tomRoutes.adopt(lowToHigh); }
 
 private:
     void syncLanePanel(int lane);

@@ -163,7 +163,6 @@ void SessionRestorer::adoptParameters(const state::SessionState& saved)
     params::applyParamValues(context.parameters, saved.parameters);
     loadout.sync.readTomSplits();
     loadout.tomFitter.invalidate(TomFitReason::Restore);
-    loadout.sync.keepTomRoutes();
     loadout.detectionWatch.reset();
     loadout.clips.forget();
     loadout.sync.syncFromParameters(true);
@@ -188,6 +187,10 @@ void SessionRestorer::restoreLane(int lane)
         keepsRecord ? sets.unloadKeepingRecord(lane) : sets.unloadLane(lane);
     }
     sets.details(lane).changed = keepsRecord;
+    // As the editor does for a restored session: without one open, the toms would all play one sound until the splits
+    // are next fitted.
+    if (lane == core::Lane::Toms && keepsRecord)
+        loadout.sync.fillTomRoutes(TomRoutesToFill::Unset);
 
     loadout.publisher.refreshLaneLayerGains(lane);
     loadout.publisher.applyLaneStack(lane);

@@ -56,6 +56,9 @@ ChunkOutcome readLockChunk(PayloadReader&, LockRecord&);
 void writeUnsavedChunk(PayloadWriter&, const UnsavedSetRecord&);
 ChunkOutcome readUnsavedChunk(PayloadReader&, UnsavedSetRecord&);
 
+void writeAutoTomRoutesChunk(PayloadWriter&, const AutoTomRoutes&);
+ChunkOutcome readAutoTomRoutesChunk(PayloadReader&, AutoTomRoutes&);
+
 void writeSynthChunk(PayloadWriter&, const SynthBlock&);
 ChunkOutcome readSynthChunk(PayloadReader&, SynthBlock&);
 

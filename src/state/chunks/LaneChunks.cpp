@@ -6,6 +6,19 @@ namespace {
 
 constexpr std::size_t maxSlotPhaseRows = core::laneCount * core::stackSlotCount;
 
+/// A choice of the toms' sounds names articulations 1 to 16, each once, and gives every route one of them.
+bool isChoiceOfSounds(const AutoTomRoutes& record)
+{
+    const auto& order = record.lowToHigh;
+    const auto isArticulation = [](std::uint8_t value) { return value >= 1 && value <= kArticulationCount; };
+    auto sorted = order;
+    std::ranges::sort(sorted);
+    return order.size() >= 2 && std::ranges::all_of(order, isArticulation) &&
+           std::ranges::adjacent_find(sorted) == sorted.end() &&
+           std::ranges::all_of(record.routes,
+                               [&](std::uint8_t route) { return std::ranges::count(order, route) == 1; });
+}
+
 /// The shape of QUBL and IRSL: six records and nothing else.
 template <typename Record>
 ChunkOutcome readSixLanes(PayloadReader& in, core::PerLane<Record>& lanes, auto readRecord)
@@ -167,6 +180,31 @@ ChunkOutcome readSlotPhaseChunk(PayloadReader& in, SlotPhaseRecord& record)
     if (!in.ok())
         return in.truncated("body");
     return inRange ? finishRecord(in, record.extension) : in.outOfBounds("field out of range");
+}
+
+void writeAutoTomRoutesChunk(PayloadWriter& out, const AutoTomRoutes& record)
+{
+    if (!record.present)
+        return;
+    out.version(record.extension.minorVersion);
+    out.bytes(record.routes);
+    out.bytes(out.counted<std::uint8_t>(record.lowToHigh, kArticulationCount));
+    out.bytes(record.extension.tail);
+}
+
+// The record only spares the user a choice, so one that cannot be read is forgotten and the rest of the state loads.
+ChunkOutcome readAutoTomRoutesChunk(PayloadReader& in, AutoTomRoutes& record)
+{
+    if (in.readVersionIsForeign())
+        return ChunkOutcome::kept();
+
+    record = {.present = true};
+    for (auto& route : record.routes)
+        route = in.u8();
+    record.lowToHigh = in.copyOf(in.u8());
+    if (!in.finish(record.extension) || !isChoiceOfSounds(record))
+        record = {};
+    return ChunkOutcome::applied();
 }
 
 } // namespace bt6::state

@@ -100,6 +100,22 @@ protected:
         return context.retainedState.editPanel.lanes[core::Lane::Toms].routing.zoneSlots;
     }
 
+    juce::MemoryBlock save()
+    {
+        juce::MemoryBlock state;
+        processor.getStateInformation(state);
+        return state;
+    }
+
+    void restore(const juce::MemoryBlock& state)
+    {
+        processor.setStateInformation(state.getData(), static_cast<int>(state.getSize()));
+        settle();
+        processor.timerCallback();
+    }
+
+    void saveAndRestore() { restore(save()); }
+
     const drums::Track take = tomTake();
     const std::string starterToms = buildPath("Resources/Qub Files/Toms/Starter Toms.qub");
 };
@@ -127,30 +143,41 @@ TEST_F(TomRoutes, RoutesChosenFromTheSongsTomsFollowTheSplitsWhenTheyAreFitted)
     EXPECT_EQ(playEachTomItsZonesSample(), 3);
 }
 
-TEST_F(TomRoutes, ASetOfRoutesThatTheProgramDidNotChooseIsKept)
+TEST_F(TomRoutes, ASetOfRoutesThatTheProgramDidNotChooseIsKeptInTheSessionAndThroughAFit)
 {
     ASSERT_EQ(load(core::Lane::Toms, starterToms).error, "");
     const auto defaultSplits = context.retainedState.noteMap.map.tomSplits;
     routes() = {1, 2, 3, 3};
     processor.loadout().publisher.applyAllLaneStacks();
+    saveAndRestore();
     playAndStop();
     EXPECT_NE(context.retainedState.noteMap.map.tomSplits, defaultSplits);
     EXPECT_EQ(routes(), (std::array<std::uint8_t, 4>{1, 2, 3, 3}));
 }
 
-TEST_F(TomRoutes, RestoredRoutesStayAsTheyWereSaved)
+TEST_F(TomRoutes, RoutesThatTheProgramChoseStillFollowTheSplitsAfterASessionIsRestored)
 {
     ASSERT_EQ(load(core::Lane::Toms, starterToms).error, "");
-    const auto saved = routes();
-    ASSERT_NE(saved, (std::array<std::uint8_t, 4>{}));
-    juce::MemoryBlock state;
-    processor.getStateInformation(state);
-    processor.setStateInformation(state.getData(), static_cast<int>(state.getSize()));
-    settle();
-    processor.timerCallback();
+    set("toms.art.fit", 0.0f);
     playAndStop();
+    loadout.sync.fillTomRoutes();
+    saveAndRestore();
+    set("toms.art.fit", 1.0f);
     EXPECT_NE(context.retainedState.noteMap.map.tomSplits, midi::NoteMap().tomSplits);
-    EXPECT_EQ(routes(), saved);
+    EXPECT_EQ(playEachTomItsZonesSample(), 3);
+}
+
+TEST_F(TomRoutes, ASessionThatLeftTheRoutesUnsetHasThemFilledWhenItsSetLoads)
+{
+    ASSERT_EQ(load(core::Lane::Toms, starterToms).error, "");
+    routes() = {};
+    const auto session = save();
+    // As in a new instance, which loads the session's set.
+    processor.loadout().sets.unloadLane(core::Lane::Toms);
+    restore(session);
+    ASSERT_EQ(context.retainedState.noteMap.map.tomSplits, midi::NoteMap().tomSplits);
+    // Before the splits are fitted the mid and high toms share a zone's sample, but the floor tom has its own.
+    EXPECT_EQ(playEachTomItsZonesSample(), 2);
 }
 
 } // namespace bt6::test

@@ -157,14 +157,14 @@ void HitEditorWiring::wirePanels()
         access.context.retainedState.lock.lock = mask;
         access.context.notifier.noteStateChanged(thresholdLockChanged);
     };
-    noteMapUndo.onMapEdited = [&model](const midi::NoteMapState& before, const midi::NoteMapState& after) {
+    noteMapUndo.onMapEdited = [this, &model](const midi::NoteMapState& before, const midi::NoteMapState& after) {
         const auto switchOf = [&](bool midi::NoteMap::*option) {
             return edit::FillRequest{.trigger = edit::FillTrigger::OptionChanged,
                                      .wasEnabled = before.map.*option,
                                      .enabled = after.map.*option,
                                      .newStep = false};
         };
-        model.setTomRoutes(switchOf(&midi::NoteMap::tomAuto), after.map.tomSplits);
+        fillTomRoutes(switchOf(&midi::NoteMap::tomAuto), after.map.tomSplits);
         model.editHatLadder(switchOf(&midi::NoteMap::hatAuto));
     };
     noteMapUndo.afterApply = [this] { view.model.flushChanges(); };
@@ -383,7 +383,7 @@ void HitEditorWiring::reapplyLaneEditPanel(int lane)
     };
     if (lane == core::Lane::Toms) {
         const auto request = asked(notes.tomAuto);
-        if (const auto order = view.model.setTomRoutes(request, notes.tomSplits))
+        if (const auto order = fillTomRoutes(request, notes.tomSplits))
             log::trace(TomRoutesFilled, tomRoutesTrace(request, *order));
     } else if (lane == core::Lane::Hat) {
         const auto request = asked(notes.hatAuto);
@@ -396,9 +396,20 @@ void HitEditorWiring::fillZones(int lane, edit::FillTrigger trigger)
 {
     const auto notes = noteMapUndo.read().map;
     if (lane == core::Lane::Toms)
-        view.model.setTomRoutes({.trigger = trigger, .enabled = notes.tomAuto, .asCommand = false}, notes.tomSplits);
+        fillTomRoutes({.trigger = trigger, .enabled = notes.tomAuto, .asCommand = false}, notes.tomSplits);
     else if (lane == core::Lane::Hat)
         view.model.editHatLadder({.trigger = trigger, .enabled = notes.hatAuto, .asCommand = false});
+}
+
+std::optional<edit::tomqub::SoundOrder> HitEditorWiring::fillTomRoutes(const edit::FillRequest& request,
+                                                                       const std::array<float, 3>& splitsHz)
+{
+    auto order = view.model.setTomRoutes(request, splitsHz);
+    if (order && !access.parkedTarget) {
+        const auto lock = access.lock();
+        access.loadout.sync.adoptTomRoutes(order->slots);
+    }
+    return order;
 }
 
 void HitEditorWiring::returnToStart()

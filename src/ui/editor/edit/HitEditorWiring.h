@@ -1,5 +1,6 @@
 #pragma once
 
+#include "sources/names/SoundOrder.h"
 #include "ui/edit/EditViewHooks.h"
 #include "ui/editor/EditorContext.h"
 #include "ui/editor/edit/HitSampleChoice.h"
@@ -11,6 +12,7 @@ namespace bt6::ui::edit {
 class EditView;
 class SessionBackend;
 enum class FillTrigger : std::uint8_t;
+struct FillRequest;
 } // namespace bt6::ui::edit
 
 namespace bt6::ui::editor {
@@ -50,6 +52,9 @@ private:
     void wirePanels();
     void wireEngineFields();
     void fillZones(int lane, edit::FillTrigger trigger);
+    /// The model fills unset tom routes; what it chose follows the splits, as the program's own choice does.
+    std::optional<edit::tomqub::SoundOrder> fillTomRoutes(const edit::FillRequest&,
+                                                          const std::array<float, 3>& splitsHz);
     void followBackendRevisions();
     void followPanelState(bool sessionRestored);
     juce::String analysisStatusText() const;
