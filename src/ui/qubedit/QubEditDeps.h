@@ -122,6 +122,8 @@ public:
     /// Offers `fileName` in `folder`; `chosen` gets the chosen path, empty when the user cancels.
     virtual void choose(const std::string& folder, const std::string& fileName,
                         std::function<void(const std::string&)> chosen) = 0;
+    /// Whether the chooser's dialog has already asked the user before the path chosen replaces a file.
+    virtual bool asksBeforeReplacing() const = 0;
 };
 
 /// Told once of each save that succeeded: the owner follows the file, remembers its folder and forgets the snapshot

@@ -16,6 +16,11 @@ public:
         finish = std::move(onFinished);
     }
 
+    bool asksBeforeReplacing(ui::widgets::FileRequest::Kind kind) const override
+    {
+        return asksLikeTheDesktop && kind == ui::widgets::FileRequest::Kind::SaveFile;
+    }
+
     /// No files stand for Cancel. Throws when no dialog is open.
     void answer(const Chosen& files)
     {
@@ -26,6 +31,10 @@ public:
 
     /// The dialog that is open.
     std::optional<ui::widgets::FileRequest> request;
+
+    /// As the desktop's own save dialogs do, the user has been asked before a file is replaced; JUCE's own asks
+    /// nothing.
+    bool asksLikeTheDesktop = false;
 
 private:
     std::function<void(const Chosen&)> finish;

@@ -4,8 +4,8 @@
 #include "platform/ShippedData.h"
 #include "processor/midi/MidiProbe.h"
 #include "support/Results.h"
-#include "ui/qubedit/QubEditDeps.h"
 #include "ui/editor/StandaloneRig.h"
+#include "ui/qubedit/QubEditDeps.h"
 
 #include <juce_audio_formats/juce_audio_formats.h>
 
@@ -56,11 +56,13 @@ TEST_F(Standalone, ExportsTheDroppedSoundOnEveryHitInTheSourcesFormat)
         drop({tone});
         ASSERT_TRUE(comesToPlay(tone));
 
-        exportTo(scratch("first.wav"));
-        exportTo(scratch("second.wav"));
+        const auto first = scratch("first " + std::to_string(rate) + ".wav");
+        const auto second = scratch("second " + std::to_string(rate) + ".wav");
+        exportTo(first);
+        exportTo(second);
         EXPECT_EQ(notice(), "");
-        expectToneOnEveryHit(scratch("first.wav"), track, channels);
-        EXPECT_TRUE(bytesOf(scratch("first.wav")) == bytesOf(scratch("second.wav")));
+        expectToneOnEveryHit(first, track, channels);
+        EXPECT_TRUE(bytesOf(first) == bytesOf(second));
     }
 }
 
@@ -131,7 +133,8 @@ TEST_F(Standalone, ASetSavedDuringAnExportPlaysInEveryLaneAndSlotThatHoldItWhenT
     const auto& engine = processor->context().engine;
     const auto headCounts = [&] {
         const auto heads = [](const auto& instrument) { return instrument ? instrument->heads.headCount() : 0u; };
-        return std::tuple(heads(engine.laneInstrument(core::Lane::Snare)), heads(engine.laneInstrument(core::Lane::Kick)),
+        return std::tuple(heads(engine.laneInstrument(core::Lane::Snare)),
+                          heads(engine.laneInstrument(core::Lane::Kick)),
                           heads(engine.slotInstrument(core::Lane::Kick, 0)));
     };
     ASSERT_EQ(headCounts(), std::tuple(3u, 3u, 3u));
@@ -182,21 +185,34 @@ TEST_F(Standalone, CancellingKeepsThePreviousFileAndTheDestination)
     EXPECT_FALSE(processor->isSuspended());
 }
 
-TEST_F(Standalone, AsksBeforeAnAddedExtensionReplacesAFile)
+// JUCE's own dialog asks nothing; a desktop's has asked about the name as typed, not the one with the extension added.
+TEST_F(Standalone, AsksBeforeAnExportReplacesAFileUnlessTheDialogHasAsked)
 {
-    const auto source = writeRecording(scratchPath("take1.wav"), snareTrack(44100).mix, 44100, 1);
-    const auto original = bytesOf(source);
-    load(source);
+    load(writeRecording(scratchPath("take.wav"), snareTrack(44100).mix, 44100, 1));
+    const auto earlier = scratch("out.wav");
+    const auto exported = [&] { return bytesOf(earlier) != "an earlier export"; };
 
-    exportTo(scratch("take1"));
-    press("CANCEL");
-    awaitIdle();
-    EXPECT_TRUE(bytesOf(source) == original);
+    for (const auto& [desktopDialog, typed] :
+         {std::pair(false, "out.wav"), std::pair(false, "out"), std::pair(true, "out")}) {
+        earlier.replaceWithText("an earlier export");
+        choosers.asksLikeTheDesktop = desktopDialog;
+        exportTo(scratch(typed));
+        EXPECT_EQ(notice(), "Replace that file?: out.wav already exists in this folder.") << typed;
+        press("CANCEL");
+        awaitIdle();
+        EXPECT_FALSE(exported()) << typed;
 
-    exportTo(scratch("take1"));
-    press("REPLACE");
-    awaitIdle();
-    EXPECT_FALSE(bytesOf(source) == original);
+        exportTo(scratch(typed));
+        press("REPLACE");
+        awaitIdle();
+        EXPECT_TRUE(exported()) << typed;
+    }
+
+    earlier.replaceWithText("an earlier export");
+    choosers.asksLikeTheDesktop = true;
+    exportTo(earlier);
+    EXPECT_EQ(notice(), "");
+    EXPECT_TRUE(exported());
 }
 
 TEST_F(Standalone, WordsWhatItRefuses)
@@ -389,6 +405,7 @@ TEST_F(Standalone, ReplacementsStartOnTheirTransientsInBothAlignments)
         for (const auto& [mode, limitMs] : {std::pair(0.0f, phaseLimitMs), std::pair(1.0f, 0.5)}) {
             params::setValueNotifying(processor->context().parameters, alignment, mode);
             processor->timerCallback();
+            scratch("out.wav").deleteFile();
             exportTo(scratch("out.wav"));
             const auto output = core::readAudioFile(scratchPath("out.wav"))->toFloat();
             std::vector<float> left;

@@ -1,6 +1,6 @@
+#include "ui/widgets/services/FileChoosers.h"
 #include "support/MessageLoop.h"
 #include "support/PrivateHome.h"
-#include "ui/widgets/services/FileChoosers.h"
 
 #include <gtest/gtest.h>
 
@@ -58,6 +58,43 @@ TEST(NativeFileChoosers, TheAnswerComesOnceTheDialogHasGone)
     ASSERT_TRUE(test::pumpUntil([&] { return answered; }, 10'000));
 
     EXPECT_FALSE(dialogStillShown);
+    ASSERT_EQ(answer.size(), 1);
+    EXPECT_EQ(answer[0], chosen);
+}
+
+// JUCE's own question would open in a window of its own, which the user may never see: the caller asks instead.
+TEST(NativeFileChoosers, JucesOwnSaveDialogAnswersWithAFileThatExistsAndLeavesTheQuestionToTheCaller)
+{
+    test::PrivateHome home;
+    const auto chosen = juce::File(test::scratchPath("take.wav"));
+    ASSERT_TRUE(chosen.replaceWithText("an earlier export"));
+
+    NativeFileChoosers choosers(false);
+    EXPECT_FALSE(choosers.asksBeforeReplacing(FileRequest::Kind::SaveFile));
+    EXPECT_TRUE(NativeFileChoosers(true).asksBeforeReplacing(FileRequest::Kind::SaveFile));
+    EXPECT_FALSE(NativeFileChoosers(true).asksBeforeReplacing(FileRequest::Kind::OpenFile));
+
+    juce::Array<juce::File> answer;
+    bool answered = false;
+    choosers.choose({FileRequest::Kind::SaveFile, "Export", chosen, "*.wav"}, [&](const FileChoosers::Chosen& files) {
+        answered = true;
+        answer = files;
+    });
+    test::pumpPending();
+    auto* dialog = shownDialog();
+    ASSERT_NE(dialog, nullptr);
+    auto* browser = childOf<juce::FileBrowserComponent>(*dialog);
+    ASSERT_NE(browser, nullptr);
+    browser->setRoot(chosen.getParentDirectory());
+    browser->setFileName(chosen.getFileName());
+    auto* save = childOf<juce::TextButton>(*dialog, [](juce::TextButton& b) { return b.getButtonText() == "Save"; });
+    ASSERT_NE(save, nullptr);
+    save->triggerClick();
+    const bool came = test::pumpUntil([&] { return answered; }, 10'000);
+    juce::ModalComponentManager::getInstance()->cancelAllModalComponents();
+    test::pumpPending();
+
+    ASSERT_TRUE(came) << "the dialog waits on a question of its own";
     ASSERT_EQ(answer.size(), 1);
     EXPECT_EQ(answer[0], chosen);
 }

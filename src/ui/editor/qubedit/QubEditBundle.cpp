@@ -264,6 +264,11 @@ public:
         bundle.chooseSavePath(folder, fileName, std::move(chosen));
     }
 
+    bool asksBeforeReplacing() const override
+    {
+        return bundle.editor.choosers.asksBeforeReplacing(widgets::FileRequest::Kind::SaveFile);
+    }
+
     void followWritten(const qubedit::SetWritten& written) override
     {
         bundle.followWritten(lane, fullEditor, paths, written);

@@ -150,12 +150,14 @@ void StandaloneFiles::chooseStandaloneExportFile()
                            }));
 }
 
-// The dialog has warned only about the name as it was typed.
+// A desktop's dialog has asked only about the name as it was typed, and JUCE's own has asked nothing.
 void StandaloneFiles::confirmExport(const juce::File& chosen)
 {
     editor.shell.viewState.setValue(exportFolderKey, chosen.getParentDirectory().getFullPathName());
     const auto target = chosen.withFileExtension(".wav");
-    if (target != chosen && target.exists())
+    const bool askedAlready =
+        target == chosen && editor.choosers.asksBeforeReplacing(widgets::FileRequest::Kind::SaveFile);
+    if (target.exists() && !askedAlready)
         editor.notices.askBeforeReplacing(target, [this, target] { startExport(target); });
     else
         startExport(target);

@@ -167,7 +167,7 @@ void SaveFlow::finishSaveLocation(const std::string& chosen, std::function<void(
         return prompts.ask(OverlayPrompts::Look::Plain, "Save qub",
                            "That folder holds unsaved work. Choose a folder in your qub library.", {"OK"}, {});
     const std::string target = check.path;
-    confirmReplacing(target, [this, target, done](logic::Replacing replacing) {
+    const auto write = [this, target, done](logic::Replacing replacing) {
         const std::string key = snapshotKey(), previous = oldPath();
         const auto saved = view.saveToPath(target, replacing);
         if (saved) {
@@ -175,7 +175,8 @@ void SaveFlow::finishSaveLocation(const std::string& chosen, std::function<void(
             tellOwner(Told::SavedAs, true, previous, saved->path, key);
         }
         afterSave(saved, done);
-    });
+    };
+    confirmReplacing(target, write, chooserAskedAbout(chosen, target));
 }
 
 void SaveFlow::chooseSaveAsCopy(const std::string& name, std::function<void()> done)
@@ -195,7 +196,7 @@ void SaveFlow::finishSaveAsCopy(const std::string& chosen, std::function<void()>
     if (ownFolder)
         return prompts.ask(OverlayPrompts::Look::Plain, "Save qub",
                            "That folder is for Brontal's own files. Choose another folder.", {"OK"}, {});
-    confirmReplacing(target, [this, target, done](logic::Replacing replacing) {
+    const auto write = [this, target, done](logic::Replacing replacing) {
         const std::string key = snapshotKey(), previous = oldPath();
         const auto saved = view.saveAs(target, bundle.userQubsFolder, replacing);
         if (saved) {
@@ -204,14 +205,25 @@ void SaveFlow::finishSaveAsCopy(const std::string& chosen, std::function<void()>
             tellOwner(Told::Saved, true, previous, saved->path, key);
         }
         afterSave(saved, done);
-    });
+    };
+    confirmReplacing(target, write, chooserAskedAbout(chosen, target));
 }
 
-void SaveFlow::confirmReplacing(const std::string& target, std::function<void(logic::Replacing)> write)
+// A desktop's dialog has asked about the name as it was typed, and not about the one that the extension makes of it.
+bool SaveFlow::chooserAskedAbout(const std::string& chosen, const std::string& target) const
+{
+    return bundle.saveChooser != nullptr && bundle.saveChooser->asksBeforeReplacing() &&
+           logic::samePath(chosen, target);
+}
+
+void SaveFlow::confirmReplacing(const std::string& target, std::function<void(logic::Replacing)> write,
+                                bool askedAlready)
 {
     const juce::File file(core::utf8(target));
     if (target.empty() || !file.existsAsFile() || logic::samePath(target, view.currentPath()))
         return write(logic::Replacing::Refuse);
+    if (askedAlready)
+        return write(logic::Replacing::Agreed);
     prompts.ask(OverlayPrompts::Look::Question, "Replace that file?",
                 file.getFileName().toStdString() + " already exists in this folder.", {"Replace", "Cancel"},
                 whileAlive([write = std::move(write)](OverlayPrompts::Answer answer) {

@@ -53,8 +53,11 @@ private:
     void finishSaveLocation(const std::string& chosen, std::function<void()> done);
     void chooseSaveAsCopy(const std::string& name, std::function<void()> done);
     void finishSaveAsCopy(const std::string& chosen, std::function<void()> done);
-    /// Asks first when `target` is another file that exists; `write` gets the answer as the model takes it.
-    void confirmReplacing(const std::string& target, std::function<void(logic::Replacing)> write);
+    /// Asks first when `target` is another file that exists, unless the chooser `askedAlready`; `write` gets the answer
+    /// as the model takes it.
+    void confirmReplacing(const std::string& target, std::function<void(logic::Replacing)> write,
+                          bool askedAlready = false);
+    bool chooserAskedAbout(const std::string& chosen, const std::string& target) const;
     void afterSave(const fmt::Result<logic::SaveOutcome>& saved, const std::function<void()>& done);
     void showRoomMatchReport(const logic::SaveOutcome& outcome);
     std::string oldPath() const;

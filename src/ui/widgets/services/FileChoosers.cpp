@@ -5,7 +5,7 @@
 namespace bt6::ui::widgets {
 namespace {
 
-int browserFlags(FileRequest::Kind kind)
+int browserFlags(FileRequest::Kind kind, bool warnBeforeReplacing)
 {
     using Browser = juce::FileBrowserComponent;
     constexpr int openFile = Browser::openMode | Browser::canSelectFiles;
@@ -17,7 +17,7 @@ int browserFlags(FileRequest::Kind kind)
         return openFile | Browser::canSelectMultipleItems | Browser::canSelectDirectories;
     case FileRequest::Kind::OpenFolder: return Browser::openMode | Browser::canSelectDirectories;
     case FileRequest::Kind::SaveFile:
-        return Browser::saveMode | Browser::canSelectFiles | Browser::warnAboutOverwriting;
+        return Browser::saveMode | Browser::canSelectFiles | (warnBeforeReplacing ? Browser::warnAboutOverwriting : 0);
     }
     return openFile;
 }
@@ -41,23 +41,35 @@ void repaintAllWindows()
 
 } // namespace
 
+NativeFileChoosers::NativeFileChoosers(bool desktopDialogs) : desktopHasDialogs(desktopDialogs) {}
+
+// The desktop's dialogs pick files or folders, never both at once; JUCE's own can.
+bool NativeFileChoosers::showsDesktopDialog(FileRequest::Kind kind) const
+{
+    return desktopHasDialogs && kind != FileRequest::Kind::OpenFilesOrFolders;
+}
+
+bool NativeFileChoosers::asksBeforeReplacing(FileRequest::Kind kind) const
+{
+    return kind == FileRequest::Kind::SaveFile && showsDesktopDialog(kind);
+}
+
 void NativeFileChoosers::choose(const FileRequest& request, std::function<void(const Chosen&)> onFinished)
 {
-    // The desktop's dialogs pick files or folders, never both at once; JUCE's own can.
-    const bool native = request.kind != FileRequest::Kind::OpenFilesOrFolders;
-    dialog = std::make_unique<juce::FileChooser>(request.title, request.start, request.patterns, native, false,
-                                                 editorInUse());
+    dialog = std::make_unique<juce::FileChooser>(request.title, request.start, request.patterns,
+                                                 showsDesktopDialog(request.kind), false, editorInUse());
+    const int flags = browserFlags(request.kind, asksBeforeReplacing(request.kind));
     // JUCE's own dialog is still on screen while it reports, and a question that the answer asks would be drawn inside
     // it: the answer comes once the dialog has gone.
-    dialog->launchAsync(browserFlags(request.kind), [this, finish = std::move(onFinished),
-                                                     asked = ++requests](const juce::FileChooser& closed) {
-        lifetime.post([this, finish, asked, chosen = closed.getResults()] {
-            if (asked != requests)
-                return;
-            repaintAllWindows();
-            finish(chosen);
-        });
-    });
+    dialog->launchAsync(flags,
+                        [this, finish = std::move(onFinished), asked = ++requests](const juce::FileChooser& closed) {
+                            lifetime.post([this, finish, asked, chosen = closed.getResults()] {
+                                if (asked != requests)
+                                    return;
+                                repaintAllWindows();
+                                finish(chosen);
+                            });
+                        });
 }
 
 } // namespace bt6::ui::widgets

@@ -15,7 +15,7 @@ struct FileRequest {
         OpenFiles,
         OpenFilesOrFolders,
         OpenFolder,
-        SaveFile, ///< Warns before overwriting.
+        SaveFile, ///< Warns before overwriting, in the desktop's own dialog; see `asksBeforeReplacing`.
     };
 
     Kind kind = Kind::OpenFile;
@@ -35,14 +35,26 @@ public:
     /// Returns at once. `onFinished` runs later on the message thread, unless a newer request replaces this one or
     /// the choosers are destroyed first.
     virtual void choose(const FileRequest&, std::function<void(const Chosen&)> onFinished) = 0;
+
+    /// Whether the dialog of this kind has already asked the user before the file chosen replaces one that exists.
+    /// When it has not, the caller asks with its own notice.
+    virtual bool asksBeforeReplacing(FileRequest::Kind) const = 0;
 };
 
-/// Shows the system's dialogs.
+/// Shows the desktop's dialogs where it has them, JUCE's own otherwise. JUCE's own never asks about replacing a file:
+/// its question opens in a window of its own, which the user may never see.
 class NativeFileChoosers final : public FileChoosers {
 public:
+    /// `desktopDialogs`: whether a program that shows the desktop's file dialogs is installed.
+    explicit NativeFileChoosers(bool desktopDialogs = juce::FileChooser::isPlatformDialogAvailable());
+
     void choose(const FileRequest&, std::function<void(const Chosen&)> onFinished) override;
+    bool asksBeforeReplacing(FileRequest::Kind) const override;
 
 private:
+    bool showsDesktopDialog(FileRequest::Kind) const;
+
+    const bool desktopHasDialogs;
     core::Lifetime lifetime;
     unsigned requests = 0;
     std::unique_ptr<juce::FileChooser> dialog;

@@ -35,12 +35,14 @@ struct Saving : testing::Test {
             test.chooserAnswers.erase(test.chooserAnswers.begin());
             chosen(answer);
         }
+        bool asksBeforeReplacing() const override { return test.chooserAsks; }
         void followWritten(const SetWritten& written) override { test.saved.push_back(written.path); }
     };
 
     std::string folder = std::filesystem::path(scratchPath("User Qubs/x")).parent_path().string();
     std::string other = folder + "/Snare edit.qub";
     std::vector<std::string> chooserAnswers;
+    bool chooserAsks = false; ///< as the desktop's own dialog does before a chosen file replaces another
     std::vector<std::string> saved;
     std::string unsavedFolder;
     std::vector<std::string> shared;
@@ -129,9 +131,32 @@ TEST_F(Saving, ANameForASetWithAFileOfItsOwnIsCheckedWhereTheSetWillGo)
     EXPECT_TRUE(saved.empty());
 }
 
+TEST_F(Saving, AChosenSetIsAskedAboutOnceWhicheverDialogChoseIt)
+{
+    open(true);
+    chooserAnswers = {other};
+    editor->doSave({});
+    pumpPending();
+    auto* question = openMessageBox();
+    ASSERT_NE(question, nullptr) << "JUCE's own dialog has asked nothing";
+    EXPECT_EQ(question->getName(), "Replace that file?");
+    answerMessageBox("Cancel");
+    EXPECT_EQ(contentsOf(other), "another set");
+
+    chooserAsks = true;
+    chooserAnswers = {other};
+    editor->doSave({});
+    pumpPending();
+    EXPECT_EQ(openMessageBox(), nullptr);
+    EXPECT_THAT(saved, ElementsAre(other));
+    EXPECT_NE(contentsOf(other), "another set");
+}
+
 TEST_F(Saving, AChosenPathThatGetsItsExtensionLaterAsksToo)
 {
     open(true);
+    // Even the desktop's dialog asked only about the name without its extension.
+    chooserAsks = true;
     chooserAnswers = {folder + "/Snare edit", folder + "/Snare edit"};
     editor->doSave({});
     pumpPending();
