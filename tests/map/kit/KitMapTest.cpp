@@ -263,6 +263,31 @@ TEST(KitMap, ItsEditsOutlastAShortPatchOfOtherAudioHeardInDrumMode)
     }
 }
 
+// A session saved in Kit mode and opened again: the same track is heard, so the map keeps its hits and the edit.
+TEST(KitMap, AReloadedSessionHearsItsOwnTrackAndKeepsTheMapsEdits)
+{
+    const auto wanted = trackOf(snare, {10000, 30011, 49345, 70007, 91003}, std::ssize(snareTrack));
+    KitSessionRig saved;
+    saved.load(snare);
+    saved.playStem(snareTrack);
+    saved.playStem(snareTrack);
+    saved.session.edits.moveHitEdit(saved.lane, saved.positions()[2], -3000);
+    saved.playStem(snareTrack);
+
+    KitSessionRig rig;
+    rig.load(snare);
+    ASSERT_TRUE(rig.session.applyStateBlock(saved.session.buildHmapChunk()));
+    rig.session.rebuildMap();
+    const auto mapped = rig.positions();
+    ASSERT_EQ(mapped, saved.positions());
+    ASSERT_FALSE(rig.analysed().empty() || rig.store.fingerprint.blocks.empty()) << "checked against its own track";
+    for (int play = 0; play < 2; ++play) {
+        EXPECT_LT(errorDb(rig.playStem(snareTrack), rig.delayedByLatency(wanted)), -30.0) << play;
+        EXPECT_FALSE(rig.traced("D 0x0304")) << play;
+        EXPECT_EQ(rig.positions(), mapped) << play;
+    }
+}
+
 map::LaneResults seededResults(core::SerialRing& ring, int lane)
 {
     map::LaneResults results;
