@@ -288,6 +288,23 @@ TEST(KitMap, AReloadedSessionHearsItsOwnTrackAndKeepsTheMapsEdits)
     }
 }
 
+// A host that now and then starts the song some frames late hands over the same take: the kit map is kept whole.
+TEST(KitMap, ATakeHeardAFewFramesLateKeepsTheMapsHits)
+{
+    for (const int shift : {16, 64, 256}) {
+        KitSessionRig rig;
+        rig.load(snare);
+        rig.playStem(snareTrack);
+        rig.playStem(snareTrack);
+        const auto mapped = rig.positions();
+        Signal shifted(std::size_t(shift), 0.0f);
+        shifted.insert(shifted.end(), snareTrack.begin(), snareTrack.end() - shift);
+        rig.playStem(shifted);
+        EXPECT_FALSE(rig.traced("D 0x0304")) << shift;
+        EXPECT_EQ(rig.positions(), mapped) << shift;
+    }
+}
+
 map::LaneResults seededResults(core::SerialRing& ring, int lane)
 {
     map::LaneResults results;
