@@ -161,6 +161,150 @@ TEST(KitMap, AHitHeardOverTheMapComesInWithItsPitchWhereTheAudioProvesToHaveChan
     EXPECT_EQ(rig.store.kitMap.findHitAt(rig.lane, 20000)->openness, 150.0f);
 }
 
+// A few blocks of other audio, as a punched-in noise leaves, end as soon as the track is heard again: the user's edit
+// of a stroke after them plays on that play and the next, wherever the patch falls before it.
+TEST(KitMap, AShortPatchOfOtherAudioLeavesTheMapsEditsInForceAfterIt)
+{
+    const auto wanted = trackOf(snare, {10000, 30011, 49345, 70007, 91003}, std::ssize(snareTrack));
+    for (const std::int64_t patchAt : {15000, 36000, 44000}) {
+        auto patched = snareTrack;
+        mixInto(patched, noise(4000, 7), patchAt, 0.5f);
+        KitSessionRig rig;
+        rig.load(snare);
+        rig.playStem(snareTrack);
+        rig.playStem(snareTrack);
+        ASSERT_EQ(rig.positions().size(), snareOnsets.size());
+        rig.session.edits.moveHitEdit(rig.lane, rig.positions()[2], -3000);
+
+        const auto heard = rig.playStem(patched);
+        EXPECT_TRUE(rig.traced("D 0x0304")) << patchAt << " heard as other audio";
+        const auto after = rig.delayedByLatency(wanted);
+        const auto from = std::size_t(46000 + rig.engine->latency());
+        EXPECT_LT(errorDb(std::span(heard).subspan(from), std::span(after).subspan(from)), -30.0) << patchAt;
+        EXPECT_LT(errorDb(rig.playStem(snareTrack), after), -30.0) << patchAt << " the next play";
+        EXPECT_EQ(rig.store.kitMap.edits.size(), 1u) << patchAt;
+    }
+}
+
+// The host starts the song in the middle, even in a stroke, or loops a bar: the audio is the one the kit map was made
+// from, so the map keeps its hits and the user's edit.
+TEST(KitMap, ASongStartedMidWayOrLoopedKeepsTheMapsHitsAndEdits)
+{
+    const auto wanted = trackOf(snare, {10000, 30011, 49345, 70007, 91003}, std::ssize(snareTrack));
+    struct Case {
+        std::int64_t start, loopStart, loopEnd;
+    };
+    for (const auto [start, loopStart, loopEnd] : {Case{40000, 0, 0}, Case{30100, 0, 0}, Case{52100, 0, 0},
+                                                   Case{20000, 25000, 60000}, Case{47000, 45000, 80000}}) {
+        KitSessionRig rig;
+        rig.load(snare);
+        rig.playStem(snareTrack);
+        rig.playStem(snareTrack);
+        const auto mapped = rig.positions();
+        rig.session.edits.moveHitEdit(rig.lane, mapped[2], -3000);
+        rig.playStem(snareTrack);
+
+        rig.transport = {.playing = true, .positionValid = true, .position = start};
+        if (loopEnd > 0) {
+            rig.transport.loopStart = loopStart;
+            rig.transport.loopEnd = loopEnd;
+            rig.transport.loopActive = rig.transport.hostLooping = true;
+        }
+        for (int block = 0; block < 600; ++block) {
+            const auto at = rig.transport.position;
+            if (at + rig.blockSize > std::ssize(snareTrack))
+                break;
+            const auto input = part(snareTrack, at, rig.blockSize);
+            auto inputs = engine::LaneInputSet::forSingleLane({input, input}, rig.lane);
+            inputs.rangeMode = true;
+            rig.renderBlock(inputs);
+            rig.tickAt(at);
+        }
+        rig.stop();
+        EXPECT_FALSE(rig.traced("D 0x0304")) << start;
+        EXPECT_EQ(rig.positions(), mapped) << start;
+        EXPECT_EQ(rig.store.kitMap.edits.size(), 1u);
+        // A loop stopped in a stroke lets it ring into the next play's first block.
+        const auto heard = rig.playStem(snareTrack), expected = rig.delayedByLatency(wanted);
+        EXPECT_LT(errorDb(std::span(heard).subspan(4000), std::span(expected).subspan(4000)), -30.0) << start;
+        EXPECT_EQ(sampleStarts(rig), (Positions{10000, 30011, 49345, 70007, 91003})) << start;
+        EXPECT_EQ(rig.positions(), mapped) << start;
+    }
+}
+
+// Drum mode plays with the kit map kept aside: a short patch of other audio there leaves the kit map's edit in force
+// once Kit mode plays the track again.
+TEST(KitMap, ItsEditsOutlastAShortPatchOfOtherAudioHeardInDrumMode)
+{
+    const auto wanted = trackOf(snare, {10000, 30011, 49345, 70007, 91003}, std::ssize(snareTrack));
+    for (const std::int64_t patchAt : {15000, 44000}) {
+        auto patched = snareTrack;
+        mixInto(patched, noise(4000, 7), patchAt, 0.5f);
+        KitSessionRig rig;
+        rig.load(snare);
+        rig.playStem(snareTrack);
+        rig.playStem(snareTrack);
+        rig.session.edits.moveHitEdit(rig.lane, rig.positions()[2], -3000);
+
+        const auto setMode = [&](params::InputMode mode) {
+            rig.engine->laneBank().mode = mode;
+            rig.set("input.mode", static_cast<float>(mode));
+            rig.session.setKitMode(mode == params::InputMode::Kit);
+            rig.session.setLiveCaptureEligible(mode != params::InputMode::Kit);
+        };
+        setMode(params::InputMode::Drum);
+        rig.play(snareTrack);
+        rig.play(patched);
+        EXPECT_TRUE(rig.traced("D 0x0304")) << patchAt;
+        setMode(params::InputMode::Kit);
+        rig.playStem(snareTrack);
+        EXPECT_LT(errorDb(rig.playStem(snareTrack), rig.delayedByLatency(wanted)), -30.0) << patchAt;
+        EXPECT_EQ(sampleStarts(rig), (Positions{10000, 30011, 49345, 70007, 91003})) << patchAt;
+    }
+}
+
+// A session saved in Kit mode and opened again: the same track is heard, so the map keeps its hits and the edit.
+TEST(KitMap, AReloadedSessionHearsItsOwnTrackAndKeepsTheMapsEdits)
+{
+    const auto wanted = trackOf(snare, {10000, 30011, 49345, 70007, 91003}, std::ssize(snareTrack));
+    KitSessionRig saved;
+    saved.load(snare);
+    saved.playStem(snareTrack);
+    saved.playStem(snareTrack);
+    saved.session.edits.moveHitEdit(saved.lane, saved.positions()[2], -3000);
+    saved.playStem(snareTrack);
+
+    KitSessionRig rig;
+    rig.load(snare);
+    ASSERT_TRUE(rig.session.applyStateBlock(saved.session.buildHmapChunk()));
+    rig.session.rebuildMap();
+    const auto mapped = rig.positions();
+    ASSERT_EQ(mapped, saved.positions());
+    ASSERT_FALSE(rig.analysed().empty() || rig.store.fingerprint.blocks.empty()) << "checked against its own track";
+    for (int play = 0; play < 2; ++play) {
+        EXPECT_LT(errorDb(rig.playStem(snareTrack), rig.delayedByLatency(wanted)), -30.0) << play;
+        EXPECT_FALSE(rig.traced("D 0x0304")) << play;
+        EXPECT_EQ(rig.positions(), mapped) << play;
+    }
+}
+
+// A host that now and then starts the song some frames late hands over the same take: the kit map is kept whole.
+TEST(KitMap, ATakeHeardAFewFramesLateKeepsTheMapsHits)
+{
+    for (const int shift : {16, 64, 256}) {
+        KitSessionRig rig;
+        rig.load(snare);
+        rig.playStem(snareTrack);
+        rig.playStem(snareTrack);
+        const auto mapped = rig.positions();
+        Signal shifted(std::size_t(shift), 0.0f);
+        shifted.insert(shifted.end(), snareTrack.begin(), snareTrack.end() - shift);
+        rig.playStem(shifted);
+        EXPECT_FALSE(rig.traced("D 0x0304")) << shift;
+        EXPECT_EQ(rig.positions(), mapped) << shift;
+    }
+}
+
 map::LaneResults seededResults(core::SerialRing& ring, int lane)
 {
     map::LaneResults results;
