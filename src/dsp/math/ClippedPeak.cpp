@@ -11,9 +11,9 @@ namespace {
 /// As many samples in a row held at the peak: a clipped top, not a waveform that happens to turn there.
 constexpr int leastClippedRun = 3;
 
-/// 3 dB: how far at least a clipped top stood over the flat. A slope read beside a clipped top, on a stroke's noisy
-/// attack, reads its height short as often as not; a lightly clipped take loses about this much.
-constexpr float leastRestoredGain = 1.412538f;
+/// 2 dB: how far at least a clipped top stood over the flat. A slope read beside a clipped top, on a stroke's noisy
+/// attack, reads its height short as often as not.
+constexpr float leastRestoredGain = 1.258925f;
 
 /// 12 dB: no reading from the slopes raises a flattened top further.
 constexpr float mostRestoredGain = 3.98107f;
@@ -56,8 +56,8 @@ float peakBeforeClipping(std::span<const float> samples, std::int64_t begin, std
             continue;
         }
         std::int64_t last = i;
-        while (last + 1 < std::ssize(samples) && samples[static_cast<std::size_t>(last + 1)] ==
-                                                     samples[static_cast<std::size_t>(i)])
+        while (last + 1 < std::ssize(samples) &&
+               samples[static_cast<std::size_t>(last + 1)] == samples[static_cast<std::size_t>(i)])
             ++last;
         if (last - i + 1 >= leastClippedRun)
             peak = std::max(peak, restoredTop(samples, i, last, top));

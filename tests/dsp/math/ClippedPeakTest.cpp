@@ -31,7 +31,7 @@ std::vector<float> clippedAtFullScale(std::vector<float> samples)
     return samples;
 }
 
-TEST(ClippedPeak, ReadsAFlattenedTopFromTheSlopesAroundItAndAtLeast3DbOverIt)
+TEST(ClippedPeak, ReadsAFlattenedTopFromTheSlopesAroundItAndAtLeast2DbOverIt)
 {
     // Over 1 to 6 dB of clipping, the low and high tones of drums.
     for (float hz : {60.0f, 200.0f, 900.0f})
@@ -39,7 +39,7 @@ TEST(ClippedPeak, ReadsAFlattenedTopFromTheSlopesAroundItAndAtLeast3DbOverIt)
             const auto played = tone(hz, 1.0f);
             const auto hot = tone(hz, dbToGain(overDb) / peakAbs(played));
             const float readDb = gainToDb(peakBeforeClipping(clippedAtFullScale(hot), 0, std::ssize(hot)), -120.0f);
-            EXPECT_NEAR(readDb, std::max(overDb, 3.0f), 1.0f) << hz << " Hz, " << overDb << " dB";
+            EXPECT_NEAR(readDb, std::max(overDb, 2.0f), 1.0f) << hz << " Hz, " << overDb << " dB";
         }
 }
 

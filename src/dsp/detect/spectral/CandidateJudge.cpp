@@ -29,8 +29,9 @@ int zeroCrossings(std::span<const float> samples) noexcept
     return count;
 }
 
-/// The candidate's level: the window's peak from its onset on, as it stood before any clipping. A stroke that begins in the unsearched end, after the
-/// candidate's own sound, is the next candidate's, and the search could not have placed the onset on it.
+/// The candidate's level: the window's peak from its onset on, as it stood before any clipping. A stroke that begins in
+/// the unsearched end, after the candidate's own sound, is the next candidate's, and the search could not have placed
+/// the onset on it.
 float peakAfterOnset(std::span<const float> window, int onset) noexcept
 {
     const float peak = peakBeforeClipping(window, onset, std::ssize(window));
