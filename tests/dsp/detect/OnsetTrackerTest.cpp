@@ -266,6 +266,36 @@ TEST(OnsetTracker, FindsTheSameHitsAtAnyRecordingLevel)
     }
 }
 
+TEST(OnsetTracker, AHotTakeClippedAtFullScaleGivesTheHitsOfTheSameTakeRecordedLower)
+{
+    // A snare part with kick bleed 21 dB under its strokes, under the floor that follows the part; then raised until
+    // clipping at full scale takes 3 to 8 dB off the strokes and nothing off the bleed.
+    constexpr float bleedDepthDb = 21.0f;
+    const auto strokes = drums::pulse({.drum = Drum::Snare, .force = 0.8f}, 8, 0.45);
+    const auto bleeds = drums::pulse({.drum = Drum::Kick, .force = 0.8f}, 8, 0.45, 0.47);
+    const float bleedGain = dbToGain(-bleedDepthDb) * peakAbs(drums::renderTrack(strokes, 44100.0, 4.0).mix) /
+                            peakAbs(drums::renderTrack(bleeds, 44100.0, 4.0).mix);
+    auto notes = strokes;
+    for (auto bleed : bleeds) {
+        bleed.gain = bleedGain;
+        notes.push_back(bleed);
+    }
+    std::ranges::sort(notes, {}, &drums::Note::seconds);
+    const auto track = drums::renderTrack(notes, 44100.0, 4.0);
+    const auto unclipped = onsetsOf(runTracker(fullTracker(44100.0, defaultThreshold), track.mix).accepted);
+    ASSERT_EQ(unclipped.size(), strokes.size());
+
+    for (const float clippedDb : {3.0f, 5.0f, 8.0f}) {
+        auto hot = test::recordedAt(track.mix, gainToDb(1.0f / peakAbs(track.mix), silenceDb) + clippedDb);
+        for (float& sample : hot)
+            sample = std::clamp(sample, -1.0f, 1.0f);
+        const auto clipped = onsetsOf(runTracker(fullTracker(44100.0, defaultThreshold), hot).accepted);
+        ASSERT_EQ(clipped.size(), unclipped.size()) << clippedDb << " dB clipped";
+        for (std::size_t i = 0; i < unclipped.size(); ++i)
+            EXPECT_NEAR(clipped[i], unclipped[i], 1) << clippedDb << " dB clipped, stroke " << i;
+    }
+}
+
 TEST(OnsetTracker, BleedSoonAfterALanesSoftOpeningStrokesIsNoStrokeOfIt)
 {
     // The lane opens with four strokes that swell to a force of 0.55; 0.4 s after the last, another drum's bleed comes

@@ -1,6 +1,7 @@
 #include "dsp/detect/spectral/CandidateJudge.h"
 
 #include "dsp/detect/OnsetSearch.h"
+#include "dsp/math/ClippedPeak.h"
 #include "dsp/math/Levels.h"
 #include "dsp/math/Rounding.h"
 
@@ -28,15 +29,16 @@ int zeroCrossings(std::span<const float> samples) noexcept
     return count;
 }
 
-/// The candidate's level: the window's peak from its onset on. A stroke that begins in the unsearched end, after the
-/// candidate's own sound, is the next candidate's, and the search could not have placed the onset on it.
+/// The candidate's level: the window's peak from its onset on, as it stood before any clipping. A stroke that begins in
+/// the unsearched end, after the candidate's own sound, is the next candidate's, and the search could not have placed
+/// the onset on it.
 float peakAfterOnset(std::span<const float> window, int onset) noexcept
 {
-    const float peak = peakAbsFrom(window, onset);
+    const float peak = peakBeforeClipping(window, onset, std::ssize(window));
     const auto searched = std::min<std::int64_t>(searchEnd, std::ssize(window));
     if (onset >= searched)
         return peak;
-    const float searchedPeak = peakAbsIn(window, onset, searched);
+    const float searchedPeak = peakBeforeClipping(window, onset, searched);
     return peak > tailStrokeRatio * searchedPeak ? searchedPeak : peak;
 }
 
