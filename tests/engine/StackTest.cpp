@@ -337,5 +337,48 @@ TEST(Zones, ASwellingTomIsReportedWithItsSoundAtAnyBlockSize)
         EXPECT_EQ(notes(framesPerBlock), expected) << framesPerBlock;
 }
 
+/// The sample, sounding `leadSeconds` into its file.
+Signal withLead(Signal sample, double leadSeconds)
+{
+    sample.insert(sample.begin(), static_cast<std::size_t>(leadSeconds * 44100), 0.0f);
+    return sample;
+}
+
+// Samples that sound 60 ms into their files start that much before the strokes that they play for. Each stroke's
+// openness is still rated on its own sound, not on the quiet before it: the closed strokes are rated closed and the
+// open ones are not, at any block size.
+TEST(Zones, AHiHatStrokeIsRatedOnItsOwnSoundWhenTheSampleSoundsLateInItsFile)
+{
+    const std::vector<std::int64_t> openStrokes{11025, 99225}, closedStrokes{55125, 143325};
+    Signal input(187425);
+    for (const auto onset : openStrokes)
+        mixInto(input, recordedHat("Open-Med"), onset, 0.45f);
+    for (const auto onset : closedStrokes)
+        mixInto(input, recordedHat("Closed-Hard"), onset, 0.45f);
+    const auto near = [](const std::vector<std::int64_t>& onsets, std::int64_t frame) {
+        return std::ranges::any_of(onsets, [&](std::int64_t onset) { return std::abs(frame - onset) < 4410; });
+    };
+
+    for (const int framesPerBlock : {64, 512, 2048}) {
+        EngineRig rig(44100, framesPerBlock);
+        rig.lane = core::Lane::Hat;
+        rig.engine->exchangeLaneInstrument(
+            rig.lane, articulatedPings(rig, {withLead(ping(500.0), 0.06), withLead(ping(900.0), 0.06),
+                                             withLead(ping(1400.0), 0.06)}));
+        route(rig, hatRouting);
+        rig.render(input);
+        int closedRated = 0;
+        for (const auto& hit : rig.played) {
+            if (near(closedStrokes, hit.frame)) {
+                EXPECT_LT(hit.zoneValue, hatRouting.splits[0]) << framesPerBlock << " " << hit.frame;
+                ++closedRated;
+            } else if (near(openStrokes, hit.frame)) {
+                EXPECT_GE(hit.zoneValue, hatRouting.splits[0]) << framesPerBlock << " " << hit.frame;
+            }
+        }
+        EXPECT_EQ(closedRated, 2) << framesPerBlock;
+    }
+}
+
 } // namespace
 } // namespace bt6::test

@@ -144,20 +144,22 @@ void ArticulationClassifier::classifyLane(int lane, const ScanBlock& block) noex
         }
         if (hit.windowPos < 0)
             hit.windowPos = history.findAttack(hit.hitPos);
-        hit.windowPos = windowStart(lane, hit.windowPos, hit.playPos);
+        hit.windowPos = windowStart(lane, hit, hit.windowPos);
         return measureHitFeature(lane, hit.windowPos, true);
     });
 }
 
 /// An attack found where a slow stroke reaches half its peak may lie so far after the stroke that its window would
 /// end after the hit starts, and the hit would be measured on what the host's blocks had brought by then. Where the
-/// lane looks ahead a whole window, the window instead ends where the hit starts: it has come by then at any block
-/// size, and the hit plays and is reported at its stroke with the zone that it measures.
-std::int64_t ArticulationClassifier::windowStart(int lane, std::int64_t attack, std::int64_t start) noexcept
+/// lane looks ahead a whole window past the stroke, the window instead ends where the hit starts: it has come by then
+/// at any block size, and the hit plays and is reported at its stroke with the zone that it measures. A sample that
+/// sounds some way into its file starts that much before its stroke's sound; the window's end moves with it only as
+/// long as its start stays on the stroke, not on the silence or the ring before it.
+std::int64_t ArticulationClassifier::windowStart(int lane, const HitRecord& hit, std::int64_t attack) noexcept
 {
     const auto& grid = historyOf(lane).grid();
-    const auto latest = grid.fromAnalysis(grid.toAnalysis(start) - windowFor(lane));
-    const bool aheadHoldsWindow = start - latest <= allLanes[lane].chain.scheduler.lookahead;
+    const auto latest = grid.fromAnalysis(grid.toAnalysis(hit.playPos) - windowFor(lane));
+    const bool aheadHoldsWindow = hit.playPos + hit.sampleOnset - latest <= allLanes[lane].chain.scheduler.lookahead;
     return aheadHoldsWindow ? std::min(attack, latest) : attack;
 }
 
