@@ -133,8 +133,8 @@ public:
     static bool ringIsNoiseInNoisyLane(const Evidence& candidate) noexcept;
     /// Whether what the candidate adds is unlike what every one of the lane's last strokes added (`leastLikeness`), or
     /// lies further from them than they lie from each other while adding far less in the lowest band
-    /// (`lowestBandShortOfHigherDrum`), or, in a snare's lane (rings of noise, half its strokes' energy from 400 Hz
-    /// up), adds from 2.5 kHz up far less than its strokes do (`leastStickShare`).
+    /// (`lowestBandShortOfHigherDrum`), or, in a snare's or a hi-hat's lane (rings of noise, half its strokes' energy
+    /// from 400 Hz up), adds from 2.5 kHz up far less than its strokes do (`leastStickShare`).
     static bool addsUnlikeLane(const Evidence& candidate) noexcept
     {
         return candidate.likeness >= 0.0f &&
