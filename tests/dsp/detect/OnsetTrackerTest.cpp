@@ -1048,7 +1048,8 @@ TEST(OnsetTracker, AnotherDrumsBleedAsLoudAsTheLanesSoftStrokesIsNoStrokeOfIt)
     // A close microphone on a small kit hears the other drums 16 dB under its own strokes, as loud as its soft ones:
     // level cannot part them, where each adds its energy can. A kick's microphone hears the hi-hat between its kicks, a
     // snare's the hat's stick between its backbeats and ghost notes, and a kick's the snare's backbeats, which share
-    // its 150 Hz band but add far less at 60 Hz. Levels are of each sound's peak.
+    // its 150 Hz band but add far less at 60 Hz; a snare's microphone hears the kick, which brings next to nothing of
+    // the stick's attack and the wires. Levels are of each sound's peak.
     struct Case {
         const char* stroke;
         const char* softStroke; ///< played after each stroke
@@ -1057,19 +1058,28 @@ TEST(OnsetTracker, AnotherDrumsBleedAsLoudAsTheLanesSoftStrokesIsNoStrokeOfIt)
         float bleedDb;
         /// A snare's bleed is told from a kick by how alike the kicks are to each other, known once four are heard.
         int firstBleedBar = 0;
+        const char* kit = "GMRockKit";
     };
     const Case cases[]{{"Kick-Hard", "Kick-Soft", -12.0f, "HatClosed-Hard", -16.0f},
                        {"Kick-Hard", "Kick-Softest", -12.0f, "HatOpen-Hard", -16.0f},
                        {"Snare-Hard", "Snare-Softest", -12.0f, "HatClosed-Hard", -16.0f},
                        {"Kick-Hard", "Kick-Med", -12.0f, "Snare-Hard", -18.0f, 2},
-                       {"Kick-Hardest", "Kick-Hard", -12.0f, "Snare-Med", -16.0f, 2}};
+                       {"Kick-Hardest", "Kick-Hard", -12.0f, "Snare-Med", -16.0f, 2},
+                       {"sd_08.flac", "sd_02.flac", -12.0f, "bd_04.flac", -16.0f, 0, "Millo_MultiLayered3"}};
     constexpr double rate = 44100.0;
     constexpr int bars = 8;
     constexpr double barSeconds = 1.25;
-    for (const auto& [strokeName, softName, softDb, bleedName, bleedDb, firstBleedBar] : cases) {
+    for (const auto& [strokeName, softName, softDb, bleedName, bleedDb, firstBleedBar, kit] : cases) {
+        const auto recorded = [kit](const char* name) {
+            const std::string folder = std::string("/usr/share/hydrogen/data/drumkits/") + kit + "/";
+            const std::string file = name;
+            return test::valueOf(
+                       core::readAudioFile(folder + (file.find('.') != std::string::npos ? file : file + ".wav")))
+                .toFloat();
+        };
         auto track = test::noise(static_cast<int>((bars + 1) * barSeconds * rate), 1, 1e-4f);
         std::vector<std::int64_t> played;
-        const auto stroke = recordedTom(strokeName);
+        const auto stroke = recorded(strokeName);
         const float strokePeak = peakAbs(stroke);
         const auto addAt = [&](const std::vector<float>& sound, double atSeconds, float underStrokeDb) {
             const float gain = dbToGain(underStrokeDb) * strokePeak / peakAbs(sound);
@@ -1078,8 +1088,8 @@ TEST(OnsetTracker, AnotherDrumsBleedAsLoudAsTheLanesSoftStrokesIsNoStrokeOfIt)
                 track[at + j] += gain * sound[j];
             return static_cast<std::int64_t>(at) + detect::findOnsetStart(sound);
         };
-        const auto soft = recordedTom(softName);
-        const auto bleed = recordedTom(bleedName);
+        const auto soft = recorded(softName);
+        const auto bleed = recorded(bleedName);
         for (int bar = 0; bar < bars; ++bar) {
             const double at = 0.25 + bar * barSeconds;
             played.push_back(addAt(stroke, at, 0.0f));
@@ -1089,7 +1099,8 @@ TEST(OnsetTracker, AnotherDrumsBleedAsLoudAsTheLanesSoftStrokesIsNoStrokeOfIt)
             addAt(bleed, at + 0.31, bleedDb);
             addAt(bleed, at + 0.94, bleedDb);
         }
-        const auto what = std::string(strokeName) + " and " + softName + " with " + bleedName + " bleeding in";
+        const auto what =
+            std::string(kit) + ": " + strokeName + " and " + softName + " with " + bleedName + " bleeding in";
         const auto onsets = onsetsOf(runTracker(fullTracker(rate, defaultThreshold), track).accepted);
         EXPECT_EQ(onsets.size(), played.size()) << what;
         if (onsets.size() != played.size())

@@ -16,24 +16,26 @@ namespace bt6::dsp {
 /// that hit's tail, or for another drum's bleed on it, unless the lane's strokes bring a stick's attack and it stands
 /// 3.5 dB over what the lane's last stroke would itself sound by then (`StrokeEnvelope`), adding higher up much of what
 /// the lane's strokes add there, or it stands within 12 dB of the lane's level and strikes a ring of tone anew, with
-/// what the ring's own past does not foretell (`RingForecast`). A ring of noise, a cymbal's or a snare's, is the exception: its peaks stand far above
-/// its energy and hide a stroke that the energy shows. A ring of tone swells as its modes beat: what rises less than
-/// 1 dB over it and is far sharper for its level than the drum's own strokes is such a swell. Another drum's bleed on
-/// the ring may rise a little over it, but it adds nothing in this drum's own band; a kick's bleed, or the ring's
-/// lowest modes swelling, that hardly lifts the ring's peak adds only low down, below where the lane's strokes add
-/// their share (`StrokeBands::upperShare`), and one that lifts it by less than 6 dB adds less still up high. And what
-/// follows a stroke of the lane but does not rise over what that stroke's ring would have decayed to, in the lane's own
-/// bands, is the ring fading, or another drum on it: no new onset. Nor is what barely rises over a ring of tone and
-/// brings next to nothing that the ring's own past does not foretell. Some takes hold near their level and swell again
-/// (a brushed snare's): what comes on a ring that still holds the last stroke's level, hardly louder than it, where the
-/// lane's strokes are known to sound on (`StrokeEnvelope`), is that stroke still sounding. A candidate that the tracker
-/// heard only for its far rise over a ring is a stroke only where it rises as a stick's stroke does. A stick's stroke
-/// on a ring of noise, a snare's wires, may peak under that ring and still be a stroke: it rises far in the lane's own
-/// band and over the ring's decay, and its attack steps the energy up within a millisecond or two. Another drum's bleed
-/// as loud as the lane's soft strokes adds its energy where that drum sounds: what lies 10 dB under the lane's level
-/// and is unlike every one of the lane's last strokes in its bands is no stroke of it; so is what lies further from
-/// them than they lie from each other and adds far less at 60 Hz than any of them, a snare's bleed on a kick's
-/// microphone, which shares the kick's 150 Hz band.
+/// what the ring's own past does not foretell (`RingForecast`). A ring of noise, a cymbal's or a snare's, is the
+/// exception: its peaks stand far above its energy and hide a stroke that the energy shows. A ring of tone swells as
+/// its modes beat: what rises less than 1 dB over it and is far sharper for its level than the drum's own strokes is
+/// such a swell. Another drum's bleed on the ring may rise a little over it, but it adds nothing in this drum's own
+/// band; a kick's bleed, or the ring's lowest modes swelling, that hardly lifts the ring's peak adds only low down,
+/// below where the lane's strokes add their share (`StrokeBands::upperShare`), and one that lifts it by less than 6 dB
+/// adds less still up high. And what follows a stroke of the lane but does not rise over what that stroke's ring would
+/// have decayed to, in the lane's own bands, is the ring fading, or another drum on it: no new onset. Nor is what
+/// barely rises over a ring of tone and brings next to nothing that the ring's own past does not foretell. Some takes
+/// hold near their level and swell again (a brushed snare's): what comes on a ring that still holds the last stroke's
+/// level, hardly louder than it, where the lane's strokes are known to sound on (`StrokeEnvelope`), is that stroke
+/// still sounding. A candidate that the tracker heard only for its far rise over a ring is a stroke only where it rises
+/// as a stick's stroke does. A stick's stroke on a ring of noise, a snare's wires, may peak under that ring and still
+/// be a stroke: it rises far in the lane's own band and over the ring's decay, and its attack steps the energy up
+/// within a millisecond or two. Another drum's bleed as loud as the lane's soft strokes adds its energy where that drum
+/// sounds: what lies 10 dB under the lane's level and is unlike every one of the lane's last strokes in its bands is no
+/// stroke of it; so is what lies further from them than they lie from each other and adds far less at 60 Hz than any of
+/// them, a snare's bleed on a kick's microphone, which shares the kick's 150 Hz band; so, on a snare's, is what brings
+/// from 2.5 kHz up next to nothing of the stick's attack and the wires that the lane's strokes bring there, a kick's
+/// bleed.
 ///
 /// Levels are heard against the lane's own (`LaneLevel`), that of its loudest candidates. The default threshold puts
 /// the floor 18 dB under it, 19 dB for a candidate that stands 6 dB out of the ring before it, 5 dB where the lane's
@@ -57,6 +59,13 @@ public:
     /// A snare's or a tom's bleed on a kick's microphone adds at 60 Hz, against 150 Hz, under half of what every one
     /// of the kick's strokes adds there (see `StrokeBands::lowestBandShort`).
     static constexpr float lowestBandShortOfHigherDrum = 0.7f;
+    /// A snare's strokes add half or more of their energy from 400 Hz up, where its body and wires sound; a tom's,
+    /// struck with a stick too, less.
+    static constexpr float upperShareOfWires = 0.5f;
+    /// A kick's bleed on a snare's microphone adds from 2.5 kHz up under this share of what the lane's
+    /// strokes add there, where a stick's soft stroke brings its attack and sets the wires going (see
+    /// `StrokeBands::stickShare`).
+    static constexpr float leastStickShare = 0.15f;
 
     struct Evidence {
         float peak = 0.0f;
@@ -83,6 +92,9 @@ public:
         float likenessOfStroke = notKept;
         /// How far it falls short of the lane's strokes in the lowest band (see `StrokeBands::lowestBandShort`)
         float lowestBandShort = notKept;
+        /// What it adds from 2.5 kHz up, as a share of what the lane's strokes add there (see `StrokeBands`), when
+        /// known
+        float stickShare = notKept;
         /// It peaked too far under the onset strength's threshold to be heard but for its rise over the ring: a stroke
         /// only where it rises as a stick's does.
         bool mustRiseAsStroke = false;
@@ -121,12 +133,16 @@ public:
     static bool ringIsNoiseInNoisyLane(const Evidence& candidate) noexcept;
     /// Whether what the candidate adds is unlike what every one of the lane's last strokes added (`leastLikeness`), or
     /// lies further from them than they lie from each other while adding far less in the lowest band
-    /// (`lowestBandShortOfHigherDrum`).
+    /// (`lowestBandShortOfHigherDrum`), or, in a snare's or a hi-hat's lane (rings of noise, half its strokes' energy
+    /// from 400 Hz up), adds from 2.5 kHz up far less than its strokes do (`leastStickShare`).
     static bool addsUnlikeLane(const Evidence& candidate) noexcept
     {
         return candidate.likeness >= 0.0f &&
-               (candidate.likeness < leastLikeness || (candidate.likeness < candidate.likenessOfStroke &&
-                                                       candidate.lowestBandShort > lowestBandShortOfHigherDrum));
+               (candidate.likeness < leastLikeness ||
+                (candidate.likeness < candidate.likenessOfStroke &&
+                 candidate.lowestBandShort > lowestBandShortOfHigherDrum) ||
+                (candidate.stickShare >= 0.0f && candidate.stickShare < leastStickShare &&
+                 ringsOfLaneAreNoise(candidate) && candidate.laneUpperShare >= upperShareOfWires));
     }
 
     /// Whether a candidate is a stroke of `strokeLevel`, whose onset came before it, still sounding (see the class

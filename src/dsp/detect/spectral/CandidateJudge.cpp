@@ -135,6 +135,7 @@ CandidateJudge::Ruling CandidateJudge::judge(const OnsetCandidate& candidate, st
     evidence.likeness = strokeBands.likeness(ruling.bands);
     evidence.likenessOfStroke = strokeBands.likenessOfStroke();
     evidence.lowestBandShort = strokeBands.lowestBandShort(ruling.bands);
+    evidence.stickShare = strokeBands.stickShare(ruling.bands);
     evidence.strokeGoesOnTo = envelope.expectedLevel(ruling.onsetSample, silence.samplesSeen() - 1);
     const int onsetInReached = ruling.onset + static_cast<int>(std::ssize(reached) - std::ssize(window));
     evidence.attackStepDb = strokeAttack.stepDb(reached, onsetInReached);
@@ -215,6 +216,7 @@ void CandidateJudge::judgeFromRise(std::span<const float> reached, std::optional
     fromRise.upperShare = strokeBands.upperShare(bands);
     fromRise.likeness = strokeBands.likeness(bands);
     fromRise.lowestBandShort = strokeBands.lowestBandShort(bands);
+    fromRise.stickShare = strokeBands.stickShare(bands);
     ruling.verdict = gate.judge(fromRise);
     ruling.addsAsAnotherDrum = CandidateGate::addsUnlikeLane(fromRise);
     ruling.risesOverRecent = rises.overRecent;

@@ -89,16 +89,16 @@ void filterSideBySide(const LaneCoeffs& coeffs, const float* samples, const Span
     filter.template operator()<1>(at.nearTo, at.afterTo, sums.after, sums.afterNear);
 }
 
-/// What the candidate adds from 400 Hz up, as a share of all that it adds; negative where it adds nothing.
-float addedUpperShare(const std::array<float, StrokeBands::bandCount>& before,
-                      const std::array<float, StrokeBands::bandCount>& after) noexcept
+/// What the candidate adds from band `firstBand` up, as a share of all that it adds; negative where it adds nothing.
+float addedShareFrom(int firstBand, const std::array<float, StrokeBands::bandCount>& before,
+                     const std::array<float, StrokeBands::bandCount>& after) noexcept
 {
     float upper = 0.0f;
     float total = 0.0f;
     for (int band = 0; band < StrokeBands::bandCount; ++band) {
         const float added = std::max(after[band] - before[band], 0.0f);
         total += added;
-        if (band >= firstUpperBand)
+        if (band >= firstBand)
             upper += added;
     }
     return total > 0.0f ? upper / total : -1.0f;
@@ -259,9 +259,19 @@ float StrokeBands::ownBandRise(const Measure& candidate) const noexcept
 float StrokeBands::upperShare(const Measure& candidate) const noexcept
 {
     const float laneShare = std::accumulate(meanShare.begin() + firstUpperBand, meanShare.end(), 0.0f);
-    const float share = std::max(addedUpperShare(candidate.before, candidate.after),
-                                 addedUpperShare(candidate.beforeNear, candidate.afterNear));
+    const float share = std::max(addedShareFrom(firstUpperBand, candidate.before, candidate.after),
+                                 addedShareFrom(firstUpperBand, candidate.beforeNear, candidate.afterNear));
     if (strokes == 0 || !(laneShare > 0.0f) || share < 0.0f)
+        return -1.0f;
+    return share / laneShare;
+}
+
+float StrokeBands::stickShare(const Measure& candidate) const noexcept
+{
+    const float laneShare = std::accumulate(meanShare.begin() + attackBand, meanShare.end(), 0.0f);
+    const float share = std::max(addedShareFrom(attackBand, candidate.before, candidate.after),
+                                 addedShareFrom(attackBand, candidate.beforeNear, candidate.afterNear));
+    if (!struckWithStick() || !(laneShare > 0.0f) || share < 0.0f)
         return -1.0f;
     return share / laneShare;
 }

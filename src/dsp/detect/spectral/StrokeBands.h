@@ -81,6 +81,13 @@ public:
     /// where the candidate adds nothing.
     float lowestBandShort(const Measure& candidate) const noexcept;
 
+    /// What the candidate adds from 2.5 kHz up, where a stick's attack and a snare's wires sound, as a share of all
+    /// that it adds, over the share that the lane's strokes add there; the larger over the whole span and over the half
+    /// nearest the onset. A stick's soft stroke still brings its attack and sets the wires going; a kick's bleed adds
+    /// next to nothing there. Negative while no stroke has been learned, in a lane not struck with a stick
+    /// (`struckWithStick`), or where the candidate adds nothing.
+    float stickShare(const Measure& candidate) const noexcept;
+
 private:
     /// The strokes remembered one by one, for `likeness`.
     static constexpr int shapeCount = 8;
