@@ -217,3 +217,35 @@ TEST_F(TomRoutes, ARestoredSessionFillsItsUnsetRoutesFromItsOwnSong)
 }
 
 } // namespace bt6::test
+
+namespace bt6::test {
+
+TEST_F(TomRoutes, RoutesThatTheUserSetForANewSetAreKeptThroughAFit)
+{
+    ASSERT_EQ(load(core::Lane::Toms, starterToms).error, "");
+    set("toms.art.fit", 0.0f);
+    playAndStop();
+    loadout.sync.fillTomRoutes();
+    const auto chosenForTheStarterToms = routes();
+
+    // Names that do not tell the toms apart, so the program chooses nothing for them.
+    drums::SetRecipe recipe{.drum = drums::Drum::Tom, .name = "Pads"};
+    for (const auto& [name, hz] : {std::pair("Pad A", drums::midTomHz), std::pair("Pad B", drums::floorTomHz),
+                                   std::pair("Pad C", drums::highTomHz)})
+        recipe.articulations.push_back({name, {.drum = drums::Drum::Tom, .pitchHz = hz}});
+    ASSERT_EQ(load(core::Lane::Toms, drums::writeSet(scratchPath("Pads.qub"), recipe)).error, "");
+    // Loading the set fitted the splits already: they are put back, so that the next fit moves them.
+    set("toms.art.fit", 0.0f);
+    const auto defaults = midi::NoteMap().tomSplits;
+    for (std::size_t i = 0; i < defaults.size(); ++i)
+        set("toms.split" + std::to_string(i + 1), defaults[i]);
+    // The user gives the new set's sounds the zones that the program gave the old set's.
+    routes() = chosenForTheStarterToms;
+    processor.loadout().publisher.applyAllLaneStacks();
+
+    set("toms.art.fit", 1.0f);
+    ASSERT_NE(context.retainedState.noteMap.map.tomSplits, midi::NoteMap().tomSplits);
+    EXPECT_EQ(routes(), chosenForTheStarterToms);
+}
+
+} // namespace bt6::test
