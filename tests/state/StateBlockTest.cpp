@@ -183,6 +183,41 @@ TEST(StateBlock, ValuesAreBroughtIntoRangeAndBadOptionalChunksAreDropped)
     }
 }
 
+TEST(StateBlock, AutomaticTomRoutesThatCannotBeReadAreForgottenAndTheRestLoads)
+{
+    const Bytes lock = chunk("TLCK", {1, 0, 0, 0, 1, 1});
+    const std::pair<const char*, Bytes> cases[] = {
+        {"no version fields", {}},
+        {"routes cut short", {1, 0, 0, 0, 2, 1}},
+        {"more sounds than the payload holds", {1, 0, 0, 0, 2, 1, 2, 2, 5, 1, 2}},
+        {"a route of no sound", {1, 0, 0, 0, 0, 1, 2, 2, 2, 1, 2}},
+        {"one sound", {1, 0, 0, 0, 1, 1, 1, 1, 1, 1}},
+        {"bytes after the sounds at the known minor version", [] {
+             Bytes payload{1, 0, 0, 0, 2, 1, 2, 2, 2, 1, 2};
+             payload.resize(32, 7);
+             return payload;
+         }()},
+    };
+    for (const auto& [what, payload] : cases) {
+        const auto state = read(blockOf({chunk("TOMR", payload), lock}));
+        EXPECT_FALSE(state->autoTomRoutes.present) << what;
+        EXPECT_TRUE(state->keptChunks.empty()) << what;
+        EXPECT_EQ(state->lock.lock, 1) << what;
+    }
+
+    const auto sound = read(blockOf({chunk("TOMR", {1, 0, 0, 0, 2, 1, 3, 3, 3, 2, 1, 3})}));
+    EXPECT_EQ(sound->autoTomRoutes.routes, (std::array<std::uint8_t, 4>{2, 1, 3, 3}));
+    EXPECT_EQ(sound->autoTomRoutes.lowToHigh, (Bytes{2, 1, 3}));
+
+    // What a newer program wrote comes back as it was: a newer minor version's own bytes, a newer major whole.
+    const auto newerMinor = chunk("TOMR", {1, 0, 1, 0, 2, 1, 3, 3, 3, 2, 1, 3, 0xAA, 0xBB}, 2);
+    const auto newerMajor = chunk("TOMR", {2, 0, 0, 0, 9, 9});
+    for (const auto& written : {newerMinor, newerMajor}) {
+        const auto state = read(blockOf({written}));
+        EXPECT_TRUE(fmt::asText(writeStateBlock(*state)).ends_with(fmt::asText(written)));
+    }
+}
+
 TEST(StateBlock, SlotsOfTheOldestStackLayoutTakeTheirLanesDynamics)
 {
     const auto saved = std::make_unique<SessionState>();

@@ -47,6 +47,8 @@ public:
     void fillTomRoutes(TomRoutesToFill which = TomRoutesToFill::UnsetOrAutomatic);
     /// The tom routes that stand were chosen by the editor itself from the articulations `lowToHigh`.
     void adoptTomRoutes(std::span<const int> lowToHigh) { tomRoutes.adopt(lowToHigh); }
+    /// The tom lane has a set of its own now: no routes chosen for the one before are taken for this one's.
+    void forgetTomRoutes() { tomRoutes.forget(); }
 
 private:
     void syncLanePanel(int lane);

@@ -110,6 +110,7 @@ void LaneInstaller::startLaneAfresh(const LaneLoad& load, int articulation)
     with.sync.syncFromParameters();
     with.publisher.applyLaneStack(load.lane);
     if (load.lane == core::Lane::Toms) {
+        with.sync.forgetTomRoutes();
         with.tomFitter.refitAfterLoad();
         with.sync.fillTomRoutes();
     }

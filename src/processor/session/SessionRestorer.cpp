@@ -48,6 +48,9 @@ fmt::ReadStatus SessionRestorer::applyState(fmt::ByteSpan block)
         restoreLoadout(*saved);
         restoreTrackMap(*saved, mapVerdict, formerTrackLane);
     }
+    // As the editor does for a restored session: without one open, the toms would all play one sound until the splits
+    // are next fitted. Only now are the hits the session's own, which place the toms in the zones.
+    loadout.sync.fillTomRoutes(TomRoutesToFill::Unset);
     loadout.kitDetection.requestSnapshot();
     {
         const juce::ScopedLock audio(context.audioLock());
@@ -187,10 +190,6 @@ void SessionRestorer::restoreLane(int lane)
         keepsRecord ? sets.unloadKeepingRecord(lane) : sets.unloadLane(lane);
     }
     sets.details(lane).changed = keepsRecord;
-    // As the editor does for a restored session: without one open, the toms would all play one sound until the splits
-    // are next fitted.
-    if (lane == core::Lane::Toms && keepsRecord)
-        loadout.sync.fillTomRoutes(TomRoutesToFill::Unset);
 
     loadout.publisher.refreshLaneLayerGains(lane);
     loadout.publisher.applyLaneStack(lane);

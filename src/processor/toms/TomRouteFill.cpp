@@ -85,4 +85,9 @@ void TomRouteFill::adopt(std::span<const int> lowToHigh)
         chosenFrom(lowToHigh, context.retainedState.editPanel.lanes[core::Lane::Toms].routing.zoneSlots);
 }
 
+void TomRouteFill::forget()
+{
+    context.retainedState.autoTomRoutes = {};
+}
+
 } // namespace bt6

@@ -28,6 +28,9 @@ public:
     /// `lowToHigh`, lowest tom first: they follow the splits as this one's own do.
     void adopt(std::span<const int> lowToHigh);
 
+    /// Message thread. The routes were chosen from the sounds of another set, and follow the splits no more.
+    void forget();
+
 private:
     bool mayFill(const std::array<std::uint8_t, 4>& routes, TomRoutesToFill which) const noexcept;
     std::vector<int> lowToHigh(const Instrument& instrument, const std::array<std::uint8_t, 4>& routes) const;

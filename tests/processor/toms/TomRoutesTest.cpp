@@ -181,3 +181,71 @@ TEST_F(TomRoutes, ASessionThatLeftTheRoutesUnsetHasThemFilledWhenItsSetLoads)
 }
 
 } // namespace bt6::test
+
+namespace bt6::test {
+
+TEST_F(TomRoutes, ARestoredSessionFillsItsUnsetRoutesFromItsOwnSong)
+{
+    ASSERT_EQ(load(core::Lane::Toms, starterToms).error, "");
+    // Splits of the user's that give the floor, mid and high toms the three lowest zones.
+    set("toms.art.fit", 0.0f);
+    const std::array<float, 3> splits{105.0f, 150.0f, 260.0f};
+    for (std::size_t i = 0; i < splits.size(); ++i)
+        set("toms.split" + std::to_string(i + 1), splits[i]);
+    playAndStop();
+    ASSERT_EQ(context.retainedState.noteMap.map.tomSplits, splits);
+    routes() = {};
+    const auto session = save();
+
+    // A new instance, which knows no song before the session brings its own.
+    PluginHost fresh{std::make_unique<Brontal6AudioProcessor>()};
+    fresh.prepare(44100.0, 512, true);
+    auto& restored = static_cast<Brontal6AudioProcessor&>(fresh.plugin());
+    restored.setStateInformation(session.getData(), static_cast<int>(session.getSize()));
+    ASSERT_TRUE(pumpUntil([&] { return restored.context().loadPool.isIdle(); }));
+    pumpPending();
+    restored.timerCallback();
+
+    const auto& state = restored.context().retainedState;
+    ASSERT_EQ(state.noteMap.map.tomSplits, splits);
+    // Each of the song's three toms has a zone of its own, and so a sound of its own.
+    std::set<std::uint8_t> sounds;
+    for (const float tomHz : {drums::highTomHz, drums::midTomHz, drums::floorTomHz})
+        sounds.insert(state.editPanel.lanes[core::Lane::Toms].routing.zoneSlots[static_cast<std::size_t>(
+            dsp::zoneOfValue(tomHz, splits))]);
+    EXPECT_EQ(sounds.size(), 3u);
+}
+
+} // namespace bt6::test
+
+namespace bt6::test {
+
+TEST_F(TomRoutes, RoutesThatTheUserSetForANewSetAreKeptThroughAFit)
+{
+    ASSERT_EQ(load(core::Lane::Toms, starterToms).error, "");
+    set("toms.art.fit", 0.0f);
+    playAndStop();
+    loadout.sync.fillTomRoutes();
+    const auto chosenForTheStarterToms = routes();
+
+    // Names that do not tell the toms apart, so the program chooses nothing for them.
+    drums::SetRecipe recipe{.drum = drums::Drum::Tom, .name = "Pads"};
+    for (const auto& [name, hz] : {std::pair("Pad A", drums::midTomHz), std::pair("Pad B", drums::floorTomHz),
+                                   std::pair("Pad C", drums::highTomHz)})
+        recipe.articulations.push_back({name, {.drum = drums::Drum::Tom, .pitchHz = hz}});
+    ASSERT_EQ(load(core::Lane::Toms, drums::writeSet(scratchPath("Pads.qub"), recipe)).error, "");
+    // Loading the set fitted the splits already: they are put back, so that the next fit moves them.
+    set("toms.art.fit", 0.0f);
+    const auto defaults = midi::NoteMap().tomSplits;
+    for (std::size_t i = 0; i < defaults.size(); ++i)
+        set("toms.split" + std::to_string(i + 1), defaults[i]);
+    // The user gives the new set's sounds the zones that the program gave the old set's.
+    routes() = chosenForTheStarterToms;
+    processor.loadout().publisher.applyAllLaneStacks();
+
+    set("toms.art.fit", 1.0f);
+    ASSERT_NE(context.retainedState.noteMap.map.tomSplits, midi::NoteMap().tomSplits);
+    EXPECT_EQ(routes(), chosenForTheStarterToms);
+}
+
+} // namespace bt6::test
