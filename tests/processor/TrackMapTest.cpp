@@ -1,4 +1,6 @@
 #include "core/log/Log.h"
+#include "import/AudioFileReader.h"
+#include "support/Results.h"
 #include "drums/Sets.h"
 #include "drums/Track.h"
 #include "processor/Loadout.h"
@@ -22,9 +24,11 @@ namespace {
 
 /// An instance with a snare set in its snare lane, in Drum mode.
 struct SnareInstance : RunningInstance {
-    SnareInstance()
+    explicit SnareInstance(std::string set = {})
     {
-        host.restoreState(stateOf({laneSetsChunk({{core::Lane::Snare, drums::writeSet(scratchPath("snare.qub"))}})}));
+        if (set.empty())
+            set = drums::writeSet(scratchPath("snare.qub"));
+        host.restoreState(stateOf({laneSetsChunk({{core::Lane::Snare, set}})}));
         host.prepare(rate, blockSize);
     }
 
@@ -122,6 +126,99 @@ TEST(NewTake, IsReplacedTheWayUpItWasRecorded)
             EXPECT_LT(errorDb(actual.channels.front(), expected.channels.front()), -100.0);
         }
     }
+}
+
+namespace {
+
+/// A snare take with ghost notes played on one of Debian's hydrogen drum kits, the kick and a tom bleeding in 20 dB
+/// under it, its peak at -14 dBFS. A stroke's sample is the kit's layer for its level, scaled to it.
+struct RecordedSnareKit {
+    std::string folder;
+    std::vector<std::string> snare, kick, tom;
+};
+
+Signal snareTake(const RecordedSnareKit& kit, std::initializer_list<std::pair<double, float>> strokes)
+{
+    constexpr int rate = RunningInstance::rate;
+    const auto layer = [&](const std::vector<std::string>& files, float level) {
+        const auto name = files[std::min(files.size() - 1, static_cast<std::size_t>(level * files.size()))];
+        const auto take = valueOf(core::readAudioFile("/usr/share/hydrogen/data/drumkits/" + kit.folder + "/" + name));
+        const auto interleaved = take.toFloat();
+        Signal mono(interleaved.size() / static_cast<std::size_t>(take.channels));
+        for (std::size_t i = 0; i < interleaved.size(); ++i)
+            mono[i / static_cast<std::size_t>(take.channels)] += interleaved[i];
+        const float peak = std::ranges::max(mono, {}, [](float x) { return std::abs(x); });
+        for (float& x : mono)
+            x /= std::abs(peak);
+        return mono;
+    };
+    Signal take(16 * rate);
+    const auto add = [&](const std::vector<std::string>& files, double at, float level) {
+        const auto sample = layer(files, level);
+        const auto start = static_cast<std::size_t>(at * rate);
+        for (std::size_t i = 0; i < sample.size() && start + i < take.size(); ++i)
+            take[start + i] += level * sample[i];
+    };
+    for (const auto& [at, level] : strokes)
+        add(kit.snare, at, level);
+    constexpr float bleed = 0.1f;
+    for (int beat = 0; beat < 14; ++beat)
+        add(kit.kick, 0.503 + beat, bleed * 0.9f);
+    for (const double at : {0.62, 4.12, 7.62, 11.12})
+        add(kit.tom, at, bleed * 0.6f);
+    const float peak = std::ranges::max(take, {}, [](float x) { return std::abs(x); });
+    for (float& x : take)
+        x *= std::pow(10.0f, -14.0f / 20.0f) / std::abs(peak);
+    return take;
+}
+
+} // namespace
+
+// Another take's quiet stretches can sign alike by chance between two spans that tell it apart. What the lanes heard
+// there is mapped in place of the old take's hits: from the second play on, the new take plays as in an instance that
+// never heard the old one.
+TEST(NewTake, IsMappedAsItWasHeardBetweenTheSpansThatToldItApart)
+{
+    const auto colombo = snareTake(
+        {"ColomboAcousticDrumkit",
+         {"snare-opaque-normal-mic-normal_shot2.flac", "snare-opaque-normal-mic-normal_shot3.flac",
+          "snare-opaque-2mics_normal-shot1.flac"},
+         {"bassdrum-4mics-br-stereo-soft2.flac", "bassdrum-4mics-br-stereo-soft4.flac",
+          "bassdrum-4mics-br-stereo-normal3.flac"},
+         {"tom-mid-1.flac"}},
+        {{0.75, 0.219f}, {1, 0.97f},     {2, 0.81f},     {3, 0.924f},     {3.75, 0.147f}, {4, 0.797f},    {4.75, 0.209f},
+         {5, 0.828f},    {5.75, 0.131f}, {6, 0.968f},    {6.75, 0.222f},  {7, 0.902f},    {7.75, 0.145f}, {8, 0.986f},
+         {8.75, 0.188f}, {9, 0.78f},     {9.75, 0.211f}, {10, 0.972f},    {10.75, 0.223f}, {11, 0.965f},  {11.75, 0.221f},
+         {12, 0.823f},   {12.75, 0.145f}, {13, 0.752f},  {13.75, 0.218f}, {14, 0.976f}});
+    const auto gm = [](const char* drum) {
+        std::vector<std::string> layers;
+        for (const char* level : {"Softest", "Soft", "Med", "Hard", "Hardest"})
+            layers.push_back(std::string(drum) + "-" + level + ".wav");
+        return layers;
+    };
+    const auto take = snareTake(
+        {"GMRockKit", gm("Snare"), gm("Kick"), gm("Tom2")},
+        {{0.75, 0.247f}, {1, 0.985f},     {1.75, 0.177f}, {2, 0.829f},     {2.75, 0.125f}, {3, 0.767f},    {3.75, 0.152f},
+         {4, 0.961f},    {4.75, 0.191f},  {5, 0.915f},    {5.75, 0.222f},  {6, 0.982f},    {6.75, 0.201f}, {7, 0.786f},
+         {7.75, 0.222f}, {8, 0.974f},     {9, 0.759f},    {9.75, 0.141f},  {10, 1.0f},     {10.75, 0.152f}, {11, 0.839f},
+         {11.75, 0.233f}, {12, 0.909f},   {12.75, 0.185f}, {13, 0.77f},    {13.75, 0.15f}, {14, 0.76f}});
+    const auto set = buildPath("Brontal 6.vst3/Contents/Resources/Qub Files/Snare Drums/Starter Snare.qub");
+
+    SnareInstance swapped(set), fresh(set);
+    ASSERT_GT(noteOnsOf(swapped.playFromStart(colombo).midi).size(), 20u);
+    fresh.playFromStart(take);
+    swapped.playFromStart(take);
+    const auto expected = fresh.playFromStart(take), actual = swapped.playFromStart(take);
+    const auto freshNotes = noteOnsOf(expected.midi);
+    ASSERT_GT(freshNotes.size(), 20u);
+    const auto times = [](const std::vector<NoteOn>& notes) {
+        std::vector<int> all;
+        for (const NoteOn& note : notes)
+            all.push_back(note.time);
+        return all;
+    };
+    EXPECT_EQ(times(noteOnsOf(actual.midi)), times(freshNotes));
+    EXPECT_LT(errorDb(actual.channels.front(), expected.channels.front()), -100.0);
 }
 
 TEST_F(TrackMapTest, TheTomSplitsFollowTheSongUntilOneIsMovedByHand)

@@ -1,5 +1,6 @@
 #include "map/capture/LiveCapture.h"
 
+#include "engine/capture/BlockFingerprint.h"
 #include "map/capture/Mismatches.h"
 #include "map/hits/FeatureEvents.h"
 
@@ -227,8 +228,9 @@ void LiveCapture::takeSignatureBlock(const engine::SignatureBlock& signature)
         heardSignatures[index] = 0;
 }
 
-void LiveCapture::markHeardOtherwise(const engine::MismatchSpan& mismatch)
+void LiveCapture::markHeardOtherwise(const engine::MismatchSpan& heard)
 {
+    const auto mismatch = joinedToLastSpan(heard);
     const Range span{mismatch.start, mismatch.end};
     bool kitMapped = false;
     for (int lane = 0; lane < core::laneCount; ++lane) {
@@ -256,6 +258,18 @@ void LiveCapture::markHeardOtherwise(const engine::MismatchSpan& mismatch)
     }
 }
 
+engine::MismatchSpan LiveCapture::joinedToLastSpan(const engine::MismatchSpan& mismatch)
+{
+    // Another take signs alike by chance for runs shorter than the settling time; the run between two spans that close
+    // is of the same other audio, and the map's hits there give way to what the lanes heard.
+    const auto settlingFrames = static_cast<std::int64_t>(engine::settlingSeconds * store.sessionRate);
+    auto joined = mismatch;
+    if (lastSpanEnd && mismatch.start > *lastSpanEnd && mismatch.start - *lastSpanEnd <= settlingFrames)
+        joined.start = *lastSpanEnd;
+    lastSpanEnd = mismatch.end;
+    return joined;
+}
+
 bool LiveCapture::applyLiveNotes()
 {
     const bool touched = std::exchange(heardOtherwise, false);
@@ -279,6 +293,7 @@ bool LiveCapture::finishPlayback()
     }
     store.kit.excludedRanges.clear();
     kit.forgetHeardHits();
+    lastSpanEnd.reset();
 
     if (store.kitMode)
         store.resetLiveHitState();
@@ -330,6 +345,7 @@ void LiveCapture::forgetPositions()
     heardOtherwise = false;
     heardSignatures.clear();
     kitHeardOtherwise = {};
+    lastSpanEnd.reset();
     kit.forgetHeardHits();
 }
 

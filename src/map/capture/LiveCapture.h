@@ -7,6 +7,8 @@
 #include "map/session/EnginePort.h"
 #include "map/stamps/HitStamps.h"
 
+#include <optional>
+
 namespace bt6::map {
 
 /// Takes in what the engine hears and plays while the host runs. Message thread.
@@ -64,7 +66,8 @@ private:
     void applyAddedOpenness(const engine::OpennessResult& result);
     void applySuppression(const engine::SuppressionMark& mark);
     void takeSignatureBlock(const engine::SignatureBlock& signature);
-    void markHeardOtherwise(const engine::MismatchSpan& mismatch);
+    void markHeardOtherwise(const engine::MismatchSpan& heard);
+    engine::MismatchSpan joinedToLastSpan(const engine::MismatchSpan& mismatch);
     void pinKitReferences(const core::PerLane<bool>& flushed);
     bool finishTrackPlayback();
 
@@ -79,6 +82,7 @@ private:
     /// The latest signature heard of each block whose own the map kept, for when it proves to be other audio.
     std::vector<std::uint32_t> heardSignatures;
     core::PerLane<int> attachedCaptures{}; ///< since the last stop
+    std::optional<std::int64_t> lastSpanEnd; ///< of the last span of other audio this playback
 };
 
 } // namespace bt6::map
