@@ -24,6 +24,9 @@ void TrackMatcher::write(ConstStereoSpan input, std::int64_t position, int sampl
                          bool silent) noexcept
 {
     if (position != expectedPosition) {
+        // A run of blocks is one stretch of the timeline: where the loop wraps inside a host block, the span heard
+        // before the loop's end is ended there, as at a wrap between blocks.
+        closeMismatch();
         blockStart = (position + fingerprintFrames - 1) / fingerprintFrames * fingerprintFrames;
         blockSilent = true;
     }

@@ -1,6 +1,8 @@
 #include "map/session/PlanWait.h"
 #include "map/session/SnareTrack.h"
 
+#include <iterator>
+#include <sstream>
 #include <thread>
 
 namespace bt6::test {
@@ -103,6 +105,61 @@ TEST(MapPlayback, ALoopCommitsEachHitOnce)
 
     EXPECT_EQ(sampleStarts(rig), snareOnsets);
     EXPECT_TRUE(rig.traced("D 0x0305 1 10 0 0"));
+}
+
+// A loop's second pass brings other audio into its last 20000 frames, and its third pass into its first 20000: what
+// was heard there is marked as other audio on each side of the loop's end, whether the loop wraps between two host
+// blocks (1000 frames) or inside one.
+TEST(MapPlayback, OtherAudioAcrossALoopsEndGoesStaleOnBothSidesOfIt)
+{
+    constexpr std::int64_t loopStart = 3001, loopEnd = 100001, replaced = 20000;
+    const auto other = drums::renderTrack(drums::pulse({drums::Drum::Kick}, 40, 0.11), 44100.0, 4.0).mix;
+    for (const int blockSize : {64, 256, 1000, 4096}) {
+        SessionRig rig(Source::Playback, 44100, blockSize);
+        rig.load(snare);
+        rig.play(snareTrack);
+        ASSERT_EQ(rig.hits().size(), 5u) << blockSize;
+
+        rig.transport = {.playing = true, .positionValid = true, .position = loopStart, .loopActive = true,
+                         .loopStart = loopStart, .loopEnd = loopEnd};
+        Signal input(static_cast<std::size_t>(blockSize));
+        for (std::int64_t frame = 0, pass = 0, position = loopStart; pass < 3; frame += blockSize) {
+            rig.tickAt(frame);
+            for (float& sample : input) {
+                if (position == loopEnd) {
+                    position = loopStart;
+                    ++pass;
+                }
+                const bool isOther = (pass == 1 && position >= loopEnd - replaced) ||
+                                     (pass == 2 && position < loopStart + replaced);
+                sample = (isOther ? other : snareTrack)[static_cast<std::size_t>(position++)];
+            }
+            rig.renderBlock(input);
+        }
+        rig.stop();
+
+        struct Span {
+            std::int64_t start, end, staleFrames;
+        };
+        std::vector<Span> spans;
+        for (const auto& line : rig.traces) {
+            if (!line.starts_with("D 0x0304 "))
+                continue;
+            std::istringstream fields(line.substr(9));
+            std::vector<std::int64_t> values{std::istream_iterator<std::int64_t>(fields), {}};
+            spans.push_back({values.front(), values[1], values.back()});
+        }
+        std::ranges::sort(spans, {}, &Span::start);
+        ASSERT_EQ(spans.size(), 2u) << blockSize;
+        EXPECT_GE(spans[0].start, loopStart) << blockSize;
+        EXPECT_LE(spans[0].end, loopStart + replaced + engine::fingerprintFrames) << blockSize;
+        EXPECT_GE(spans[1].start, loopEnd - replaced - engine::fingerprintFrames) << blockSize;
+        EXPECT_LE(spans[1].end, loopEnd) << blockSize;
+        for (const Span& span : spans) {
+            EXPECT_LT(span.start, span.end) << blockSize;
+            EXPECT_GT(span.staleFrames, 0) << blockSize;
+        }
+    }
 }
 
 TEST(MapPlayback, AHitTheLaneTookBackStaysOutOfTheMapAndTheLaterStrokesKeepTheirTakes)
