@@ -139,6 +139,11 @@ bool KitReconciler::applyCaptureSpan(const engine::CaptureJob& span)
 {
     if (span.rangeId == 0)
         return false;
+    // What an earlier run heard in the stretch, as a loop's earlier pass, is older than what this run hears there.
+    std::erase_if(heardOverMap, [&](const HeardHit& heard) {
+        return heard.hit.lane == span.lane && heard.hit.rangeId != span.rangeId && heard.hit.position >= span.position &&
+               heard.hit.position < span.end;
+    });
     bool removedAny = false;
     for (const Range part : store.kit.excludedRanges.complement({span.position, span.end}))
         removedAny |= applySpanPart(span, part);

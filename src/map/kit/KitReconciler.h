@@ -20,7 +20,8 @@ public:
     void addConfirmedKitHit(const engine::CaptureJob& hit);
 
     /// The hits that this playback heard where the map had its own, in these ranges of each lane, go into the map: the
-    /// audio there has proved to be other than the map was made from, and the map has been cleared there.
+    /// audio there has proved to be other than the map was made from, and the map has been cleared there. Of a stretch
+    /// heard more than once, as in a loop, only the last run's hits are kept.
     void takeHeardHits(const core::PerLane<RangeSet>& ranges);
     /// A played hit's openness or pitch, kept with the hits heard where the map had its own.
     void noteHeardOpenness(int lane, const engine::LaneHitEvent& event, float value);

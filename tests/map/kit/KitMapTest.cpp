@@ -305,6 +305,38 @@ TEST(KitMap, ATakeHeardAFewFramesLateKeepsTheMapsHits)
     }
 }
 
+// A loop whose second pass brings another take: the kit map's hits there become those of the take now heard, as in an
+// instance that never heard the old one, and none of those that the first pass heard of the old take come back.
+TEST(KitMap, ALoopsPassThatBringsAnotherTakeMapsOnlyThatTake)
+{
+    const auto take = trackOf(snare, {20000, 41000, 62000, 80500, 101000}, std::ssize(snareTrack));
+    KitSessionRig looped, fresh;
+    for (auto* rig : {&looped, &fresh})
+        rig->load(snare);
+    looped.playStem(snareTrack);
+    looped.playStem(snareTrack);
+    ASSERT_EQ(looped.positions().size(), snareOnsets.size());
+    fresh.playStem(take);
+    ASSERT_EQ(fresh.positions().size(), 5u);
+
+    looped.transport = {.playing = true, .positionValid = true, .loopActive = true,
+                        .loopEnd = std::ssize(snareTrack) - looped.blockSize, .hostLooping = true};
+    for (std::int64_t frame = 0, pass = 0; pass < 2; frame += looped.blockSize) {
+        const auto at = looped.transport.position;
+        const auto input = part(pass == 0 ? snareTrack : take, at, looped.blockSize);
+        auto inputs = engine::LaneInputSet::forSingleLane({input, input}, looped.lane);
+        inputs.rangeMode = true;
+        looped.renderBlock(inputs);
+        looped.tickAt(frame);
+        pass += looped.transport.position < at;
+    }
+    looped.stop();
+    ASSERT_TRUE(looped.traced("D 0x0304"));
+    EXPECT_EQ(looped.positions(), fresh.positions());
+    looped.playStem(take);
+    EXPECT_EQ(looped.positions(), fresh.positions());
+}
+
 map::LaneResults seededResults(core::SerialRing& ring, int lane)
 {
     map::LaneResults results;
