@@ -72,6 +72,8 @@ struct MismatchSpan {
     int blocks = 0;
     int mismatchingBlocks = 0;
     core::FixedList<Sample, 3> samples; ///< the first blocks that differed
+    /// Counts the runs of blocks that follow on one another: spans of one run were heard with all between them.
+    std::uint32_t run = 0;
 };
 
 /// The analysis window of a hit.

@@ -27,6 +27,7 @@ void TrackMatcher::write(ConstStereoSpan input, std::int64_t position, int sampl
         // A run of blocks is one stretch of the timeline: where the loop wraps inside a host block, the span heard
         // before the loop's end is ended there, as at a wrap between blocks.
         closeMismatch();
+        ++run;
         blockStart = (position + fingerprintFrames - 1) / fingerprintFrames * fingerprintFrames;
         blockSilent = true;
     }
@@ -77,8 +78,10 @@ void TrackMatcher::finishBlock(int sampleRate, const map::TriggerPlan* plan) noe
 
 void TrackMatcher::noteMismatch(const MismatchSpan::Sample& sample) noexcept
 {
-    if (span.blocks == 0)
+    if (span.blocks == 0) {
         span.start = sample.position;
+        span.run = run;
+    }
     span.end = sample.position + fingerprintFrames;
     span.samples.push(sample);
     ++span.blocks;

@@ -46,6 +46,7 @@ private:
     bool blockSilent = true; ///< all that came into the block being filled was +0
 
     MismatchSpan span; ///< open once it has enough mismatching blocks
+    std::uint32_t run = 0;
     int matchesInARow = 0;
     bool heardAgain = false;
 };

@@ -261,12 +261,14 @@ void LiveCapture::markHeardOtherwise(const engine::MismatchSpan& heard)
 engine::MismatchSpan LiveCapture::joinedToLastSpan(const engine::MismatchSpan& mismatch)
 {
     // Another take signs alike by chance for runs shorter than the settling time; the run between two spans that close
-    // is of the same other audio, and the map's hits there give way to what the lanes heard.
+    // is of the same other audio, and the map's hits there give way to what the lanes heard. Only what was heard
+    // between them is: a jump of the host's play head between the two leaves what it passed over as it was.
     const auto settlingFrames = static_cast<std::int64_t>(engine::settlingSeconds * store.sessionRate);
     auto joined = mismatch;
-    if (lastSpanEnd && mismatch.start > *lastSpanEnd && mismatch.start - *lastSpanEnd <= settlingFrames)
-        joined.start = *lastSpanEnd;
-    lastSpanEnd = mismatch.end;
+    if (lastSpan && lastSpan->run == mismatch.run && mismatch.start > lastSpan->end &&
+        mismatch.start - lastSpan->end <= settlingFrames)
+        joined.start = lastSpan->end;
+    lastSpan = LastSpan{mismatch.end, mismatch.run};
     return joined;
 }
 
@@ -293,7 +295,7 @@ bool LiveCapture::finishPlayback()
     }
     store.kit.excludedRanges.clear();
     kit.forgetHeardHits();
-    lastSpanEnd.reset();
+    lastSpan.reset();
 
     if (store.kitMode)
         store.resetLiveHitState();
@@ -345,7 +347,7 @@ void LiveCapture::forgetPositions()
     heardOtherwise = false;
     heardSignatures.clear();
     kitHeardOtherwise = {};
-    lastSpanEnd.reset();
+    lastSpan.reset();
     kit.forgetHeardHits();
 }
 

@@ -82,7 +82,11 @@ private:
     /// The latest signature heard of each block whose own the map kept, for when it proves to be other audio.
     std::vector<std::uint32_t> heardSignatures;
     core::PerLane<int> attachedCaptures{}; ///< since the last stop
-    std::optional<std::int64_t> lastSpanEnd; ///< of the last span of other audio this playback
+    struct LastSpan {
+        std::int64_t end = 0;
+        std::uint32_t run = 0;
+    };
+    std::optional<LastSpan> lastSpan; ///< of the last span of other audio this playback
 };
 
 } // namespace bt6::map

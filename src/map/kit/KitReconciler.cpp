@@ -1,5 +1,6 @@
 #include "map/kit/KitReconciler.h"
 
+#include <map>
 #include <utility>
 
 namespace bt6::map {
@@ -102,11 +103,19 @@ void KitReconciler::takeHeardHits(const core::PerLane<RangeSet>& ranges)
             store.kit.lanes[hit.lane].parkedSerials[hit.position] = serial;
         addConfirmedKitHit(hit);
     }
-    // The first measurement stands, as it does for a hit that is taken in as it is heard.
+    // Of the runs that heard a hit, as a loop's passes, the last one's measurements are of the audio there now; of
+    // those the first stands, as it does for a hit that is taken in as it is heard.
+    std::map<std::pair<int, std::int64_t>, std::uint32_t> lastRun;
+    for (const HeardOpenness& heard : heardOpenness)
+        if (ranges[heard.lane].contains(heard.position)) {
+            auto& run = lastRun[{heard.lane, heard.position}];
+            run = std::max(run, heard.run);
+        }
     std::erase_if(heardOpenness, [&](const HeardOpenness& heard) {
         if (!ranges[heard.lane].contains(heard.position))
             return false;
-        if (Hit* hit = store.kitMap.findHitAt(heard.lane, heard.position); hit != nullptr && hit->openness < 0.0f)
+        Hit* hit = store.kitMap.findHitAt(heard.lane, heard.position);
+        if (hit != nullptr && hit->openness < 0.0f && heard.run == lastRun[{heard.lane, heard.position}])
             hit->openness = heard.value;
         return true;
     });
@@ -116,7 +125,7 @@ void KitReconciler::noteHeardOpenness(int lane, const engine::LaneHitEvent& even
 {
     if (store.kitCoverage.stateAt(lane, event.windowStart) != CoverageState::Analysed)
         return;
-    heardOpenness.push_back({lane, event.hitPosition, value});
+    heardOpenness.push_back({lane, event.hitPosition, value, runsHeard[lane]});
     if (heardOpenness.size() > maxHeardHits)
         heardOpenness.pop_front();
 }
@@ -139,6 +148,15 @@ bool KitReconciler::applyCaptureSpan(const engine::CaptureJob& span)
 {
     if (span.rangeId == 0)
         return false;
+    if (span.rangeId != newestRunId[span.lane]) {
+        newestRunId[span.lane] = span.rangeId;
+        ++runsHeard[span.lane];
+    }
+    // What an earlier run heard in the stretch, as a loop's earlier pass, is older than what this run hears there.
+    std::erase_if(heardOverMap, [&](const HeardHit& heard) {
+        return heard.hit.lane == span.lane && heard.hit.rangeId != span.rangeId && heard.hit.position >= span.position &&
+               heard.hit.position < span.end;
+    });
     bool removedAny = false;
     for (const Range part : store.kit.excludedRanges.complement({span.position, span.end}))
         removedAny |= applySpanPart(span, part);

@@ -20,7 +20,8 @@ public:
     void addConfirmedKitHit(const engine::CaptureJob& hit);
 
     /// The hits that this playback heard where the map had its own, in these ranges of each lane, go into the map: the
-    /// audio there has proved to be other than the map was made from, and the map has been cleared there.
+    /// audio there has proved to be other than the map was made from, and the map has been cleared there. Of a stretch
+    /// heard more than once, as in a loop, only the last run's hits and their pitches and openness are kept.
     void takeHeardHits(const core::PerLane<RangeSet>& ranges);
     /// A played hit's openness or pitch, kept with the hits heard where the map had its own.
     void noteHeardOpenness(int lane, const engine::LaneHitEvent& event, float value);
@@ -29,6 +30,8 @@ public:
     {
         heardOverMap.clear();
         heardOpenness.clear();
+        runsHeard = {};
+        newestRunId = {};
     }
 
     /// Takes out the hits that an earlier playback found in the stretch. True when there were any.
@@ -66,10 +69,14 @@ private:
         int lane = 0;
         std::int64_t position = 0;
         float value = 0.0f;
+        std::uint32_t run = 0; ///< `runsHeard` of the lane when it was heard
     };
 
     std::deque<HeardHit> heardOverMap; ///< during this playback, oldest first
     std::deque<HeardOpenness> heardOpenness;
+    /// The runs of unbroken listening that each lane has begun during this playback, and the newest one's id.
+    core::PerLane<std::uint32_t> runsHeard{};
+    core::PerLane<std::int64_t> newestRunId{};
 };
 
 } // namespace bt6::map

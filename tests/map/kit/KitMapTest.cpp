@@ -305,6 +305,60 @@ TEST(KitMap, ATakeHeardAFewFramesLateKeepsTheMapsHits)
     }
 }
 
+// A loop whose second pass brings another take: the kit map's hits there become those of the take now heard, as in an
+// instance that never heard the old one, and none of those that the first pass heard of the old take come back.
+TEST(KitMap, ALoopsPassThatBringsAnotherTakeMapsOnlyThatTake)
+{
+    const auto take = trackOf(snare, {20000, 41000, 62000, 80500, 101000}, std::ssize(snareTrack));
+    KitSessionRig looped, fresh;
+    for (auto* rig : {&looped, &fresh})
+        rig->load(snare);
+    looped.playStem(snareTrack);
+    looped.playStem(snareTrack);
+    ASSERT_EQ(looped.positions().size(), snareOnsets.size());
+    fresh.playStem(take);
+    ASSERT_EQ(fresh.positions().size(), 5u);
+
+    looped.transport = {.playing = true, .positionValid = true, .loopActive = true,
+                        .loopEnd = std::ssize(snareTrack) - looped.blockSize, .hostLooping = true};
+    for (std::int64_t frame = 0, pass = 0; pass < 2; frame += looped.blockSize) {
+        const auto at = looped.transport.position;
+        const auto input = part(pass == 0 ? snareTrack : take, at, looped.blockSize);
+        auto inputs = engine::LaneInputSet::forSingleLane({input, input}, looped.lane);
+        inputs.rangeMode = true;
+        looped.renderBlock(inputs);
+        looped.tickAt(frame);
+        pass += looped.transport.position < at;
+    }
+    looped.stop();
+    ASSERT_TRUE(looped.traced("D 0x0304"));
+    EXPECT_EQ(looped.positions(), fresh.positions());
+    looped.playStem(take);
+    EXPECT_EQ(looped.positions(), fresh.positions());
+}
+
+// A tom heard twice where the map had one, by two passes of a loop: once the audio proves other, the hit comes in with
+// the pitch of the pass that heard it last.
+TEST(KitMap, AHitHeardOverTheMapByTwoPassesComesInWithTheLastOnesPitch)
+{
+    const auto tom = shortStroke(drums::Drum::Tom);
+    KitSessionRig rig(core::Lane::Toms);
+    rig.load(tom);
+    rig.playStem(trackOf(tom, snareOnsets, std::ssize(snareTrack)));
+    for (const auto& [run, pitch] : {std::pair<std::int64_t, float>{99, 150.0f}, {100, 200.0f}}) {
+        rig.pass({15000, 40000}, run, 0);
+        rig.engine->lane(rig.lane).hitEvents.push(
+            engine::LaneHitEvent{.hitPosition = 20000, .openness = pitch, .windowStart = 19000});
+        rig.hear(20000, run);
+    }
+
+    rig.engine->captureFeed().mismatches.push({.start = 15000, .end = 40000, .blocks = 25, .mismatchingBlocks = 25});
+    rig.session.tick();
+    const Hit* hit = rig.store.kitMap.findHitAt(rig.lane, 20000);
+    ASSERT_NE(hit, nullptr);
+    EXPECT_EQ(hit->openness, 200.0f);
+}
+
 map::LaneResults seededResults(core::SerialRing& ring, int lane)
 {
     map::LaneResults results;

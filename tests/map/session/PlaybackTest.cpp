@@ -407,6 +407,42 @@ TEST(MapPlayback, AShortPatchOfOtherAudioLeavesTheMapsEditsInForceAfterIt)
         EXPECT_GT(std::abs(played.frame - rig.engine->latency() - removed), 4410) << played.frame;
 }
 
+// The host jumps ahead between two patches of other audio: the stretch it jumped over was never heard, and a stroke the
+// user removed there stays out.
+TEST(MapPlayback, AStretchJumpedOverBetweenTwoPatchesKeepsItsEdits)
+{
+    Positions loud;
+    for (int i = 0; i < 12; ++i)
+        loud.push_back(4410 + i * 22050);
+    const auto track = trackOf(snare, loud, loud.back() + 44100);
+    auto patched = track;
+    for (const int stroke : {3, 5})
+        mixInto(patched, noise(5000, 7), loud[stroke] + 5000, 0.5f);
+    const std::int64_t jumpFrom = loud[4] - 8000, jumpTo = loud[4] + 8000;
+
+    SessionRig rig;
+    rig.load(snare);
+    rig.play(track);
+    ASSERT_EQ(rig.hits().size(), loud.size());
+    const auto removed = rig.hits()[4].position;
+    rig.session.edits.removeHitEdit(rig.lane, removed);
+
+    rig.transport = {.playing = true, .positionValid = true};
+    Signal input(static_cast<std::size_t>(rig.blockSize));
+    for (std::int64_t frame = 0; rig.transport.position < std::ssize(patched) - rig.blockSize; frame += rig.blockSize) {
+        if (rig.transport.position >= jumpFrom && rig.transport.position < jumpTo)
+            rig.transport.position = jumpTo;
+        rig.tickAt(frame);
+        std::copy_n(patched.begin() + rig.transport.position, rig.blockSize, input.begin());
+        rig.renderBlock(input);
+    }
+    rig.stop();
+
+    rig.play(patched);
+    for (const auto& played : rig.played)
+        EXPECT_GT(std::abs(played.frame - rig.engine->latency() - removed), 4410) << played.frame;
+}
+
 // Another take spliced in at a stroke of the first: the blocks after the splice differ at once, and the map plays none
 // of the first take's strokes there, however many of those blocks the host hands over at a time.
 TEST(MapPlayback, ATakeSplicedInPlaysNoneOfTheOldTakesStrokesAfterTheSplice)
