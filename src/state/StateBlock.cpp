@@ -76,7 +76,7 @@ constexpr Codec codecs[] = {
     codec<&SessionState::drumReferences, writeReferenceChunk, readReferenceChunk>("DSIM", KeptTwin::Superseded),
     codec<&SessionState::lock, writeLockChunk, readLockChunk>("TLCK", KeptTwin::Superseded),
     codec<&SessionState::unsaved, writeUnsavedChunk, readUnsavedChunk>("UNSV"),
-    codec<&SessionState::autoTomRoutes, writeAutoTomRoutesChunk, readAutoTomRoutesChunk>("TOMR"),
+    codec<&SessionState::autoTomRoutes, writeAutoTomRoutesChunk, readAutoTomRoutesChunk>("TOMR", KeptTwin::Superseded),
 };
 
 /// Appends the codec's chunk; false when the state has nothing for it.

@@ -216,6 +216,13 @@ TEST(StateBlock, AutomaticTomRoutesThatCannotBeReadAreForgottenAndTheRestLoads)
         const auto state = read(blockOf({written}));
         EXPECT_TRUE(fmt::asText(writeStateBlock(*state)).ends_with(fmt::asText(written)));
     }
+    // Routes this program fills itself replace a newer program's record of them, which would no longer be true.
+    const auto state = read(blockOf({newerMajor}));
+    state->autoTomRoutes = sound->autoTomRoutes;
+    const auto saved = writeStateBlock(*state);
+    EXPECT_THAT(tagsOf(saved), testing::EndsWith("TOMR"));
+    EXPECT_EQ(fmt::asText(saved).find("TOMR"), fmt::asText(saved).rfind("TOMR"));
+    EXPECT_EQ(read(saved)->autoTomRoutes, sound->autoTomRoutes);
 }
 
 TEST(StateBlock, SlotsOfTheOldestStackLayoutTakeTheirLanesDynamics)
