@@ -89,6 +89,57 @@ TEST(CandidateGate, AFloorThatFollowsTheLaneReachesDeeperForWhatStandsOutOfTheRi
         EXPECT_EQ(judged(floor, peak, ringBefore, atMs, laneRingCrossings), expected) << what;
 }
 
+TEST(CandidateGate, ASoftBrushedStrokeRisingOutOfASnaresWiresReachesTheDeeperFloor)
+{
+    // Measured on a held-out kit's softest brushed snare take, 18.1 and 18.7 dB under the lane and 380 ms after a
+    // louder stroke: it stands only 4.6 to 4.8 dB out of the wires before it, for it comes to its loudest past the
+    // window its peak is read from, but rises 7.7 to 11 dB in the lane's own band, 12 to 14 dB over the last stroke's
+    // decay, and brings from 2.5 kHz up 1.3 to 1.6 times the lane's strokes' share. Another drum's bleed on the wires
+    // 18 to 19 dB down brings a fifth of it or less there; a wire's ripple does not rise so.
+    CandidateGate::Evidence stroke{.peak = 0.118f, .strength = 1e6f, .position = 3900, .ringBefore = 0.068f};
+    stroke.ringCrest = 3.0f;
+    stroke.ringCrossingsPerSecond = 4000.0f;
+    stroke.laneRingCrossings = 3000.0f;
+    stroke.laneUpperShare = 0.6f;
+    stroke.ownBandRise = 2.4f;
+    stroke.riseOverRingDb = 12.0f;
+    stroke.stickShare = 1.3f;
+    const auto with = [&](auto change) {
+        CandidateGate::Evidence evidence = stroke;
+        change(evidence);
+        return evidence;
+    };
+    const struct {
+        const char* what;
+        CandidateGate::Evidence evidence;
+        std::int64_t heardMs;
+        float floor;
+        CandidateClass expected;
+    } cases[]{
+        {"the brushed stroke", stroke, 3900, defaultThreshold, Accepted},
+        {"the lane heard for 0.9 s", stroke, 900, defaultThreshold, BelowFloor},
+        {"under a floor that the user set", stroke, 3900, 0.12f, BelowFloor},
+        {"bleed that brings little from 2.5 kHz up", with([](auto& e) { e.stickShare = 0.2f; }), 3900,
+         defaultThreshold, BelowFloor},
+        {"5 dB up in the lane's own band", with([](auto& e) { e.ownBandRise = 1.78f; }), 3900, defaultThreshold,
+         BelowFloor},
+        {"3 dB over the last stroke's decay", with([](auto& e) { e.riseOverRingDb = 3.0f; }), 3900, defaultThreshold,
+         BelowFloor},
+        {"on a ring of tone", with([](auto& e) { e.ringCrossingsPerSecond = 400.0f; }), 3900, defaultThreshold,
+         BelowFloor},
+        {"in a tom's lane", with([](auto& e) { e.laneUpperShare = 0.3f; }), 3900, defaultThreshold, BelowFloor},
+    };
+    for (const auto& [what, evidence, heardMs, floor, expected] : cases) {
+        // The lane's loudest reached full scale in its first stroke and again 0.9 s before the candidate.
+        CandidateGate gate;
+        gate.floor = floor;
+        gate.prepare(1000.0f);
+        gate.hear(3900 - heardMs, 1.0f);
+        gate.hear(3000, 1.0f);
+        EXPECT_EQ(gate.judge(evidence).reason, expected) << what;
+    }
+}
+
 TEST(CandidateGate, WithLearningComparesSofterCandidatesWithEarlierHits)
 {
     // At level 0.2, 15 % of the learned ratios are a strength of 6000 and a recent value of 60000.

@@ -168,6 +168,23 @@ bool risesInEnergy(const CandidateGate::Evidence& candidate) noexcept
     return ringsAsNoise(candidate) && candidate.energyRise > energyRiseOfStroke;
 }
 
+/// A soft stroke brings from 2.5 kHz up at least half the share that the lane's strokes bring there: its brush's or
+/// stick's attack and the wires it sets going. Another drum's bleed on the wires brings less.
+constexpr float stickShareOfSoftStroke = 0.5f;
+
+/// A soft brushed stroke on the wires of the last one comes to its loudest late, past the window its peak is read
+/// from, so that peak may stand less than 5 dB out of the wires before it; but it rises 6 dB in the lane's own band and
+/// 4 dB over what the last stroke's ring would have decayed to, where the wires alone only fade, and brings what the
+/// lane's strokes bring from 2.5 kHz up. Only on wires, in a snare's or a hi-hat's lane (rings of noise, half its
+/// strokes' energy from 400 Hz up): a kick's or a tom's ring carries other drums' bleed that rises so in its bands.
+bool risesOutOfWires(const CandidateGate::Evidence& candidate) noexcept
+{
+    return CandidateGate::ringIsNoiseInNoisyLane(candidate) &&
+           candidate.laneUpperShare >= CandidateGate::upperShareOfWires &&
+           candidate.ownBandRise >= ownBandRiseOfStroke && candidate.riseOverRingDb >= riseOverRingOfStrokeDb &&
+           candidate.stickShare >= stickShareOfSoftStroke;
+}
+
 /// Some takes go on sounding near their level and swell again, at the same time after every onset: a brushed snare's
 /// sweep, its wires' rebound. What comes while the ring still holds most of the last stroke's level, less than
 /// 3.5 dB louder than that stroke, where the lane's strokes are known to sound on that loud, is that take still
@@ -337,7 +354,8 @@ float CandidateGate::floorAt(std::int64_t position, float peak) const noexcept
 bool CandidateGate::reachesDeeperFloor(const Evidence& candidate) const noexcept
 {
     const float standsOut = ringsOfLaneAreNoise(candidate) ? standsOutOfNoisyRing : standsOutOfRing;
-    const bool outOfRing = candidate.ringBefore >= 0.0f && candidate.peak >= standsOut * candidate.ringBefore;
+    const bool outOfRing = candidate.ringBefore >= 0.0f &&
+                           (candidate.peak >= standsOut * candidate.ringBefore || risesOutOfWires(candidate));
     const bool settled = lane.secondsHeard(candidate.position) >= settlingSeconds;
     return followsLane(floor) && outOfRing && settled;
 }

@@ -39,9 +39,10 @@ namespace bt6::dsp {
 ///
 /// Levels are heard against the lane's own (`LaneLevel`), that of its loudest candidates. The default threshold puts
 /// the floor 18 dB under it, 19 dB for a candidate that stands 6 dB out of the ring before it, 5 dB where the lane's
-/// rings are noise (another drum's bleed that the floor keeps out lies on the lane's ring of tone), once the lane has
-/// been heard for 3 s (till then its level may sit far under where it settles), and every fixed level and strength
-/// limit below scales with it, so that a take recorded with headroom keeps the hits that it would have at full scale.
+/// rings are noise (another drum's bleed that the floor keeps out lies on the lane's ring of tone), or that rises out
+/// of a snare's wires as a soft brushed stroke does however little its peak stands out, once the lane has been heard
+/// for 3 s (till then its level may sit far under where it settles), and every fixed level and strength limit below
+/// scales with it, so that a take recorded with headroom keeps the hits that it would have at full scale.
 class CandidateGate {
 public:
     /// Stands for a strength that the tracker did not keep.
