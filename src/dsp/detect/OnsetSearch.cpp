@@ -131,13 +131,15 @@ public:
     /// Where the attack itself does not stand out of what sounds before it, as a brush stroke's swell on the last
     /// stroke's tail does not, the rise that begins it needs no sharp edge either.
     bool beginsStroke(std::span<const float> samples, int crossing, float peak, int attack, bool attackStandsOut,
-                      bool onWires) const noexcept
+                      RingBefore ringBefore) const noexcept
     {
-        const Verdict verdict = standsOut(crossing, onWires ? quietBeforeOnWires : quietBefore);
+        const Verdict verdict = standsOut(crossing, ringBefore == RingBefore::Any ? quietBefore : quietBeforeOnWires);
+        // A brush's sweep on a snare's wires slows and speeds up again before its loudest burst: its stroke may fall
+        // back as far as any rise may before it has ended.
+        const float held = ringBefore == RingBefore::LaneWires ? quietBefore : heldIntoAttack;
         return peakAround(crossing, 0, ahead) >= sustainLevel * peak &&
                (verdict == Verdict::Attack || (verdict == Verdict::NoEdge && !attackStandsOut)) &&
-               riseEnd(samples, crossing, std::numeric_limits<float>::infinity(), ahead, heldIntoAttack,
-                       heldIntoAttack * peak) >= attack;
+               riseEnd(samples, crossing, std::numeric_limits<float>::infinity(), ahead, held, held * peak) >= attack;
     }
 
     /// Whether a crossing before an attack that lacks only the sharp edge begins the attack's stroke: it rises out of
@@ -535,7 +537,7 @@ int findOnsetPastRing(std::span<const float> samples, int start, float rate) noe
 }
 
 int findStrokeStart(std::span<const float> samples, int onset, int earliest, int searchStart, bool scaled,
-                    float rate, bool onWires) noexcept
+                    float rate, RingBefore ringBefore) noexcept
 {
     earliest = std::max(earliest, 0);
     searchStart = std::min(searchStart, onset);
@@ -556,7 +558,7 @@ int findStrokeStart(std::span<const float> samples, int onset, int earliest, int
     float bestStep = 0.0f;
     for (int index = earliest; index < searchStart; ++index) {
         const bool isAbove = std::abs(samples[index]) >= crossingLevel * peak;
-        if (isAbove && !wasAbove && test.beginsStroke(samples, index, peak, onset, attackStandsOut, onWires)) {
+        if (isAbove && !wasAbove && test.beginsStroke(samples, index, peak, onset, attackStandsOut, ringBefore)) {
             const float step = test.stepAt(samples, index);
             if (step > bestStep) {
                 bestStep = step;

@@ -47,15 +47,26 @@ int findOnsetPeak(std::span<const float> samples, int start, bool scaled, float 
 /// `findOnsetPeak`, scaled, where a crossing of what already sounded going on, at its level and pace, is no attack.
 int findOnsetPastRing(std::span<const float> samples, int start, float rate) noexcept;
 
+/// What sounded before a stroke whose start `findStrokeStart` looks for.
+enum class RingBefore : std::uint8_t {
+    Any,
+    /// The last stroke's wires, out of which a rise need not stand as far.
+    Wires,
+    /// The same in a lane whose rings are wires too, a snare's: a brushed stroke there may fall back by 0.4 from its
+    /// first burst before its loudest one, as the brush's sweep slows and speeds up again.
+    LaneWires,
+};
+
 /// Where the stroke whose attack `findOnsetPeak` placed at `onset`, searching from `searchStart`, began before that:
 /// the foot of the rise from `earliest` on that stands out from what came before it and holds its level up to the
 /// attack without falling back by a quarter, as a stick's first transient does into a snare's loudest burst; else
 /// `onset`. Of several such rises, the one where the level steps up the most. The search itself has judged every rise
 /// from `searchStart` on, so only earlier ones are looked at. Where the attack itself does not stand out of what
-/// sounded before it, as a brush stroke swelling on the last stroke's tail, such a rise needs no sharp edge. With
-/// `onWires`, what sounded before is the last stroke's wires, out of which a rise need not stand as far.
+/// sounded before it, as a brush stroke swelling on the last stroke's tail, such a rise needs no sharp edge.
+/// `ringBefore` tells what sounded before: out of the last stroke's wires a rise need not stand as far, and in a lane
+/// whose rings are wires it may fall back by up to 0.4 before the attack.
 int findStrokeStart(std::span<const float> samples, int onset, int earliest, int searchStart, bool scaled,
-                    float rate, bool onWires = false) noexcept;
+                    float rate, RingBefore ringBefore = RingBefore::Any) noexcept;
 
 /// The RMS of the 15 ms from `onset`, which is searched for when it lies outside; `fallback` for silence.
 float levelNearOnset(std::span<const float> samples, float rate, float fallback, bool scaled, int onset) noexcept;

@@ -424,8 +424,10 @@ int OnsetTracker::searchedStrokeStart(CandidateJudge::Ruling& ruling, std::optio
     const auto searched = std::max<std::int64_t>(searchStart.value_or(0), searchHead);
     const auto ringFrom = std::max<std::int64_t>(searchStart.value_or(-strokeReach) + strokeReach, 0);
     const bool onWires = ruling.ringCrossingsPerSecond > CandidateGate::crossingsOfNoisyRings;
+    const RingBefore ringBefore =
+        ruling.onLaneWires ? RingBefore::LaneWires : (onWires ? RingBefore::Wires : RingBefore::Any);
     const int riseStart = findStrokeStart(reached, onset + strokeReach, static_cast<int>(earliest + strokeReach),
-                                          static_cast<int>(searched + strokeReach), true, searchRate, onWires);
+                                          static_cast<int>(searched + strokeReach), true, searchRate, ringBefore);
     if (riseStart != onset + strokeReach)
         return ringedOnset.placeReachedBack(reached, riseStart, static_cast<int>(ringFrom), searchRate) - strokeReach;
     // The level search may have taken the last stroke's ring crossing the quarter just before the stroke.

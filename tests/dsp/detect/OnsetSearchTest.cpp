@@ -187,7 +187,9 @@ TEST(OnsetSearch, ABrushedStrokeRisingOutOfTheLastOnesWiresBeginsThere)
     for (const auto& [level, onWires, expected] :
          {Case{0.45f, true, 300}, Case{0.52f, true, attack}, Case{0.45f, false, attack}})
         for (const bool scaled : {false, true})
-            EXPECT_EQ(findStrokeStart(before(level), attack, 0, 378, scaled, 44100.0f, onWires), expected)
+            EXPECT_EQ(findStrokeStart(before(level), attack, 0, 378, scaled, 44100.0f,
+                                      onWires ? RingBefore::Wires : RingBefore::Any),
+                      expected)
                 << level << (onWires ? " on wires" : "") << (scaled ? ", scaled" : "");
 }
 

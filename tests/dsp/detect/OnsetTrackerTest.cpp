@@ -1420,6 +1420,48 @@ TEST(OnsetTracker, ABrushedStrokeOnTheLastOnesSustainIsFoundWhereItBegins)
     }
 }
 
+TEST(OnsetTracker, ABrushedStrokeThatFallsBackBeforeItsLoudestBurstIsFoundWhereItBegins)
+{
+    // A brushed stroke on the sustain of a softer one 140 to 190 ms before it sweeps up to a first burst, falls back by
+    // nearly half and comes to its loudest some 40 ms on, where its strength peaks; the ring before that burst is the
+    // stroke's own, and its start lies before the part of the window that the level search reads.
+    struct Case {
+        const char* before;
+        const char* stroke;
+        std::size_t after; ///< samples after the softer stroke
+        float gainDb;      ///< against the softer stroke
+    };
+    const Case cases[]{{"jsnare_01.flac", "jsnare_04.flac", 6200, -2.0f},
+                       {"jsnare_02.flac", "jsnare_04.flac", 6200, -2.0f},
+                       {"jsnare_04.flac", "jsnare_02.flac", 8400, -2.0f}};
+    const std::string kit = "/usr/share/hydrogen/data/drumkits/Millo_MultiLayered2/";
+    const auto read = [&](const char* name) { return test::valueOf(core::readAudioFile(kit + name)).toFloat(); };
+    const auto loud = read("jsnare_05.flac");
+    for (const auto& [before, name, after, gainDb] : cases) {
+        const auto softer = read(before), stroke = read(name);
+        auto track = test::noise(3 * 44100, 1, 1e-4f);
+        const auto addAt = [&](const std::vector<float>& sound, std::size_t at, float gain) {
+            for (std::size_t i = 0; i < sound.size() && at + i < track.size(); ++i)
+                track[at + i] += gain * sound[i];
+        };
+        // The louder strokes first teach the lane how its takes sound on.
+        constexpr std::size_t spacing = 13230;
+        constexpr float loudGain = 0.8f;
+        for (std::size_t i = 0; i < 7; ++i)
+            addAt(loud, 5000 + i * spacing, loudGain);
+        const std::size_t softerAt = 5000 + 6 * spacing + 8000;
+        const float softerGain = loudGain * dbToGain(-6.0f);
+        addAt(softer, softerAt, softerGain);
+        const std::size_t at = softerAt + after;
+        addAt(stroke, at, softerGain * dbToGain(gainDb));
+
+        const auto onsets = onsetsOf(runTracker(fullTracker(44100.0, defaultThreshold), track).accepted);
+        ASSERT_EQ(onsets.size(), 9u) << before << ", " << name;
+        EXPECT_NEAR(onsets.back(), static_cast<std::int64_t>(at) + detect::findOnsetStart(stroke), 0.001 * 44100)
+            << before << ", " << name;
+    }
+}
+
 TEST(OnsetTracker, FaintAttackUnderALoudStrokeCountsOnlyAfterDigitalSilence)
 {
     // A burst 53 dB under the lane's loudest is too weak to be a stroke of it, unless it breaks digital silence or

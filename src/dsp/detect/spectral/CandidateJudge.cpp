@@ -143,6 +143,7 @@ CandidateJudge::Ruling CandidateJudge::judge(const OnsetCandidate& candidate, st
     evidence.struckWithStick = strokeBands.struckWithStick();
     evidence.laneUpperShare = strokeBands.laneUpperShare();
     ruling.ringCrossingsPerSecond = evidence.ringCrossingsPerSecond;
+    ruling.onLaneWires = CandidateGate::ringIsNoiseInNoisyLane(evidence);
     // A stick's attack is what a ring cannot foretell; a beater's soft one it may.
     if (before > 0.0f && strokeBands.struckWithStick()) {
         const auto forecast = ringForecast.measure(reached, onsetInReached);
@@ -185,7 +186,8 @@ CandidateJudge::Ruling CandidateJudge::judge(const OnsetCandidate& candidate, st
 /// not outdo. Where the lane's rings are noise and so is the one before the candidate, a brushed stroke on the last
 /// one's sustain may not stand out of it either, yet rise in the lane's own band from where it began; it is judged
 /// from that rise against what sounded before it, by every test of the gate, which tells the stroke still sounding
-/// from a new one.
+/// from a new one. Such a stroke may fall back from its first burst before the loudest one that the search took for
+/// its attack, as a brush's sweep slows and speeds up again.
 void CandidateJudge::judgeFromRise(std::span<const float> reached, std::optional<std::int64_t> searchStart,
                                    LevelTests tests, const CandidateGate::Evidence& atOnset, Ruling& ruling) noexcept
 {
@@ -193,7 +195,8 @@ void CandidateJudge::judgeFromRise(std::span<const float> reached, std::optional
     const auto earliest = static_cast<int>(std::max<std::int64_t>(searchStart.value_or(-lead) + lead, 0));
     const auto searched = static_cast<int>(std::max<std::int64_t>(searchStart.value_or(0), searchHead));
     const int onset = ruling.onset + lead;
-    const int riseStart = findStrokeStart(reached, onset, earliest, searched + lead, true, searchRate);
+    const int riseStart = findStrokeStart(reached, onset, earliest, searched + lead, true, searchRate,
+                                          ruling.onLaneWires ? RingBefore::LaneWires : RingBefore::Any);
     if (onset - riseStart < swellLead)
         return;
 
