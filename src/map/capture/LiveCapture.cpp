@@ -66,6 +66,7 @@ void LiveCapture::ingestLiveHits()
     for (int lane = 0; lane < core::laneCount; ++lane)
         port.hitEvents(lane).drain([&](const auto& event) { handleLaneEvent(lane, event, openness); });
     const bool kitChanged = drainConfirmations();
+    kit.settleHeardOpenness();
     applyOpenness(openness);
     port.opennessResults().drain([this](const auto& result) { applyAddedOpenness(result); });
     if (kitChanged && !store.kitMap.edits.empty())

@@ -1,6 +1,8 @@
 #include "map/kit/KitReconciler.h"
 
+#include <algorithm>
 #include <map>
+#include <ranges>
 #include <utility>
 
 namespace bt6::map {
@@ -126,8 +128,10 @@ void KitReconciler::noteHeardOpenness(int lane, const engine::LaneHitEvent& even
     if (store.kitCoverage.stateAt(lane, event.windowStart) != CoverageState::Analysed)
         return;
     heardOpenness.push_back({lane, event.hitPosition, value, runsHeard[lane]});
+    ++unsettledOpenness;
     if (heardOpenness.size() > maxHeardHits)
         heardOpenness.pop_front();
+    unsettledOpenness = std::min(unsettledOpenness, heardOpenness.size());
 }
 
 /// The analysed hit stays, but can now borrow the sound that was captured for the live one.
@@ -152,6 +156,10 @@ bool KitReconciler::applyCaptureSpan(const engine::CaptureJob& span)
         newestRunId[span.lane] = span.rangeId;
         ++runsHeard[span.lane];
     }
+    // A run's first hits may be played before its first stretch comes in: what the stretch covers is of this run.
+    for (HeardOpenness& heard : heardOpenness | std::views::drop(heardOpenness.size() - unsettledOpenness))
+        if (heard.lane == span.lane && heard.position >= span.position && heard.position < span.end)
+            heard.run = runsHeard[span.lane];
     // What an earlier run heard in the stretch, as a loop's earlier pass, is older than what this run hears there.
     std::erase_if(heardOverMap, [&](const HeardHit& heard) {
         return heard.hit.lane == span.lane && heard.hit.rangeId != span.rangeId && heard.hit.position >= span.position &&

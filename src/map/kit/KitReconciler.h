@@ -25,6 +25,9 @@ public:
     void takeHeardHits(const core::PerLane<RangeSet>& ranges);
     /// A played hit's openness or pitch, kept with the hits heard where the map had its own.
     void noteHeardOpenness(int lane, const engine::LaneHitEvent& event, float value);
+    /// Once the confirmations drained with those measurements have been applied: a measurement is drained before the
+    /// stretch of its run, and until then one that the stretch covers counts for that run.
+    void settleHeardOpenness() noexcept { unsettledOpenness = 0; }
     /// At the end of a playback.
     void forgetHeardHits() noexcept
     {
@@ -32,6 +35,7 @@ public:
         heardOpenness.clear();
         runsHeard = {};
         newestRunId = {};
+        unsettledOpenness = 0;
     }
 
     /// Takes out the hits that an earlier playback found in the stretch. True when there were any.
@@ -77,6 +81,7 @@ private:
     /// The runs of unbroken listening that each lane has begun during this playback, and the newest one's id.
     core::PerLane<std::uint32_t> runsHeard{};
     core::PerLane<std::int64_t> newestRunId{};
+    std::size_t unsettledOpenness = 0; ///< the newest of `heardOpenness`, noted since `settleHeardOpenness`
 };
 
 } // namespace bt6::map

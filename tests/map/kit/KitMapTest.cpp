@@ -338,25 +338,33 @@ TEST(KitMap, ALoopsPassThatBringsAnotherTakeMapsOnlyThatTake)
 }
 
 // A tom heard twice where the map had one, by two passes of a loop: once the audio proves other, the hit comes in with
-// the pitch of the pass that heard it last.
+// the pitch of the pass that heard it last, also where the second pass's hit is played before its first stretch comes
+// in.
 TEST(KitMap, AHitHeardOverTheMapByTwoPassesComesInWithTheLastOnesPitch)
 {
     const auto tom = shortStroke(drums::Drum::Tom);
-    KitSessionRig rig(core::Lane::Toms);
-    rig.load(tom);
-    rig.playStem(trackOf(tom, snareOnsets, std::ssize(snareTrack)));
-    for (const auto& [run, pitch] : {std::pair<std::int64_t, float>{99, 150.0f}, {100, 200.0f}}) {
-        rig.pass({15000, 40000}, run, 0);
-        rig.engine->lane(rig.lane).hitEvents.push(
-            engine::LaneHitEvent{.hitPosition = 20000, .openness = pitch, .windowStart = 19000});
-        rig.hear(20000, run);
-    }
+    for (const bool stretchFirst : {true, false}) {
+        SCOPED_TRACE(stretchFirst);
+        KitSessionRig rig(core::Lane::Toms);
+        rig.load(tom);
+        rig.playStem(trackOf(tom, snareOnsets, std::ssize(snareTrack)));
+        for (const auto& [run, pitch] : {std::pair<std::int64_t, float>{99, 150.0f}, {100, 200.0f}}) {
+            const bool secondStartsHere = !stretchFirst && run == 100;
+            if (!secondStartsHere)
+                rig.pass({15000, 40000}, run, 0);
+            rig.engine->lane(rig.lane).hitEvents.push(
+                engine::LaneHitEvent{.hitPosition = 20000, .openness = pitch, .windowStart = 19000});
+            if (secondStartsHere)
+                rig.pass({15000, 40000}, run, 0);
+            rig.hear(20000, run);
+        }
 
-    rig.engine->captureFeed().mismatches.push({.start = 15000, .end = 40000, .blocks = 25, .mismatchingBlocks = 25});
-    rig.session.tick();
-    const Hit* hit = rig.store.kitMap.findHitAt(rig.lane, 20000);
-    ASSERT_NE(hit, nullptr);
-    EXPECT_EQ(hit->openness, 200.0f);
+        rig.engine->captureFeed().mismatches.push({.start = 15000, .end = 40000, .blocks = 25, .mismatchingBlocks = 25});
+        rig.session.tick();
+        const Hit* hit = rig.store.kitMap.findHitAt(rig.lane, 20000);
+        ASSERT_NE(hit, nullptr);
+        EXPECT_EQ(hit->openness, 200.0f);
+    }
 }
 
 map::LaneResults seededResults(core::SerialRing& ring, int lane)
