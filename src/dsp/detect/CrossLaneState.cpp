@@ -1,5 +1,6 @@
 #include "dsp/detect/CrossLaneState.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace bt6::engine {
@@ -78,7 +79,7 @@ void CrossLaneState::recordPeaks(int lane, std::span<const float> left, std::spa
 
 void CrossLaneState::recordHit(int lane, std::int64_t position) noexcept
 {
-    if (core::isLane(lane))
+    if (core::isLane(lane) && std::ranges::find(histories[lane].hits, position) == histories[lane].hits.end())
         histories[lane].hits.pushDroppingOldest(position);
 }
 

@@ -53,7 +53,8 @@ public:
     /// Once per lane and block. Input shorter than the block counts as silence from there on.
     void recordPeaks(int lane, std::span<const float> left, std::span<const float> right) noexcept;
 
-    /// A hit of the lane, whether or not it then passes the bleed check.
+    /// A hit of the lane, whether or not it then passes the bleed check. One already recorded at that position is
+    /// recorded once.
     void recordHit(int lane, std::int64_t position) noexcept;
 
     /// The peak of a hit that passed.

@@ -44,6 +44,11 @@ void KitBleedCheck::record(const LaneInputSet& inputs, std::int64_t segmentStart
     laneToKit = levels.blockStart() - segmentStart;
     for (int lane = 0; lane < core::laneCount; ++lane) {
         levels.recordPeaks(lane, inputs.laneIn[lane].left, inputs.laneIn[lane].right);
+        // A model's hit starts where its own sample's onset lands on the stroke, so a tom may start a block or more
+        // after a soft kick under it: it counts from the block it is measured in.
+        for (const auto& measured : allLanes[lane].measuredHits())
+            if (measured.hit.origin == HitOrigin::Windowed)
+                levels.recordHit(lane, positionOf(lane, measured.hit));
         for (const auto& hit : allLanes[lane].hits.all())
             levels.recordHit(lane, positionOf(lane, hit));
     }

@@ -107,6 +107,11 @@ public:
     DetectHistory& history() noexcept { return scan.history; }
     /// Of the present segment; null without an instrument.
     const LaneAnalysis* analysis() const noexcept { return scanned != nullptr ? &scanned->analysis : nullptr; }
+    /// The hits measured in the present segment, most of which start in a later one.
+    std::span<const HitCandidate> measuredHits() const noexcept
+    {
+        return scanned != nullptr ? std::span<const HitCandidate>(scanned->candidates) : std::span<const HitCandidate>{};
+    }
     /// Of the segment's hits from a drum model, those that came too late to start on time.
     int lateModelHits() const noexcept { return scanned != nullptr ? scanned->lateModelHits : 0; }
     /// The largest magnitude in the last 0.2 s that the lane has detected on.

@@ -114,6 +114,31 @@ TEST(KitMode, AQuietKickUnderALoudTomIsBleed)
     EXPECT_NEAR(mark->position, 8000 + 1152, 1152);
 }
 
+// With the kit model's hits, each waits for its own sample's onset: a kick sample that sounds far into its file starts
+// blocks before the tom's, and the tom hit is still known when the kick is judged.
+TEST(KitMode, AQuietKickUnderALoudTomIsBleedWhereTheTomStartsBlocksLater)
+{
+    KitRig rig;
+    rig.withKitBus = true;
+    rig.add(core::Lane::Kick, kick, {8000, 35000}, 0.25f);
+    rig.add(core::Lane::Toms, shortStroke(Drum::Tom), {8000});
+    Signal lateSnare(1200);
+    lateSnare.insert(lateSnare.end(), snare.begin(), snare.end());
+    rig.engine->exchangeLaneInstrument(core::Lane::Kick, rig.instrumentOf({lateSnare}));
+    rig.engine->exchangeLaneInstrument(core::Lane::Toms, rig.instrumentOf({snare}));
+    const fmt::Bytes payload = weights::onsetSection(weights::levelPeakOnsetNet(1));
+    auto& model = rig.engine->laneBank().kit.model;
+    model.startLoader({payload.begin(), payload.end()}, "level peaks");
+    for (int wait = 0; wait < 60'000 && model.status() == kitsense::LoadState::Loading; ++wait)
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    ASSERT_EQ(model.status(), kitsense::LoadState::Ready);
+    rig.renderStems();
+
+    EXPECT_EQ(std::ranges::count(rig.played, core::Lane::Toms, &EngineRig::Played::lane), 1);
+    EXPECT_EQ(std::ranges::count(rig.played, core::Lane::Kick, &EngineRig::Played::lane), 1);
+    EXPECT_EQ(peak(part(rig.direct[core::Lane::Kick], 0, 35000)), 0.0f);
+}
+
 TEST(KitMode, WithoutStemsTheInputStandsInAtTheLevelThatTheBlendLeftIt)
 {
     KitRig rig;
