@@ -3,6 +3,7 @@
 #include "support/Results.h"
 #include "drums/Sets.h"
 #include "drums/Track.h"
+#include "engine/capture/TrackMatcher.h"
 #include "processor/Loadout.h"
 #include "processor/RunningInstance.h"
 #include "processor/midi/ClipFolder.h"
@@ -219,6 +220,82 @@ TEST(NewTake, IsMappedAsItWasHeardBetweenTheSpansThatToldItApart)
     };
     EXPECT_EQ(times(noteOnsOf(actual.midi)), times(freshNotes));
     EXPECT_LT(errorDb(actual.channels.front(), expected.channels.front()), -100.0);
+}
+
+namespace {
+
+// A beat played on one of Debian's hydrogen kits: a kick and a snare in turn on the quarters, a closed hi-hat on the
+// eighths, from `firstSeconds` on. The seed chooses each stroke's level.
+Signal hydrogenBeat(double firstSeconds, std::uint32_t seed, double eighthSeconds = 0.25)
+{
+    constexpr int rate = RunningInstance::rate;
+    const auto sample = [](const std::string& name) {
+        const auto take = valueOf(core::readAudioFile("/usr/share/hydrogen/data/drumkits/GMRockKit/" + name));
+        const auto interleaved = take.toFloat();
+        Signal mono(interleaved.size() / static_cast<std::size_t>(take.channels));
+        for (std::size_t i = 0; i < interleaved.size(); ++i)
+            mono[i / static_cast<std::size_t>(take.channels)] += interleaved[i] * 0.5f;
+        return mono;
+    };
+    const Signal kick = sample("Kick-Med.wav"), snare = sample("Snare-Med.wav"), hat = sample("HatClosed-Soft.wav");
+    Signal beat(8 * rate);
+    std::uint32_t state = seed;
+    const auto add = [&](const Signal& drum, double at) {
+        state = state * 1664525u + 1013904223u;
+        const float level = 0.5f + 0.5f * static_cast<float>(state >> 8) / static_cast<float>(1u << 24);
+        const auto start = static_cast<std::size_t>(at * rate);
+        for (std::size_t i = 0; i < drum.size() && start + i < beat.size(); ++i)
+            beat[start + i] += level * drum[i];
+    };
+    for (int eighth = 0; firstSeconds + eighth * eighthSeconds < 7.5; ++eighth) {
+        const double at = firstSeconds + eighth * eighthSeconds;
+        add(hat, at);
+        if (eighth % 2 == 0)
+            add(eighth % 4 == 0 ? kick : snare, at);
+    }
+    return beat;
+}
+
+} // namespace
+
+// Another take of the part passes for the analysed one here and there by chance, block by block. Once it has been
+// told apart, the input is heard as other audio to its end, so that the lanes play what they hear throughout.
+TEST(NewTake, IsHeardAsOtherAudioThroughStretchesThatPassForTheMappedOne)
+{
+    constexpr int rate = RunningInstance::rate, frames = engine::fingerprintFrames;
+    // The same beat a little faster, with its strokes at other levels.
+    const auto mapped = hydrogenBeat(0.5, 1), take = hydrogenBeat(0.5, 2, 0.24);
+    auto rings = std::make_unique<engine::CaptureRings>();
+    engine::TrackMatcher matcher(*rings);
+    map::TriggerPlan plan;
+    plan.analysedRanges[0] = {{0, std::ssize(mapped)}};
+    for (std::int64_t at = 0; at + frames <= std::ssize(mapped); at += frames)
+        matcher.write(engine::ConstStereoSpan(mapped.data() + at, mapped.data() + at, frames), at, rate, nullptr);
+    rings->fingerprints.drain([&](const auto& block) { plan.fingerprintBlocks.push_back(block.fingerprint); });
+    matcher.reset();
+
+    std::vector<std::int64_t> heardAsTrack;
+    bool told = false;
+    for (std::int64_t at = 0; at + frames <= std::ssize(take); at += frames) {
+        matcher.write(engine::ConstStereoSpan(take.data() + at, take.data() + at, frames), at, rate, &plan);
+        told |= matcher.hearsOtherAudio();
+        if (told && !matcher.hearsOtherAudio())
+            heardAsTrack.push_back(at);
+    }
+    EXPECT_TRUE(told);
+    EXPECT_EQ(heardAsTrack, std::vector<std::int64_t>{});
+
+    // The track itself, after five blocks of silence in it, is the track again once five blocks sign alike.
+    auto patched = mapped;
+    std::fill_n(patched.begin() + 40 * frames, 5 * frames, 0.0f);
+    matcher.reset();
+    std::vector<std::int64_t> other;
+    for (std::int64_t at = 0; at + frames <= std::ssize(patched); at += frames) {
+        matcher.write(engine::ConstStereoSpan(patched.data() + at, patched.data() + at, frames), at, rate, &plan);
+        if (matcher.hearsOtherAudio())
+            other.push_back(at / frames);
+    }
+    EXPECT_EQ(other, (std::vector<std::int64_t>{42, 43, 44, 45, 46, 47, 48}));
 }
 
 TEST_F(TrackMapTest, TheTomSplitsFollowTheSongUntilOneIsMovedByHand)

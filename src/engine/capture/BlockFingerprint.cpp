@@ -22,6 +22,7 @@ constexpr int crestAbove = 84;
 constexpr int crestTolerance = 6;
 constexpr int brightnessFrom = 160;
 constexpr int brightnessTolerance = 6;
+constexpr int alikeTolerance = 2;
 
 int toByte(double value) noexcept
 {
@@ -67,6 +68,18 @@ bool Fingerprint::differsFrom(const Fingerprint& other) const noexcept
     return std::abs(level - otherLevel) > levelTolerance ||
            (lower > crestAbove && std::abs(crestDifference) > crestTolerance) ||
            (lower >= brightnessFrom && std::abs(brightness - other.brightness) > brightnessTolerance);
+}
+
+bool Fingerprint::signsAlike(const Fingerprint& other) const noexcept
+{
+    if (differsFrom(other))
+        return false;
+    // Near the quiet floor there is nothing more to tell them by; above it, the shape of a block tells it whatever
+    // gain the host gives the track.
+    if (std::min(comparableLevel(*this), comparableLevel(other)) <= crestAbove)
+        return true;
+    const int crestDifference = (peakCode - rmsCode) - (other.peakCode - other.rmsCode);
+    return std::abs(crestDifference) <= alikeTolerance && std::abs(brightness - other.brightness) <= alikeTolerance;
 }
 
 // The mix and its peak are worked out many samples at a time, the squares four at a time; the two sums still take

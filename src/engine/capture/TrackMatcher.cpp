@@ -69,8 +69,11 @@ void TrackMatcher::finishBlock(int sampleRate, const map::TriggerPlan* plan) noe
         plan != nullptr && plan->rateNum == plan->rateDen ? expectedFingerprint(*plan, blockStart) : 0;
     if (expected == 0)
         return;
-    if (Fingerprint::unpack(live).differsFrom(Fingerprint::unpack(expected)))
+    const auto heard = Fingerprint::unpack(live), track = Fingerprint::unpack(expected);
+    if (heard.differsFrom(track))
         noteMismatch({blockStart, expected, live});
+    else if (hearsOtherAudio() && !heard.signsAlike(track))
+        noteLooseMatch(blockStart);
     else
         noteMatch(std::max(convincingBlockRun,
                            static_cast<int>(std::ceil(settlingSeconds * sampleRate / fingerprintFrames))));
@@ -98,6 +101,13 @@ void TrackMatcher::noteMatch(int settlingBlocks) noexcept
         closeMismatch();
         heardAgain = true;
     }
+}
+
+void TrackMatcher::noteLooseMatch(std::int64_t position) noexcept
+{
+    ++span.blocks;
+    span.end = position + fingerprintFrames;
+    matchesInARow = 0;
 }
 
 void TrackMatcher::closeMismatch() noexcept

@@ -23,7 +23,8 @@ public:
     void reset() noexcept;
 
     /// Whether a mismatch has gone on for `convincingBlockRun` blocks and not yet ended: it ends once as many blocks in
-    /// a row match as differed in it, and at most `settlingSeconds` of them.
+    /// a row sign alike with the track as differed in it, and at most `settlingSeconds` of them. A block that only
+    /// cannot be told apart from the track's is still of the other audio.
     bool hearsOtherAudio() const noexcept { return span.mismatchingBlocks >= convincingBlockRun; }
 
     /// Whether such a mismatch has ended since the last call because the track was heard again, rather than because
@@ -34,6 +35,7 @@ private:
     void finishBlock(int sampleRate, const map::TriggerPlan* plan) noexcept;
     void noteMismatch(const MismatchSpan::Sample& sample) noexcept;
     void noteMatch(int settlingBlocks) noexcept;
+    void noteLooseMatch(std::int64_t position) noexcept;
     void closeMismatch() noexcept;
 
     CaptureRings& rings;
