@@ -285,6 +285,22 @@ TEST(NewTake, IsHeardAsOtherAudioThroughStretchesThatPassForTheMappedOne)
     EXPECT_TRUE(told);
     EXPECT_EQ(heardAsTrack, std::vector<std::int64_t>{});
 
+    // The same take with two seconds of the other spliced in: the span reaches back to the splice over the blocks that
+    // passed for the track by chance before three differed in a row.
+    auto spliced = mapped;
+    constexpr std::int64_t spliceAt = 90000, spliceEnd = spliceAt + 2 * rate;
+    std::copy(take.begin() + spliceAt, take.begin() + spliceEnd, spliced.begin() + spliceAt);
+    matcher.reset();
+    rings->mismatches.clear();
+    for (std::int64_t at = 0; at + frames <= std::ssize(spliced); at += frames)
+        matcher.write(engine::ConstStereoSpan(spliced.data() + at, spliced.data() + at, frames), at, rate, &plan);
+    matcher.reset();
+    std::vector<std::pair<std::int64_t, std::int64_t>> spans;
+    rings->mismatches.drain([&](const auto& span) { spans.emplace_back(span.start, span.end); });
+    ASSERT_FALSE(spans.empty());
+    EXPECT_LE(std::abs(spans.front().first - spliceAt), frames) << spans.front().first;
+    EXPECT_GE(spans.back().second, spliceEnd - frames) << spans.back().second;
+
     // The track itself, after five blocks of silence in it, is the track again once five blocks sign alike.
     auto patched = mapped;
     std::fill_n(patched.begin() + 40 * frames, 5 * frames, 0.0f);

@@ -74,12 +74,15 @@ bool Fingerprint::signsAlike(const Fingerprint& other) const noexcept
 {
     if (differsFrom(other))
         return false;
-    // Near the quiet floor there is nothing more to tell them by; above it, the shape of a block tells it whatever
-    // gain the host gives the track.
-    if (std::min(comparableLevel(*this), comparableLevel(other)) <= crestAbove)
+    const int level = comparableLevel(*this);
+    const int otherLevel = comparableLevel(other);
+    if (std::abs(level - otherLevel) > alikeTolerance)
+        return false;
+    // Near the quiet floor there is nothing more to tell them by.
+    if (std::min(level, otherLevel) <= crestAbove)
         return true;
-    const int crestDifference = (peakCode - rmsCode) - (other.peakCode - other.rmsCode);
-    return std::abs(crestDifference) <= alikeTolerance && std::abs(brightness - other.brightness) <= alikeTolerance;
+    return std::abs(peakCode - other.peakCode) <= alikeTolerance &&
+           std::abs(brightness - other.brightness) <= alikeTolerance;
 }
 
 // The mix and its peak are worked out many samples at a time, the squares four at a time; the two sums still take

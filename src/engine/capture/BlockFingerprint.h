@@ -27,8 +27,8 @@ struct Fingerprint {
     /// Whether the two cannot be the same audio.
     bool differsFrom(const Fingerprint& other) const noexcept;
 
-    /// Whether the two sign as one audio heard again, at whatever gain: their crest and brightness agree as near as a
-    /// host's dither leaves them. Another take of the same part often passes `differsFrom` by chance, but seldom this.
+    /// Whether the two sign as one audio heard again: their level, peak and brightness agree as near as a host's dither
+    /// leaves them. Another take of the same part often passes `differsFrom` by chance, but seldom this.
     bool signsAlike(const Fingerprint& other) const noexcept;
 };
 

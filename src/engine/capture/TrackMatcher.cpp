@@ -28,6 +28,7 @@ void TrackMatcher::write(ConstStereoSpan input, std::int64_t position, int sampl
         // before the loop's end is ended there, as at a wrap between blocks.
         closeMismatch();
         ++run;
+        unalikeSince.reset();
         blockStart = (position + fingerprintFrames - 1) / fingerprintFrames * fingerprintFrames;
         blockSilent = true;
     }
@@ -54,6 +55,7 @@ void TrackMatcher::reset() noexcept
 {
     expectedPosition.reset();
     closeMismatch();
+    unalikeSince.reset();
 }
 
 void TrackMatcher::finishBlock(int sampleRate, const map::TriggerPlan* plan) noexcept
@@ -67,19 +69,27 @@ void TrackMatcher::finishBlock(int sampleRate, const map::TriggerPlan* plan) noe
     // At another rate than the map's, the blocks hold other audio than those that it has fingerprints of.
     const auto expected =
         plan != nullptr && plan->rateNum == plan->rateDen ? expectedFingerprint(*plan, blockStart) : 0;
-    if (expected == 0)
+    if (expected == 0) {
+        unalikeSince.reset();
         return;
+    }
     const auto heard = Fingerprint::unpack(live), track = Fingerprint::unpack(expected);
+    if (heard.signsAlike(track))
+        unalikeSince.reset();
+    else if (!unalikeSince)
+        unalikeSince = blockStart;
+
+    const auto settlingBlocks =
+        std::max(convincingBlockRun, static_cast<int>(std::ceil(settlingSeconds * sampleRate / fingerprintFrames)));
     if (heard.differsFrom(track))
-        noteMismatch({blockStart, expected, live});
+        noteMismatch({blockStart, expected, live}, settlingBlocks);
     else if (hearsOtherAudio() && !heard.signsAlike(track))
         noteLooseMatch(blockStart);
     else
-        noteMatch(std::max(convincingBlockRun,
-                           static_cast<int>(std::ceil(settlingSeconds * sampleRate / fingerprintFrames))));
+        noteMatch(settlingBlocks);
 }
 
-void TrackMatcher::noteMismatch(const MismatchSpan::Sample& sample) noexcept
+void TrackMatcher::noteMismatch(const MismatchSpan::Sample& sample, int settlingBlocks) noexcept
 {
     if (span.blocks == 0) {
         span.start = sample.position;
@@ -90,6 +100,11 @@ void TrackMatcher::noteMismatch(const MismatchSpan::Sample& sample) noexcept
     ++span.blocks;
     ++span.mismatchingBlocks;
     matchesInARow = 0;
+    // Other audio often passes for the track now and then before it differs three blocks in a row: the span reaches
+    // back over the blocks since the track was last heard as itself, as far as the settling time.
+    if (span.mismatchingBlocks == convincingBlockRun && unalikeSince)
+        span.start = std::max(std::min(span.start, *unalikeSince),
+                              span.start - std::int64_t{settlingBlocks} * fingerprintFrames);
 }
 
 void TrackMatcher::noteMatch(int settlingBlocks) noexcept

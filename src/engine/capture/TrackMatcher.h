@@ -33,7 +33,7 @@ public:
 
 private:
     void finishBlock(int sampleRate, const map::TriggerPlan* plan) noexcept;
-    void noteMismatch(const MismatchSpan::Sample& sample) noexcept;
+    void noteMismatch(const MismatchSpan::Sample& sample, int settlingBlocks) noexcept;
     void noteMatch(int settlingBlocks) noexcept;
     void noteLooseMatch(std::int64_t position) noexcept;
     void closeMismatch() noexcept;
@@ -51,6 +51,8 @@ private:
     std::uint32_t run = 0;
     int matchesInARow = 0;
     bool heardAgain = false;
+    /// The first of the blocks in a row, each checked against the track, that did not sign alike with it.
+    std::optional<std::int64_t> unalikeSince;
 };
 
 } // namespace bt6::engine
