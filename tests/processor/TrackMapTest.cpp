@@ -15,6 +15,7 @@
 #include "support/gui/NoteOns.h"
 #include "support/gui/StateBytes.h"
 
+#include <cmath>
 #include <gmock/gmock.h>
 
 #include <numeric>
@@ -312,6 +313,45 @@ TEST(NewTake, IsHeardAsOtherAudioThroughStretchesThatPassForTheMappedOne)
             other.push_back(at / frames);
     }
     EXPECT_EQ(other, (std::vector<std::int64_t>{42, 43, 44, 45, 46, 47, 48}));
+}
+
+// A user's clip gain or a fader before the insert brings the mapped take in louder than it was analysed, as the track
+// still. A short patch of another take in it is other audio no further than at the take's own gain, so the hits and
+// edits after it stay.
+TEST(NewTake, PatchInTheMappedTakeAtAnotherGainEndsAsAtItsOwn)
+{
+    constexpr int rate = RunningInstance::rate, frames = engine::fingerprintFrames;
+    const auto mapped = hydrogenBeat(0.5, 1), take = hydrogenBeat(0.5, 2, 0.24);
+    auto rings = std::make_unique<engine::CaptureRings>();
+    engine::TrackMatcher matcher(*rings);
+    map::TriggerPlan plan;
+    plan.analysedRanges[0] = {{0, std::ssize(mapped)}};
+    for (std::int64_t at = 0; at + frames <= std::ssize(mapped); at += frames)
+        matcher.write(engine::ConstStereoSpan(mapped.data() + at, mapped.data() + at, frames), at, rate, nullptr);
+    rings->fingerprints.drain([&](const auto& block) { plan.fingerprintBlocks.push_back(block.fingerprint); });
+
+    constexpr std::int64_t patchAt = 3 * rate, patchEnd = patchAt + rate / 2;
+    const auto spansAt = [&](float gainDb) {
+        auto played = mapped;
+        std::copy(take.begin() + patchAt, take.begin() + patchEnd, played.begin() + patchAt);
+        for (auto& sample : played)
+            sample *= std::pow(10.0f, gainDb / 20.0f);
+        matcher.reset();
+        rings->mismatches.clear();
+        for (std::int64_t at = 0; at + frames <= std::ssize(played); at += frames)
+            matcher.write(engine::ConstStereoSpan(played.data() + at, played.data() + at, frames), at, rate, &plan);
+        EXPECT_FALSE(matcher.hearsOtherAudio()) << gainDb;
+        matcher.reset();
+        std::vector<std::pair<std::int64_t, std::int64_t>> spans;
+        rings->mismatches.drain([&](const auto& span) { spans.emplace_back(span.start, span.end); });
+        return spans;
+    };
+    const auto own = spansAt(0.0f);
+    ASSERT_FALSE(own.empty());
+    EXPECT_LE(std::abs(own.front().first - patchAt), frames) << own.front().first;
+    EXPECT_LE(own.back().second, patchEnd + 2 * frames) << own.back().second;
+    for (const float gainDb : {2.0f, 6.0f})
+        EXPECT_EQ(spansAt(gainDb), own) << gainDb;
 }
 
 TEST_F(TrackMapTest, TheTomSplitsFollowTheSongUntilOneIsMovedByHand)

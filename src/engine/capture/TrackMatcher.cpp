@@ -74,7 +74,14 @@ void TrackMatcher::finishBlock(int sampleRate, const map::TriggerPlan* plan) noe
         return;
     }
     const auto heard = Fingerprint::unpack(live), track = Fingerprint::unpack(expected);
-    if (heard.signsAlike(track))
+    // The take may come in at another gain than it was analysed at (a clip's gain, a fader before the insert). While
+    // it is heard as itself the gain is followed a code a block, so that a block of other audio that passes by chance
+    // barely moves it.
+    if (!hearsOtherAudio())
+        if (const auto gain = heard.gainOver(track))
+            gainCodes += (*gain > gainCodes) - (*gain < gainCodes);
+    const bool alike = heard.signsAlike(track, gainCodes);
+    if (alike)
         unalikeSince.reset();
     else if (!unalikeSince)
         unalikeSince = blockStart;
@@ -83,8 +90,8 @@ void TrackMatcher::finishBlock(int sampleRate, const map::TriggerPlan* plan) noe
         std::max(convincingBlockRun, static_cast<int>(std::ceil(settlingSeconds * sampleRate / fingerprintFrames)));
     if (heard.differsFrom(track))
         noteMismatch({blockStart, expected, live}, settlingBlocks);
-    else if (hearsOtherAudio() && !heard.signsAlike(track))
-        noteLooseMatch(blockStart);
+    else if (hearsOtherAudio() && !alike)
+        noteLooseMatch(blockStart, settlingBlocks);
     else
         noteMatch(settlingBlocks);
 }
@@ -100,6 +107,8 @@ void TrackMatcher::noteMismatch(const MismatchSpan::Sample& sample, int settling
     ++span.blocks;
     ++span.mismatchingBlocks;
     matchesInARow = 0;
+    passesInARow = 0;
+    mismatchEnd = span.end;
     // Other audio often passes for the track now and then before it differs three blocks in a row: the span reaches
     // back over the blocks since the track was last heard as itself, as far as the settling time.
     if (span.mismatchingBlocks == convincingBlockRun && unalikeSince)
@@ -112,17 +121,25 @@ void TrackMatcher::noteMatch(int settlingBlocks) noexcept
     ++span.blocks;
     if (span.mismatchingBlocks < convincingBlockRun)
         return closeMismatch();
-    if (++matchesInARow >= std::clamp(span.mismatchingBlocks, convincingBlockRun, settlingBlocks)) {
+    ++passesInARow;
+    if (++matchesInARow >= std::clamp(span.mismatchingBlocks, convincingBlockRun, settlingBlocks) ||
+        passesInARow >= settlingBlocks) {
         closeMismatch();
         heardAgain = true;
     }
 }
 
-void TrackMatcher::noteLooseMatch(std::int64_t position) noexcept
+void TrackMatcher::noteLooseMatch(std::int64_t position, int settlingBlocks) noexcept
 {
     ++span.blocks;
     span.end = position + fingerprintFrames;
     matchesInARow = 0;
+    // Blocks that pass for the track for as long as it takes to settle are the track, whatever else has changed.
+    if (++passesInARow >= settlingBlocks) {
+        span.end = mismatchEnd;
+        closeMismatch();
+        heardAgain = true;
+    }
 }
 
 void TrackMatcher::closeMismatch() noexcept
@@ -131,6 +148,7 @@ void TrackMatcher::closeMismatch() noexcept
         ++rings.counters.droppedMismatches;
     span = {};
     matchesInARow = 0;
+    passesInARow = 0;
 }
 
 } // namespace bt6::engine
