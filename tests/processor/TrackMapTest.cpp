@@ -3,6 +3,7 @@
 #include "support/Results.h"
 #include "drums/Sets.h"
 #include "drums/Track.h"
+#include "engine/capture/TrackMatcher.h"
 #include "processor/Loadout.h"
 #include "processor/RunningInstance.h"
 #include "processor/midi/ClipFolder.h"
@@ -14,6 +15,7 @@
 #include "support/gui/NoteOns.h"
 #include "support/gui/StateBytes.h"
 
+#include <cmath>
 #include <gmock/gmock.h>
 
 #include <numeric>
@@ -219,6 +221,137 @@ TEST(NewTake, IsMappedAsItWasHeardBetweenTheSpansThatToldItApart)
     };
     EXPECT_EQ(times(noteOnsOf(actual.midi)), times(freshNotes));
     EXPECT_LT(errorDb(actual.channels.front(), expected.channels.front()), -100.0);
+}
+
+namespace {
+
+// A beat played on one of Debian's hydrogen kits: a kick and a snare in turn on the quarters, a closed hi-hat on the
+// eighths, from `firstSeconds` on. The seed chooses each stroke's level.
+Signal hydrogenBeat(double firstSeconds, std::uint32_t seed, double eighthSeconds = 0.25)
+{
+    constexpr int rate = RunningInstance::rate;
+    const auto sample = [](const std::string& name) {
+        const auto take = valueOf(core::readAudioFile("/usr/share/hydrogen/data/drumkits/GMRockKit/" + name));
+        const auto interleaved = take.toFloat();
+        Signal mono(interleaved.size() / static_cast<std::size_t>(take.channels));
+        for (std::size_t i = 0; i < interleaved.size(); ++i)
+            mono[i / static_cast<std::size_t>(take.channels)] += interleaved[i] * 0.5f;
+        return mono;
+    };
+    const Signal kick = sample("Kick-Med.wav"), snare = sample("Snare-Med.wav"), hat = sample("HatClosed-Soft.wav");
+    Signal beat(8 * rate);
+    std::uint32_t state = seed;
+    const auto add = [&](const Signal& drum, double at) {
+        state = state * 1664525u + 1013904223u;
+        const float level = 0.5f + 0.5f * static_cast<float>(state >> 8) / static_cast<float>(1u << 24);
+        const auto start = static_cast<std::size_t>(at * rate);
+        for (std::size_t i = 0; i < drum.size() && start + i < beat.size(); ++i)
+            beat[start + i] += level * drum[i];
+    };
+    for (int eighth = 0; firstSeconds + eighth * eighthSeconds < 7.5; ++eighth) {
+        const double at = firstSeconds + eighth * eighthSeconds;
+        add(hat, at);
+        if (eighth % 2 == 0)
+            add(eighth % 4 == 0 ? kick : snare, at);
+    }
+    return beat;
+}
+
+} // namespace
+
+// Another take of the part passes for the analysed one here and there by chance, block by block. Once it has been
+// told apart, the input is heard as other audio to its end, so that the lanes play what they hear throughout.
+TEST(NewTake, IsHeardAsOtherAudioThroughStretchesThatPassForTheMappedOne)
+{
+    constexpr int rate = RunningInstance::rate, frames = engine::fingerprintFrames;
+    // The same beat a little faster, with its strokes at other levels.
+    const auto mapped = hydrogenBeat(0.5, 1), take = hydrogenBeat(0.5, 2, 0.24);
+    auto rings = std::make_unique<engine::CaptureRings>();
+    engine::TrackMatcher matcher(*rings);
+    map::TriggerPlan plan;
+    plan.analysedRanges[0] = {{0, std::ssize(mapped)}};
+    for (std::int64_t at = 0; at + frames <= std::ssize(mapped); at += frames)
+        matcher.write(engine::ConstStereoSpan(mapped.data() + at, mapped.data() + at, frames), at, rate, nullptr);
+    rings->fingerprints.drain([&](const auto& block) { plan.fingerprintBlocks.push_back(block.fingerprint); });
+    matcher.reset();
+
+    std::vector<std::int64_t> heardAsTrack;
+    bool told = false;
+    for (std::int64_t at = 0; at + frames <= std::ssize(take); at += frames) {
+        matcher.write(engine::ConstStereoSpan(take.data() + at, take.data() + at, frames), at, rate, &plan);
+        told |= matcher.hearsOtherAudio();
+        if (told && !matcher.hearsOtherAudio())
+            heardAsTrack.push_back(at);
+    }
+    EXPECT_TRUE(told);
+    EXPECT_EQ(heardAsTrack, std::vector<std::int64_t>{});
+
+    // The same take with two seconds of the other spliced in: the span reaches back to the splice over the blocks that
+    // passed for the track by chance before three differed in a row.
+    auto spliced = mapped;
+    constexpr std::int64_t spliceAt = 90000, spliceEnd = spliceAt + 2 * rate;
+    std::copy(take.begin() + spliceAt, take.begin() + spliceEnd, spliced.begin() + spliceAt);
+    matcher.reset();
+    rings->mismatches.clear();
+    for (std::int64_t at = 0; at + frames <= std::ssize(spliced); at += frames)
+        matcher.write(engine::ConstStereoSpan(spliced.data() + at, spliced.data() + at, frames), at, rate, &plan);
+    matcher.reset();
+    std::vector<std::pair<std::int64_t, std::int64_t>> spans;
+    rings->mismatches.drain([&](const auto& span) { spans.emplace_back(span.start, span.end); });
+    ASSERT_FALSE(spans.empty());
+    EXPECT_LE(std::abs(spans.front().first - spliceAt), frames) << spans.front().first;
+    EXPECT_GE(spans.back().second, spliceEnd - frames) << spans.back().second;
+
+    // The track itself, after five blocks of silence in it, is the track again once five blocks sign alike.
+    auto patched = mapped;
+    std::fill_n(patched.begin() + 40 * frames, 5 * frames, 0.0f);
+    matcher.reset();
+    std::vector<std::int64_t> other;
+    for (std::int64_t at = 0; at + frames <= std::ssize(patched); at += frames) {
+        matcher.write(engine::ConstStereoSpan(patched.data() + at, patched.data() + at, frames), at, rate, &plan);
+        if (matcher.hearsOtherAudio())
+            other.push_back(at / frames);
+    }
+    EXPECT_EQ(other, (std::vector<std::int64_t>{42, 43, 44, 45, 46, 47, 48}));
+}
+
+// A user's clip gain or a fader before the insert brings the mapped take in louder than it was analysed, as the track
+// still. A short patch of another take in it is other audio no further than at the take's own gain, so the hits and
+// edits after it stay.
+TEST(NewTake, PatchInTheMappedTakeAtAnotherGainEndsAsAtItsOwn)
+{
+    constexpr int rate = RunningInstance::rate, frames = engine::fingerprintFrames;
+    const auto mapped = hydrogenBeat(0.5, 1), take = hydrogenBeat(0.5, 2, 0.24);
+    auto rings = std::make_unique<engine::CaptureRings>();
+    engine::TrackMatcher matcher(*rings);
+    map::TriggerPlan plan;
+    plan.analysedRanges[0] = {{0, std::ssize(mapped)}};
+    for (std::int64_t at = 0; at + frames <= std::ssize(mapped); at += frames)
+        matcher.write(engine::ConstStereoSpan(mapped.data() + at, mapped.data() + at, frames), at, rate, nullptr);
+    rings->fingerprints.drain([&](const auto& block) { plan.fingerprintBlocks.push_back(block.fingerprint); });
+
+    constexpr std::int64_t patchAt = 3 * rate, patchEnd = patchAt + rate / 2;
+    const auto spansAt = [&](float gainDb) {
+        auto played = mapped;
+        std::copy(take.begin() + patchAt, take.begin() + patchEnd, played.begin() + patchAt);
+        for (auto& sample : played)
+            sample *= std::pow(10.0f, gainDb / 20.0f);
+        matcher.reset();
+        rings->mismatches.clear();
+        for (std::int64_t at = 0; at + frames <= std::ssize(played); at += frames)
+            matcher.write(engine::ConstStereoSpan(played.data() + at, played.data() + at, frames), at, rate, &plan);
+        EXPECT_FALSE(matcher.hearsOtherAudio()) << gainDb;
+        matcher.reset();
+        std::vector<std::pair<std::int64_t, std::int64_t>> spans;
+        rings->mismatches.drain([&](const auto& span) { spans.emplace_back(span.start, span.end); });
+        return spans;
+    };
+    const auto own = spansAt(0.0f);
+    ASSERT_FALSE(own.empty());
+    EXPECT_LE(std::abs(own.front().first - patchAt), frames) << own.front().first;
+    EXPECT_LE(own.back().second, patchEnd + 2 * frames) << own.back().second;
+    for (const float gainDb : {2.0f, 6.0f})
+        EXPECT_EQ(spansAt(gainDb), own) << gainDb;
 }
 
 TEST_F(TrackMapTest, TheTomSplitsFollowTheSongUntilOneIsMovedByHand)

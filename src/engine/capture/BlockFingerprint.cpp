@@ -22,6 +22,7 @@ constexpr int crestAbove = 84;
 constexpr int crestTolerance = 6;
 constexpr int brightnessFrom = 160;
 constexpr int brightnessTolerance = 6;
+constexpr int alikeTolerance = 2;
 
 int toByte(double value) noexcept
 {
@@ -67,6 +68,33 @@ bool Fingerprint::differsFrom(const Fingerprint& other) const noexcept
     return std::abs(level - otherLevel) > levelTolerance ||
            (lower > crestAbove && std::abs(crestDifference) > crestTolerance) ||
            (lower >= brightnessFrom && std::abs(brightness - other.brightness) > brightnessTolerance);
+}
+
+bool Fingerprint::signsAlike(const Fingerprint& other, int gainCodes) const noexcept
+{
+    if (differsFrom(other))
+        return false;
+    const int level = comparableLevel(*this);
+    // Digital silence stays silent at any gain; a quiet block may sink under the floor.
+    const int otherLevel = other.quiet ? quietCode : std::max(comparableLevel(other) + gainCodes, quietCode);
+    if (std::abs(level - otherLevel) > alikeTolerance)
+        return false;
+    // Near the quiet floor there is nothing more to tell them by.
+    if (std::min(level, otherLevel) <= crestAbove)
+        return true;
+    return std::abs(peakCode - (other.peakCode + gainCodes)) <= alikeTolerance &&
+           std::abs(brightness - other.brightness) <= alikeTolerance;
+}
+
+std::optional<int> Fingerprint::gainOver(const Fingerprint& other) const noexcept
+{
+    if (quiet || other.quiet || std::min(rmsCode, other.rmsCode) <= crestAbove || differsFrom(other))
+        return std::nullopt;
+    const int gainCodes = rmsCode - other.rmsCode;
+    if (std::abs(peakCode - other.peakCode - gainCodes) > alikeTolerance ||
+        std::abs(brightness - other.brightness) > alikeTolerance)
+        return std::nullopt;
+    return gainCodes;
 }
 
 // The mix and its peak are worked out many samples at a time, the squares four at a time; the two sums still take

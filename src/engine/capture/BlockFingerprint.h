@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 
 namespace bt6::engine {
 
@@ -26,6 +27,15 @@ struct Fingerprint {
 
     /// Whether the two cannot be the same audio.
     bool differsFrom(const Fingerprint& other) const noexcept;
+
+    /// Whether the two sign as one audio heard again, this one `gainCodes` louder than `other`: their level and peak
+    /// agree with that gain, and their brightness, as near as a host's dither leaves them. Another take of the same part
+    /// often passes `differsFrom` by chance, but seldom this.
+    bool signsAlike(const Fingerprint& other, int gainCodes = 0) const noexcept;
+
+    /// How many level codes this block is louder than `other`, where a gain alone explains the two: both are well over
+    /// the quiet floor, cannot be told apart, and their level and peak move by the same codes. None otherwise.
+    std::optional<int> gainOver(const Fingerprint& other) const noexcept;
 };
 
 /// What a fingerprint is worked out from, over `fingerprintFrames` frames of the mono mix ((left + right) * 0.5 in

@@ -28,6 +28,7 @@ void TrackMatcher::write(ConstStereoSpan input, std::int64_t position, int sampl
         // before the loop's end is ended there, as at a wrap between blocks.
         closeMismatch();
         ++run;
+        unalikeSince.reset();
         blockStart = (position + fingerprintFrames - 1) / fingerprintFrames * fingerprintFrames;
         blockSilent = true;
     }
@@ -54,6 +55,7 @@ void TrackMatcher::reset() noexcept
 {
     expectedPosition.reset();
     closeMismatch();
+    unalikeSince.reset();
 }
 
 void TrackMatcher::finishBlock(int sampleRate, const map::TriggerPlan* plan) noexcept
@@ -67,16 +69,34 @@ void TrackMatcher::finishBlock(int sampleRate, const map::TriggerPlan* plan) noe
     // At another rate than the map's, the blocks hold other audio than those that it has fingerprints of.
     const auto expected =
         plan != nullptr && plan->rateNum == plan->rateDen ? expectedFingerprint(*plan, blockStart) : 0;
-    if (expected == 0)
+    if (expected == 0) {
+        unalikeSince.reset();
         return;
-    if (Fingerprint::unpack(live).differsFrom(Fingerprint::unpack(expected)))
-        noteMismatch({blockStart, expected, live});
+    }
+    const auto heard = Fingerprint::unpack(live), track = Fingerprint::unpack(expected);
+    // The take may come in at another gain than it was analysed at (a clip's gain, a fader before the insert). While
+    // it is heard as itself the gain is followed a code a block, so that a block of other audio that passes by chance
+    // barely moves it.
+    if (!hearsOtherAudio())
+        if (const auto gain = heard.gainOver(track))
+            gainCodes += (*gain > gainCodes) - (*gain < gainCodes);
+    const bool alike = heard.signsAlike(track, gainCodes);
+    if (alike)
+        unalikeSince.reset();
+    else if (!unalikeSince)
+        unalikeSince = blockStart;
+
+    const auto settlingBlocks =
+        std::max(convincingBlockRun, static_cast<int>(std::ceil(settlingSeconds * sampleRate / fingerprintFrames)));
+    if (heard.differsFrom(track))
+        noteMismatch({blockStart, expected, live}, settlingBlocks);
+    else if (hearsOtherAudio() && !alike)
+        noteLooseMatch(blockStart, settlingBlocks);
     else
-        noteMatch(std::max(convincingBlockRun,
-                           static_cast<int>(std::ceil(settlingSeconds * sampleRate / fingerprintFrames))));
+        noteMatch(settlingBlocks);
 }
 
-void TrackMatcher::noteMismatch(const MismatchSpan::Sample& sample) noexcept
+void TrackMatcher::noteMismatch(const MismatchSpan::Sample& sample, int settlingBlocks) noexcept
 {
     if (span.blocks == 0) {
         span.start = sample.position;
@@ -87,6 +107,13 @@ void TrackMatcher::noteMismatch(const MismatchSpan::Sample& sample) noexcept
     ++span.blocks;
     ++span.mismatchingBlocks;
     matchesInARow = 0;
+    passesInARow = 0;
+    mismatchEnd = span.end;
+    // Other audio often passes for the track now and then before it differs three blocks in a row: the span reaches
+    // back over the blocks since the track was last heard as itself, as far as the settling time.
+    if (span.mismatchingBlocks == convincingBlockRun && unalikeSince)
+        span.start = std::max(std::min(span.start, *unalikeSince),
+                              span.start - std::int64_t{settlingBlocks} * fingerprintFrames);
 }
 
 void TrackMatcher::noteMatch(int settlingBlocks) noexcept
@@ -94,7 +121,22 @@ void TrackMatcher::noteMatch(int settlingBlocks) noexcept
     ++span.blocks;
     if (span.mismatchingBlocks < convincingBlockRun)
         return closeMismatch();
-    if (++matchesInARow >= std::clamp(span.mismatchingBlocks, convincingBlockRun, settlingBlocks)) {
+    ++passesInARow;
+    if (++matchesInARow >= std::clamp(span.mismatchingBlocks, convincingBlockRun, settlingBlocks) ||
+        passesInARow >= settlingBlocks) {
+        closeMismatch();
+        heardAgain = true;
+    }
+}
+
+void TrackMatcher::noteLooseMatch(std::int64_t position, int settlingBlocks) noexcept
+{
+    ++span.blocks;
+    span.end = position + fingerprintFrames;
+    matchesInARow = 0;
+    // Blocks that pass for the track for as long as it takes to settle are the track, whatever else has changed.
+    if (++passesInARow >= settlingBlocks) {
+        span.end = mismatchEnd;
         closeMismatch();
         heardAgain = true;
     }
@@ -106,6 +148,7 @@ void TrackMatcher::closeMismatch() noexcept
         ++rings.counters.droppedMismatches;
     span = {};
     matchesInARow = 0;
+    passesInARow = 0;
 }
 
 } // namespace bt6::engine

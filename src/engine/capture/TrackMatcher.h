@@ -23,7 +23,9 @@ public:
     void reset() noexcept;
 
     /// Whether a mismatch has gone on for `convincingBlockRun` blocks and not yet ended: it ends once as many blocks in
-    /// a row match as differed in it, and at most `settlingSeconds` of them.
+    /// a row sign alike with the track, at the gain it was last heard at, as differed in it, and at most
+    /// `settlingSeconds` of them. A block that only cannot be told apart from the track's is still of the other audio,
+    /// until `settlingSeconds` of such blocks pass in a row.
     bool hearsOtherAudio() const noexcept { return span.mismatchingBlocks >= convincingBlockRun; }
 
     /// Whether such a mismatch has ended since the last call because the track was heard again, rather than because
@@ -32,8 +34,9 @@ public:
 
 private:
     void finishBlock(int sampleRate, const map::TriggerPlan* plan) noexcept;
-    void noteMismatch(const MismatchSpan::Sample& sample) noexcept;
+    void noteMismatch(const MismatchSpan::Sample& sample, int settlingBlocks) noexcept;
     void noteMatch(int settlingBlocks) noexcept;
+    void noteLooseMatch(std::int64_t position, int settlingBlocks) noexcept;
     void closeMismatch() noexcept;
 
     CaptureRings& rings;
@@ -48,7 +51,12 @@ private:
     MismatchSpan span; ///< open once it has enough mismatching blocks
     std::uint32_t run = 0;
     int matchesInARow = 0;
+    int passesInARow = 0;            ///< blocks in a row, since the last that differed, that passed for the track
+    std::int64_t mismatchEnd = 0;    ///< where the span's last differing block ends
     bool heardAgain = false;
+    int gainCodes = 0; ///< how many level codes louder the take comes in than the track was analysed at
+    /// The first of the blocks in a row, each checked against the track, that did not sign alike with it.
+    std::optional<std::int64_t> unalikeSince;
 };
 
 } // namespace bt6::engine
