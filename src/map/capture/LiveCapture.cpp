@@ -128,14 +128,16 @@ void LiveCapture::handleLaneEvent(int lane, const engine::LaneHitEvent& event, O
     if (fromMap && event.opennessValue >= 0.0f && event.opennessPosition >= 0)
         samples.ofPlannedHits.push_back({lane, event.opennessPosition, event.opennessValue});
 
+    // A hi-hat stroke whose own openness could not be rated played, and reported, the openness in force: the map
+    // keeps that one, so that every later play gives it the articulation and note that the first did.
+    const float openness = event.openness >= 0.0f ? event.openness : event.fallbackOpenness;
     if (!store.kitMode) {
-        if (!fromMap && event.origin != HitOrigin::Midi && event.openness >= 0.0f && event.hitPosition >= 0)
-            samples.ofCandidates.push_back({lane, event.hitPosition, event.openness});
+        if (!fromMap && event.origin != HitOrigin::Midi && openness >= 0.0f && event.hitPosition >= 0)
+            samples.ofCandidates.push_back({lane, event.hitPosition, openness});
         return;
     }
 
     const auto position = kit.resolveKitPosition(lane, event);
-    const float openness = event.openness >= 0.0f ? event.openness : event.fallbackOpenness;
     if (event.origin != HitOrigin::PreMapped && openness >= 0.0f) {
         samples.ofKitHits.push_back({lane, position, openness});
         kit.noteHeardOpenness(lane, event, openness);
