@@ -32,6 +32,9 @@ public:
     /// playback broke off.
     bool takeTrackHeardAgain() noexcept { return std::exchange(heardAgain, false); }
 
+    /// The run of blocks that the input last written belongs to, as `MismatchSpan::run` counts them.
+    std::uint32_t currentRun() const noexcept { return run; }
+
 private:
     void finishBlock(int sampleRate, const map::TriggerPlan* plan) noexcept;
     void noteMismatch(const MismatchSpan::Sample& sample, int settlingBlocks) noexcept;
