@@ -40,6 +40,8 @@ private:
     void noteMismatch(const MismatchSpan::Sample& sample, int settlingBlocks) noexcept;
     void noteMatch(int settlingBlocks) noexcept;
     void noteLooseMatch(std::int64_t position, int settlingBlocks) noexcept;
+    /// Where the input stops following on, or playback breaks off.
+    void endRun() noexcept;
     void closeMismatch() noexcept;
 
     CaptureRings& rings;
@@ -53,6 +55,7 @@ private:
 
     MismatchSpan span; ///< open once it has enough mismatching blocks
     std::uint32_t run = 0;
+    std::int64_t runStart = 0; ///< where the input began to follow on
     int matchesInARow = 0;
     int passesInARow = 0;            ///< blocks in a row, since the last that differed, that passed for the track
     std::int64_t mismatchEnd = 0;    ///< where the span's last differing block ends

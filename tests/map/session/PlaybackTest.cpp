@@ -204,6 +204,46 @@ TEST(MapPlayback, ALoopWhoseLaterPassesBringAnotherTakeMapsThatTakeAlone)
     }
 }
 
+// Another take played where the map's was, paused and resumed where it stopped, inside a block of the fingerprint
+// that holds a stroke of the old take: the map comes out as a straight play of the new take's maps it, with none of
+// the old take's strokes left by the pause.
+TEST(MapPlayback, APauseInAnotherTakeLeavesNoneOfTheOldTakesStrokesWhereItResumes)
+{
+    const auto kicks = drums::renderTrack(drums::pulse({drums::Drum::Kick}, 40, 0.11), 44100.0, 4.0).mix;
+    const Signal take(kicks.begin(), kicks.begin() + std::ssize(snareTrack));
+    const auto positions = [](const SessionRig& rig) { return each(rig.hits(), &Hit::position); };
+
+    SessionRig straight;
+    straight.load(snare);
+    straight.play(snareTrack);
+    const auto oldStroke = straight.hits()[2].position;
+    straight.play(take);
+    straight.play(take);
+    ASSERT_EQ(std::ranges::count(positions(straight), oldStroke), 0);
+
+    const auto blockStart = oldStroke / engine::fingerprintFrames * engine::fingerprintFrames;
+    for (const std::int64_t pauseAt : {blockStart + 256, oldStroke}) {
+        SessionRig rig;
+        rig.load(snare);
+        rig.play(snareTrack);
+        ASSERT_EQ(rig.hits()[2].position, oldStroke);
+        rig.transport = {.playing = true, .positionValid = true};
+        Signal input(static_cast<std::size_t>(rig.blockSize));
+        for (std::int64_t frame = 0; rig.transport.position + rig.blockSize <= std::ssize(take); frame += rig.blockSize) {
+            if (rig.transport.position == pauseAt) {
+                rig.stop();
+                rig.transport = {.playing = true, .positionValid = true, .position = pauseAt};
+            }
+            rig.tickAt(frame);
+            std::copy_n(take.begin() + rig.transport.position, rig.blockSize, input.begin());
+            rig.renderBlock(input);
+        }
+        rig.stop();
+        rig.play(take);
+        EXPECT_EQ(positions(rig), positions(straight)) << pauseAt;
+    }
+}
+
 TEST(MapPlayback, AHitTheLaneTookBackStaysOutOfTheMapAndTheLaterStrokesKeepTheirTakes)
 {
     // A lane that takes back its hit for the stroke found again gives its choice of samples the state it had before
