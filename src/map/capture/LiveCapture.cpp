@@ -26,7 +26,8 @@ CapturedCandidate candidateOf(const engine::CaptureJob& job) noexcept
             .secondary = job.secondary,
             .skip = job.suppressed,
             .passFlag = job.flagged,
-            .clearOfRing = job.clearOfRing};
+            .clearOfRing = job.clearOfRing,
+            .run = job.run};
 }
 
 /// The first measurement stands. `holder` may be null.
@@ -235,6 +236,7 @@ void LiveCapture::markHeardOtherwise(const engine::MismatchSpan& heard)
 {
     const auto mismatch = joinedToLastSpan(heard);
     const Range span{mismatch.start, mismatch.end};
+    forgetEarlierRuns(span, mismatch.run);
     bool kitMapped = false;
     for (int lane = 0; lane < core::laneCount; ++lane) {
         const RangeSet mapped = store.kitCoverage.rangesInState(lane, CoverageState::Analysed).clipped(span);
@@ -259,6 +261,18 @@ void LiveCapture::markHeardOtherwise(const engine::MismatchSpan& heard)
         if (index < blocks.size() && index < heardSignatures.size() && heardSignatures[index] != 0)
             blocks[index] = std::exchange(heardSignatures[index], 0);
     }
+}
+
+void LiveCapture::forgetEarlierRuns(Range span, std::uint32_t run)
+{
+    // What an earlier run heard in the span, as a loop's earlier pass, is of the audio that was there before: left in,
+    // its strokes would be committed beside those of the audio there now.
+    std::size_t forgotten = 0;
+    for (auto& candidates : store.candidates)
+        forgotten += std::erase_if(candidates, [&](const CapturedCandidate& candidate) {
+            return candidate.run < run && span.contains(candidate.position);
+        });
+    store.candidateRevision += forgotten != 0 ? 1 : 0;
 }
 
 engine::MismatchSpan LiveCapture::joinedToLastSpan(const engine::MismatchSpan& mismatch)
