@@ -62,6 +62,27 @@ std::vector<std::int64_t> onsetsOf(std::span<const test::Capture> captures)
     return onsets;
 }
 
+/// The channels of a decoded take summed into one.
+std::vector<float> downmix(const lib::WavData& wav)
+{
+    const auto interleaved = wav.toFloat();
+    const auto channels = static_cast<std::size_t>(wav.channels);
+    std::vector<float> mono(interleaved.size() / channels);
+    for (std::size_t i = 0; i < mono.size(); ++i)
+        for (std::size_t channel = 0; channel < channels; ++channel)
+            mono[i] += interleaved[i * channels + channel];
+    return mono;
+}
+
+/// The same scaled to a peak of 1.
+std::vector<float> atPeak(std::vector<float> take)
+{
+    const float peak = peakAbs(take);
+    for (float& sample : take)
+        sample /= peak;
+    return take;
+}
+
 TEST(OnsetTracker, FindsEveryHitAtEveryRate)
 {
     for (const double rate : {44100.0, 48000.0, 96000.0, 192000.0}) {
@@ -1500,6 +1521,50 @@ TEST(OnsetTracker, ABrushedStrokeThatFallsBackBeforeItsLoudestBurstIsFoundWhereI
         ASSERT_EQ(onsets.size(), 9u) << before << ", " << name;
         EXPECT_NEAR(onsets.back(), static_cast<std::int64_t>(at) + detect::findOnsetStart(stroke), 0.001 * 44100)
             << before << ", " << name;
+    }
+}
+
+TEST(OnsetTracker, ASoftStrokeHeardOnlyForItsRiseOverALouderOnesRingIsFoundWhereItStandsOverThatStroke)
+{
+    // A snare part of stick strokes on one of the installed kits, each take at its peak and scaled by the stroke's
+    // force. The tenth stroke comes 77 ms after one 10.5 dB louder: its onset strength peaks far under the threshold
+    // that the louder one's ring holds up, so only its rise over that ring makes it a candidate, and its attack is no
+    // stick's through the ring. But it stands 6 dB over where the louder stroke would itself sound by then, and adds
+    // from 400 Hz up as the lane's strokes do. The part is laid at four places against the hops where the picker passes
+    // over that stroke's own peak.
+    struct Stroke {
+        std::size_t start;
+        float gain;
+        const char* take;
+    };
+    const Stroke strokes[]{
+        {4072, 0.1264f, "snare-opaque-normal-mic-normal_shot2.flac"},
+        {10740, 0.4920f, "snare-opaque-2mics_normal-shot1.flac"},
+        {32546, 0.1963f, "snare-opaque-normal-mic-normal_shot2.flac"},
+        {41186, 0.5655f, "snare-opaque-2mics_normal-shot1.flac"},
+        {54267, 0.1290f, "snare-opaque-normal-mic-normal_shot2.flac"},
+        {58479, 0.1761f, "snare-opaque-normal-mic-normal_shot2.flac"},
+        {61609, 0.2656f, "snare-opaque-normal-mic-normal_shot3.flac"},
+        {83292, 0.2507f, "snare-opaque-normal-mic-normal_shot3.flac"},
+        {86801, 0.8680f, "snare-opaque-2mics_normal-shot1.flac"},
+        {90187, 0.2586f, "snare-opaque-normal-mic-normal_shot3.flac"},
+        {97775, 0.2468f, "snare-opaque-normal-mic-normal_shot3.flac"},
+    };
+    const std::string kit = "/usr/share/hydrogen/data/drumkits/ColomboAcousticDrumkit/";
+    for (const std::size_t lead : {300u, 800u, 1300u, 1600u}) {
+        auto track = test::noise(static_cast<int>(lead + strokes[std::size(strokes) - 1].start) + 44100, 1, 1e-5f);
+        std::vector<std::int64_t> played;
+        for (const auto& [start, gain, name] : strokes) {
+            const auto take = atPeak(downmix(test::valueOf(core::readAudioFile(kit + name))));
+            for (std::size_t i = 0; i < take.size() && lead + start + i < track.size(); ++i)
+                track[lead + start + i] += gain * take[i];
+            played.push_back(static_cast<std::int64_t>(lead + start) + detect::findOnsetStart(take));
+        }
+
+        const auto onsets = onsetsOf(runTracker(fullTracker(44100.0, defaultThreshold), track).accepted);
+        ASSERT_EQ(onsets.size(), played.size()) << lead << " samples in";
+        for (std::size_t i = 0; i < played.size(); ++i)
+            EXPECT_NEAR(onsets[i], played[i], 0.0015 * 44100) << lead << " samples in, stroke " << i;
     }
 }
 
