@@ -823,6 +823,47 @@ TEST(OnsetTracker, BleedHeardBeforeALanesFirstStrokeDoesNotTellWhatItsRingsAre)
     }
 }
 
+TEST(OnsetTracker, AKicksBleedBeforeEachStrokeDoesNotTellWhatTheSnaresRingsAre)
+{
+    // Bar after bar the kick's bleed, 26 dB under the snare, rings of tone in the 40 ms before each backbeat, and a
+    // medium stroke follows on that backbeat's wires. Then a softer stroke 95 or 100 ms after the hardest one stands
+    // out of its wires by its stick's attack, as it does where no kick bled in.
+    struct Case {
+        const char* soft;
+        double afterMs;
+    };
+    const auto kick = recordedTom("Kick-Hard");
+    const auto hardest = recordedSnare("Snare-Hardest");
+    const auto medium = recordedSnare("Snare-Med");
+    for (const auto& [soft, afterMs] : {Case{"Snare-Soft", 95.0}, Case{"Snare-Soft", 100.0}}) {
+        auto track = test::noise(6 * 44100, 1, 1e-4f);
+        const auto add = [&](std::span<const float> take, double atSeconds, float gain) {
+            const auto at = static_cast<std::size_t>(std::llround(atSeconds * 44100));
+            for (std::size_t i = 0; i < take.size() && at + i < track.size(); ++i)
+                track[at + i] += gain * take[i];
+        };
+        for (int bar = 0; bar < 8; ++bar) {
+            const double beat = 0.3 + 0.6 * bar;
+            add(kick, beat - 0.03, dbToGain(-26.0f));
+            add(hardest, beat, 1.0f);
+            add(medium, beat + 0.15, dbToGain(-4.0f));
+        }
+        const double last = 0.3 + 0.6 * 8;
+        const auto stroke = recordedSnare(soft);
+        add(hardest, last, 1.0f);
+        add(stroke, last + afterMs / 1000.0, dbToGain(-6.0f));
+
+        std::vector<std::int64_t> snares;
+        for (const auto onset : onsetsOf(runTracker(fullTracker(44100.0, defaultThreshold), track).accepted))
+            if (onset > static_cast<std::int64_t>((last - 0.01) * 44100))
+                snares.push_back(onset);
+        const auto what = std::string(soft) + " " + std::to_string(afterMs) + " ms after";
+        ASSERT_EQ(snares.size(), 2u) << what;
+        EXPECT_NEAR(snares.back(), std::llround((last + afterMs / 1000.0) * 44100) + detect::findOnsetStart(stroke), 44)
+            << what;
+    }
+}
+
 TEST(OnsetTracker, AKicksBleedOnAFloorTomsRingWhoseStrengthFallsAtOnceIsNoStroke)
 {
     // The kick's bleed lands 80 ms into the ring, 10 to 13 dB under the tom's stroke, and rises over what the ring
