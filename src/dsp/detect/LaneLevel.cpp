@@ -42,8 +42,8 @@ void LaneLevel::keep(std::int64_t position, float peak) noexcept
     if (position <= released)
         return;
 
-    // A passage only follows once all of its strokes lie well under the level, not while they come and go within
-    // the take's dynamics, which would hand the pauses to another drum's bleed.
+    // The level follows a passage only once all of its strokes lie well under it, not while they come and go within
+    // the take's dynamics: that would hand the pauses to another drum's bleed.
     const float level = at(position);
     kept.following = kept.following || loudestOfLane < quieterPassage * level;
     if (!kept.following)

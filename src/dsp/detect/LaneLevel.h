@@ -6,9 +6,9 @@ namespace bt6::dsp {
 
 /// How loud a lane's strokes are: the loudest heard in the last two seconds, or an older one let go by 0.1 dB a second
 /// since. The floor of a lane that follows its own level keys on it (`floorOf`). A slow release lets a quieter passage
-/// win the lane back without handing it to another drum's bleed in the pauses of a sparse part. Where the lane plays on,
-/// its strokes (`keep`) coming at most 1.5 s apart, and the loudest of them in the last 4 to 8 s lies 4.5 dB or more
-/// under the level, the level lets go by 1 dB a second instead, down to that loudest: a softer verse after a loud
+/// win the lane back without handing it to another drum's bleed in the pauses of a sparse part. Where the lane plays
+/// on, its strokes (`keep`) coming at most 1.5 s apart, and the loudest of them in the last 4 to 8 s lies 4.5 dB or
+/// more under the level, the level lets go by 1 dB a second instead, down to that loudest: a softer verse after a loud
 /// chorus keeps its ghost notes once the level has come down to it.
 ///
 /// One thread at a time; nothing allocates.
@@ -40,7 +40,7 @@ private:
         std::int64_t position = 0;
     };
 
-    /// The loudest accepted strokes of two spans of two seconds each, the newer one starting at `spanStart`.
+    /// The loudest accepted strokes of two spans of 4 s each, the newer one starting at `spanStart`.
     struct KeptStrokes {
         float newer = 0.0f;
         float older = 0.0f;
