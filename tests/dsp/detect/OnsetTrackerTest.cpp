@@ -735,6 +735,45 @@ TEST(OnsetTracker, ASofterStrokeSoonAfterALouderOneIsFound)
     }
 }
 
+TEST(OnsetTracker, AQuieterPassageAfterALoudOneKeepsItsGhostNotes)
+{
+    // A backbeat with two ghost notes 13 dB under it in every second: 10 s as recorded, then 30 s 12 dB down. Played
+    // alone, the quiet passage's ghost notes stand within the floor's 18 dB of its backbeat.
+    const auto backbeat = recordedSnare("Snare-Hard");
+    const auto ghost = recordedSnare("Snare-Soft");
+    const float ghostGain = dbToGain(-13.0f) * peakAbs(backbeat) / peakAbs(ghost);
+    constexpr double ghostsAt[]{0.375, 0.75};
+    constexpr int loudSeconds = 10, quietSeconds = 30;
+    constexpr int settledSeconds = 15;
+    const auto take = [&](int loud) {
+        const int seconds = loud + quietSeconds;
+        auto track = test::noise(44100 * (seconds + 2), 1, 1e-5f);
+        std::vector<std::int64_t> ghostStarts;
+        const auto play = [&](const std::vector<float>& stroke, std::int64_t at, float gain) {
+            for (std::size_t i = 0; i < stroke.size(); ++i)
+                track[static_cast<std::size_t>(at) + i] += gain * stroke[i];
+        };
+        for (int second = 0; second < seconds; ++second) {
+            const float gain = second < loud ? 1.0f : dbToGain(-12.0f);
+            const std::int64_t start = 44100LL * second;
+            play(backbeat, start, gain);
+            for (const double at : ghostsAt) {
+                const auto ghostStart = start + std::llround(at * 44100.0);
+                play(ghost, ghostStart, gain * ghostGain);
+                if (second >= loud + settledSeconds)
+                    ghostStarts.push_back(ghostStart + detect::findOnsetStart(ghost));
+            }
+        }
+        const auto onsets = onsetsOf(runTracker(fullTracker(44100.0, defaultThreshold), track).accepted);
+        return static_cast<int>(std::ranges::count_if(ghostStarts, [&](std::int64_t start) {
+            return std::ranges::any_of(onsets, [&](std::int64_t onset) { return std::abs(onset - start) <= 441; });
+        }));
+    };
+    const int settledGhosts = (quietSeconds - settledSeconds) * static_cast<int>(std::size(ghostsAt));
+    ASSERT_EQ(take(0), settledGhosts) << "the quiet passage alone";
+    EXPECT_EQ(take(loudSeconds), settledGhosts) << "the quiet passage after the loud one";
+}
+
 TEST(OnsetTracker, ASampleThatMatchesByNoLagGoesOnAStrokeWhereTheTrackerFoundIt)
 {
     // A softer stroke on a louder one's ring, replaced by a sample that matches it by no lag: a hi-hat, warped onto it

@@ -388,6 +388,7 @@ void CandidateGate::learn(std::int64_t position, float level, float strength, fl
     const Hit hit{level, position};
     if (level > loudShare * laneLevel(position, level))
         memory.loud = hit;
+    lane.keep(position, level);
     if (!learning)
         return;
 
