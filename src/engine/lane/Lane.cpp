@@ -256,7 +256,8 @@ void Lane::dropCovered(bool kitMode) noexcept
     };
     for (const auto& hit : hits.all())
         if (hit.origin == HitOrigin::Live || (kitMode && hit.origin == HitOrigin::Windowed))
-            if (const auto* captured = plan.capturedHitOf(hit.mapPos, hit.mapWindowPos); captured && captured->inCoverage)
+            if (const auto* captured = plan.capturedHitOf(hit.mapPos, hit.mapWindowPos);
+                captured && captured->inCoverage)
                 takeShift.livePlays(captured->position, plan.onsetShift(*captured, hit.mapPos, hit.mapWindowPos));
     hits.cancelIf(isCovered);
     synth.leadEvents.eraseIf(isCovered);
