@@ -359,6 +359,36 @@ TEST(NewTake, PatchInTheMappedTakeAtAnotherGainEndsAsAtItsOwn)
         EXPECT_EQ(spansAt(gainDb), own) << gainDb;
 }
 
+// A user nudges the mapped take for phase, or drags in an alternate take that lines up with it: the replacement moves
+// with the audio, from the hits that tell it has moved on. Played as it was mapped again, the take plays from the map as
+// before, to the bit.
+TEST(NudgedTake, IsReplacedWhereItIsHeard)
+{
+    const auto take = drums::renderTrack(drums::snarePart(8, 120.0), RunningInstance::rate).mix;
+    SnareInstance mappedOnly, nudged;
+    mappedOnly.playFromStart(take);
+    const auto asMapped = mappedOnly.playFromStart(take);
+    const auto notes = noteOnsOf(asMapped.midi);
+    ASSERT_GT(notes.size(), 20u);
+
+    nudged.playFromStart(take);
+    constexpr std::size_t hitsBeforeTold = 2;
+    for (const int shift : {44, 220, -220}) {
+        SCOPED_TRACE(shift);
+        Signal moved(take.size());
+        for (std::size_t i = 0; i < take.size(); ++i)
+            if (const auto from = static_cast<std::ptrdiff_t>(i) - shift; from >= 0 && from < std::ssize(take))
+                moved[i] = take[static_cast<std::size_t>(from)];
+        const auto heard = noteOnsOf(nudged.playFromStart(moved).midi);
+        ASSERT_EQ(heard.size(), notes.size()) << "no hit is played both from the map and live, none is lost";
+        // The first hits are played before the lane can tell that the take has moved.
+        for (std::size_t i = hitsBeforeTold; i < heard.size(); ++i)
+            EXPECT_NEAR(heard[i].time, notes[i].time + shift, 2) << "note " << i;
+    }
+
+    EXPECT_EQ(noteOnsOf(nudged.playFromStart(take).midi), notes);
+}
+
 TEST_F(TrackMapTest, TheTomSplitsFollowTheSongUntilOneIsMovedByHand)
 {
     processor.loadout().currentLane.setCurrentLane(core::Lane::Toms);

@@ -6,6 +6,7 @@
 #include "sources/instrument/Instrument.h"
 
 #include <cmath>
+#include <utility>
 
 namespace bt6::engine {
 namespace {
@@ -50,6 +51,7 @@ void Lane::prepare(const DetectorConfig& newConfig, int laneIndex, std::uint64_t
     synth.prepare(config.sampleRate, seed);
     effects.prepare(config, index);
     slotBuffer.resize(config.blockSize);
+    takeShift.prepare(config.sampleRate);
     updateCoefficients();
     reset();
 }
@@ -135,6 +137,7 @@ void Lane::reset() noexcept
     scan.reset();
     modelRunner.reset();
     mapHits.reset();
+    takeShift.reset();
     for (SlotChain* slot : stack.active())
         slot->reset();
     hits.reset();
@@ -168,6 +171,8 @@ void Lane::followRecording(bool otherAudio) noexcept
 void Lane::beginExport(std::int64_t position) noexcept
 {
     chain.saveState(position, false);
+    exportedShift = std::exchange(takeShift, {});
+    takeShift.prepare(config.sampleRate);
     chain.voices.releaseVoices();
     scan.saveState();
     stack.forEachChain([position](int, SlotChain& slot) { slot.chain.saveState(position, true); });
@@ -177,6 +182,7 @@ void Lane::beginExport(std::int64_t position) noexcept
 
 void Lane::endExport() noexcept
 {
+    takeShift = exportedShift;
     chain.restoreState();
     scan.restoreState();
     stack.forEachChain([](int, SlotChain& slot) { slot.chain.restoreState(); });
@@ -239,14 +245,20 @@ HitSource Lane::takeModelCandidates(ConstStereoSpan input, const Listening& list
 
 void Lane::dropCovered(bool kitMode) noexcept
 {
-    const auto isCovered = [&, plan = block.plan](const auto& hit) {
+    const auto plan = block.plan;
+    const auto isCovered = [&](const auto& hit) {
         if (hit.origin != HitOrigin::Live && !(kitMode && hit.origin == HitOrigin::Windowed))
             return false;
-        if (const auto played = plan.matchLiveHit(hit.mapPos, hit.mapWindowPos))
-            return *played;
+        if (const auto* captured = plan.capturedHitOf(hit.mapPos, hit.mapWindowPos))
+            return captured->inCoverage && !takeShift.playedLive(captured->position);
         return plan.isAnalysed(hit.mapPos, hit.mapWindowPos) ||
                (kitMode && plan.coversLiveHit(hit.mapPos, hit.mapWindowPos, chain.identity()));
     };
+    for (const auto& hit : hits.all())
+        if (hit.origin == HitOrigin::Live || (kitMode && hit.origin == HitOrigin::Windowed))
+            if (const auto* captured = plan.capturedHitOf(hit.mapPos, hit.mapWindowPos);
+                captured && captured->inCoverage)
+                takeShift.livePlays(captured->position, plan.onsetShift(*captured, hit.mapPos, hit.mapWindowPos));
     hits.cancelIf(isCovered);
     synth.leadEvents.eraseIf(isCovered);
 }
@@ -263,10 +275,11 @@ bool Lane::fitsLane(const map::PlanTrigger& trigger) const noexcept
            (!trigger.sessionAdded || block.plan.wasMadeFor(chain.identity()));
 }
 
-std::optional<HitRecord> Lane::plannedHit(const MapHitRef& ref) const noexcept
+std::optional<HitRecord> Lane::plannedHit(const MapHitRef& ref) noexcept
 {
     const auto& trigger = *ref.trigger;
-    if (!fitsLane(trigger) || mapHits.hasQueued(trigger, block))
+    if (!fitsLane(trigger) || mapHits.hasQueued(trigger, block) ||
+        (!trigger.added && takeShift.leavesToLive(trigger.sourcePosition)))
         return std::nullopt;
 
     HitRecord hit = MapHitPlayer::recordOf(trigger, block.plan);
@@ -276,6 +289,8 @@ std::optional<HitRecord> Lane::plannedHit(const MapHitRef& ref) const noexcept
     hit.mapPos = block.toTrack(hit.playPos);
     hit.match.fraction = trigger.fraction;
     hit.startTrim = trigger.sessionValue;
+    if (!trigger.added)
+        takeShift.notePlayedFromMap(trigger.sourcePosition);
     return hit;
 }
 

@@ -5,6 +5,7 @@
 #include "engine/lane/LaneHits.h"
 #include "engine/lane/MapHitPlayer.h"
 #include "engine/lane/SynthLayer.h"
+#include "engine/lane/TakeShift.h"
 #include "engine/plan/SegmentPlan.h"
 #include "models/lanemodel/LaneModelRunner.h"
 
@@ -80,7 +81,7 @@ public:
             releaseWaitingMapHits();
     }
     /// The record of a trigger that is to be played as planned; none when it is not for this lane as it is now.
-    std::optional<HitRecord> plannedHit(const MapHitRef& ref) const noexcept;
+    std::optional<HitRecord> plannedHit(const MapHitRef& ref) noexcept;
     /// Most lanes have no synth lead, so that returns in line.
     void addSynthLeads(const SegmentPlan& plan) noexcept
     {
@@ -156,6 +157,8 @@ private:
 
     kitsense::LaneModelRunner modelRunner;
     MapHitPlayer mapHits{chain, scan.history};
+    TakeShift takeShift;
+    TakeShift exportedShift; ///< as it was when an export began
     SynthLayer synth;
     core::FixedList<HitRecord, 64> ownHits; ///< those that the stack does not stand in for
     StereoBuffer slotBuffer;

@@ -93,12 +93,18 @@ bool PlanView::hasUnchangedHit(map::HitKey key) const noexcept
 
 std::optional<bool> PlanView::matchLiveHit(std::int64_t mapPos, std::int64_t mapWindowPos) const noexcept
 {
+    const auto* captured = capturedHitOf(mapPos, mapWindowPos);
+    return captured != nullptr ? std::optional(captured->inCoverage) : std::nullopt;
+}
+
+const map::PlanCaptureWindow* PlanView::capturedHitOf(std::int64_t mapPos, std::int64_t mapWindowPos) const noexcept
+{
     if (plan == nullptr || !plan->windowValid || mapPos < 0)
-        return std::nullopt;
+        return nullptr;
 
     const auto& rule = plan->window;
     const auto position = plan->toPlan(mapPos);
-    const auto onset = mapWindowPos >= 0 ? plan->toPlan(mapWindowPos) : rule.unknownStart(position);
+    const auto onset = liveOnset(position, mapWindowPos);
     const auto radius = rule.lookAheadSpan();
     const map::PlanCaptureWindow* nearest = nullptr;
     for (const auto& known : between(plan->captureWindows[lane], position - radius, position + radius + 1,
@@ -106,7 +112,13 @@ std::optional<bool> PlanView::matchLiveHit(std::int64_t mapPos, std::int64_t map
         if (rule.isDuplicate(known.position, known.windowStart, position, onset) &&
             (nearest == nullptr || std::abs(known.windowStart - onset) < std::abs(nearest->windowStart - onset)))
             nearest = &known;
-    return nearest != nullptr ? std::optional(nearest->inCoverage) : std::nullopt;
+    return nearest;
+}
+
+std::int64_t PlanView::onsetShift(const map::PlanCaptureWindow& captured, std::int64_t mapPos,
+                                  std::int64_t mapWindowPos) const noexcept
+{
+    return plan->toEngine(liveOnset(plan->toPlan(mapPos), mapWindowPos)) - plan->toEngine(captured.windowStart);
 }
 
 bool PlanView::isAnalysed(std::int64_t mapPos, std::int64_t mapWindowPos) const noexcept

@@ -54,6 +54,12 @@ public:
 
     /// Whether the plan knows a live hit as one that it plays itself; none when it does not know the hit.
     std::optional<bool> matchLiveHit(std::int64_t mapPos, std::int64_t mapWindowPos) const noexcept;
+    /// The captured hit that a live hit is, by `matchLiveHit`'s rule; null when the plan does not know it. Its
+    /// positions are on the plan's timeline.
+    const map::PlanCaptureWindow* capturedHitOf(std::int64_t mapPos, std::int64_t mapWindowPos) const noexcept;
+    /// How many frames a live hit's onset lies after that of the captured hit it was matched with.
+    std::int64_t onsetShift(const map::PlanCaptureWindow& captured, std::int64_t mapPos,
+                            std::int64_t mapWindowPos) const noexcept;
     bool isAnalysed(std::int64_t mapPos, std::int64_t mapWindowPos) const noexcept;
     /// Whether a live hit is one that the user moved, which the plan plays at its new place.
     bool coversLiveHit(std::int64_t mapPos, std::int64_t mapWindowPos, LaneIdentity identity) const noexcept;
@@ -61,6 +67,10 @@ public:
     MapEdits editsAt(std::int64_t mapPos, std::int64_t mapWindowPos) const noexcept;
 
 private:
+    std::int64_t liveOnset(std::int64_t position, std::int64_t mapWindowPos) const noexcept
+    {
+        return mapWindowPos >= 0 ? plan->toPlan(mapWindowPos) : plan->window.unknownStart(position);
+    }
     std::int64_t toPlanIfKnown(std::int64_t position) const noexcept
     {
         return position < 0 ? -1 : plan->toPlan(position);

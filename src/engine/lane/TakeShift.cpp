@@ -1,0 +1,68 @@
+#include "engine/lane/TakeShift.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
+
+namespace bt6::engine {
+
+void TakeShift::prepare(double sampleRate) noexcept
+{
+    toleranceFrames = std::llround(sampleRate * toleranceMs / 1000.0);
+    reset();
+}
+
+void TakeShift::reset() noexcept
+{
+    inARow = 0;
+    moved = false;
+    live = {};
+    fromMap = {};
+    live.positions.fill(-1);
+    fromMap.positions.fill(-1);
+}
+
+bool TakeShift::livePlays(std::int64_t capturedPosition, std::int64_t shiftFrames) noexcept
+{
+    const bool inPlace = std::abs(shiftFrames) <= toleranceFrames;
+    bool backInPlace = false;
+    if (inPlace != moved)
+        inARow = 0;
+    else if (++inARow >= hitsToTell) {
+        inARow = 0;
+        moved = !moved;
+        backInPlace = !moved;
+    }
+    const bool plays = (moved || backInPlace) && !fromMap.has(capturedPosition);
+    if (plays)
+        live.add(capturedPosition);
+    return plays;
+}
+
+void TakeShift::notePlayedFromMap(std::int64_t capturedPosition) noexcept
+{
+    fromMap.add(capturedPosition);
+}
+
+bool TakeShift::leavesToLive(std::int64_t capturedPosition) const noexcept
+{
+    return moved || live.has(capturedPosition);
+}
+
+bool TakeShift::playedLive(std::int64_t capturedPosition) const noexcept
+{
+    return live.has(capturedPosition);
+}
+
+void TakeShift::Played::add(std::int64_t position) noexcept
+{
+    positions[next] = position;
+    next = (next + 1) % positions.size();
+}
+
+bool TakeShift::Played::has(std::int64_t position) const noexcept
+{
+    return std::ranges::find(positions, position) != positions.end();
+}
+
+} // namespace bt6::engine
