@@ -9,7 +9,9 @@ namespace bt6::dsp {
 /// Accepts or rejects the candidates of the spectral tracker.
 ///
 /// A true hit has about the same onset strength for its squared level as the drum's earlier hits, whereas a ripple on
-/// a tail has much less. With `learning` the gate keeps that ratio; without, it goes by fixed limits.
+/// a tail has much less. With `learning` the gate keeps that ratio; without, it goes by fixed limits. A soft tom stroke on a
+/// loud ring may have as little, but it rises far over the ring's decay and brings far more than the ring's own past
+/// foretells.
 ///
 /// With `learning` and the level of the ring before a candidate, a candidate that rises 6 dB over that ring is judged
 /// as a hit of its own, and one that soon follows a louder hit and does not rise above the ring at all is taken for
