@@ -84,11 +84,13 @@ ProgramSession::ProgramSession(Brontal6AudioProcessor& processor, juce::Properti
             reopening = file;
     follow(processor);
     startTimer(pollMs);
+    juce::LookAndFeel::setDefaultLookAndFeel(&windowLook);
 }
 
 ProgramSession::~ProgramSession()
 {
     stopTimer();
+    juce::LookAndFeel::setDefaultLookAndFeel(nullptr);
     // The settings go with the program after its window, and before this at the very end.
     if (auto* processor = openInstance()) {
         settings.removeChangeListener(this);

@@ -2,6 +2,7 @@
 
 #include "processor/standalone/SessionKeeper.h"
 #include "processor/standalone/StrandedWindowEvents.h"
+#include "ui/widgets/theme/StockLookAndFeel.h"
 
 #include <juce_data_structures/juce_data_structures.h>
 #include <juce_events/juce_events.h>
@@ -12,7 +13,8 @@ class Brontal6AudioProcessor;
 
 /// The standalone program's session: kept in the settings file while the program runs and when the system asks it to
 /// end (an interrupt, a termination, a logout), and its recording loaded again at the next start, where JUCE's
-/// wrapper has already restored the state. It follows whichever instance the program's window holds. Message thread.
+/// wrapper has already restored the state. It follows whichever instance the program's window holds, and gives the
+/// wrapper's own windows and dialogs their look. Message thread.
 class ProgramSession final : private juce::Timer, private juce::ChangeListener, private juce::DeletedAtShutdown {
 public:
     /// Before JUCE's application starts: the session is taken up once its window has opened.
@@ -36,6 +38,7 @@ private:
     juce::File reopening; ///< the recording asked for again at the start, until a file has loaded
     int signals = -1;
     StrandedWindowEvents windowEvents;
+    ui::widgets::StockLookAndFeel windowLook; ///< the default look while the session lasts
 };
 
 } // namespace bt6

@@ -24,13 +24,11 @@ namespace bt6::test {
 
 namespace {
 
-/// An instance with a snare set in its snare lane, in Drum mode.
-struct SnareInstance : RunningInstance {
-    explicit SnareInstance(std::string set = {})
+/// An instance in Drum mode with a set in one lane, which is the one it plays.
+struct LaneInstance : RunningInstance {
+    LaneInstance(int lane, const std::string& set)
     {
-        if (set.empty())
-            set = drums::writeSet(scratchPath("snare.qub"));
-        host.restoreState(stateOf({laneSetsChunk({{core::Lane::Snare, set}})}));
+        host.restoreState(stateOf({laneSetsChunk({{lane, set}}), currentLaneChunk(lane)}));
         host.prepare(rate, blockSize);
     }
 
@@ -52,6 +50,13 @@ struct SnareInstance : RunningInstance {
     }
 
     static constexpr std::size_t tickFrames = 3 * blockSize;
+};
+
+/// An instance with a snare set in its snare lane.
+struct SnareInstance : LaneInstance {
+    explicit SnareInstance(const std::string& set = {})
+        : LaneInstance(core::Lane::Snare, set.empty() ? drums::writeSet(scratchPath("snare.qub")) : set)
+    {}
 };
 
 struct TrackMapTest : testing::Test, SnareInstance {
@@ -425,6 +430,50 @@ TEST_F(TrackMapTest, TheLogSaysWhyALaneIsNotHeardOnceItsBlendHasSettled)
 
     EXPECT_THAT(log::recentText(), testing::HasSubstr("D 0x0530 1 37 7 1 1 1 1 0 0 0 0 0"));
     EXPECT_THAT(log::recentText(), testing::Not(testing::HasSubstr("D 0x0530 1 20")));
+}
+
+namespace {
+
+/// A recorded hi-hat stroke of Debian's hydrogen-drumkits, mono at 44.1 kHz.
+Signal recordedHat(const std::string& name)
+{
+    const auto take =
+        valueOf(core::readAudioFile("/usr/share/hydrogen/data/drumkits/The Black Pearl 1.0/SabianHat" + name + ".wav"));
+    const auto interleaved = take.toFloat();
+    Signal mono(interleaved.size() / static_cast<std::size_t>(take.channels));
+    for (std::size_t i = 0; i < interleaved.size(); ++i)
+        mono[i / static_cast<std::size_t>(take.channels)] += interleaved[i] / static_cast<float>(take.channels);
+    return mono;
+}
+
+} // namespace
+
+// A closed stroke 270 ms after an open one stands too little above the open one's ring for its own decay to be rated,
+// so the lane plays it, and sends its note, with the openness in force. The track map keeps that openness, so the
+// take's second play sends the same notes as its first.
+TEST(HatTake, AStrokeThatCannotBeRatedPlaysFromTheMapAsItPlayedLive)
+{
+    constexpr int rate = RunningInstance::rate;
+    const Signal open = recordedHat("Open-Med"), closed = recordedHat("Closed-Hard");
+    Signal take(8 * rate);
+    const auto add = [&](const Signal& stroke, std::size_t start) {
+        for (std::size_t i = 0; i < stroke.size() && start + i < take.size(); ++i)
+            take[start + i] += 0.45f * stroke[i];
+    };
+    constexpr int bars = 7;
+    for (int bar = 0; bar < bars; ++bar) {
+        add(open, static_cast<std::size_t>((0.5 + bar) * rate));
+        add(closed, static_cast<std::size_t>((0.77 + bar) * rate));
+    }
+    LaneInstance instance(core::Lane::Hat,
+                          buildPath("Brontal 6.vst3/Contents/Resources/Qub Files/Hi-Hats/Starter Hi-Hat.qub"));
+
+    const auto live = instance.playFromStart(take), mapped = instance.playFromStart(take);
+    const auto liveNotes = noteOnsOf(live.midi), mappedNotes = noteOnsOf(mapped.midi);
+    ASSERT_GE(liveNotes.size(), 2u * bars);
+    ASSERT_EQ(mappedNotes.size(), liveNotes.size());
+    for (std::size_t i = 0; i < liveNotes.size(); ++i)
+        EXPECT_EQ(mappedNotes[i].note, liveNotes[i].note) << "note " << i << " at " << liveNotes[i].time;
 }
 
 } // namespace bt6::test

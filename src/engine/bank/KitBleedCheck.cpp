@@ -56,10 +56,12 @@ void KitBleedCheck::record(const LaneInputSet& inputs, std::int64_t segmentStart
 
 void KitBleedCheck::checkKitBleed() noexcept
 {
-    for (int lane = 0; lane < core::laneCount; ++lane)
-        checkLane(lane);
+    // What a lane may still report lies beyond the audio it has heard, which is the whole segment: so a block longer
+    // than the look-ahead holds back no hit that a shorter one would play at once.
     for (int lane = 0; lane < core::laneCount; ++lane)
         levels.raiseLastHit(lane, levels.blockEnd());
+    for (int lane = 0; lane < core::laneCount; ++lane)
+        checkLane(lane);
 }
 
 CrossLaneState::Bleed KitBleedCheck::judge(int lane, const HitRecord& hit) const noexcept

@@ -74,7 +74,8 @@ void CaptureFeed::write(const core::PerLane<const LaneAnalysis*>& analyses, cons
                                       {position, position + inputs.frames},
                                       position - renderClock,
                                       targets[lane],
-                                      inputs.laneSilent[lane]};
+                                      inputs.laneSilent[lane],
+                                      matcher.currentRun()};
             inputs.rangeMode ? capture.writeRange(segment) : capture.writeTrack(segment);
         } else {
             capture.pause();

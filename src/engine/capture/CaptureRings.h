@@ -43,6 +43,7 @@ struct CaptureJob {
     bool flagged = false;    ///< of no use for judging polarity
     bool clearOfRing = false; ///< judged against the deeper floor of a stroke clear of its ring
     bool takenBack = false;   ///< names the hit at `position`, sent before, that is not played after all
+    std::uint32_t run = 0;    ///< of a track hit: the run of blocks it was heard in, as `MismatchSpan::run` counts
 
     bool isHit() const noexcept { return end < 0; }
 };

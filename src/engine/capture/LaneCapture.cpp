@@ -180,6 +180,7 @@ void LaneCapture::writeOnsetMark(const OnsetRecord& onset, std::int64_t position
 void LaneCapture::writeTrackHit(const LaneSegment& segment, const OnsetRecord& onset, std::int64_t position) noexcept
 {
     auto job = captureHit(segment.analysis, onset, position);
+    job.run = segment.run;
     job.suppressed = position < suppressUntil;
     if (job.suppressed)
         suppressUntil = std::max(suppressUntil, position + windowFrames());

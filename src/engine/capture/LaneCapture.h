@@ -16,6 +16,7 @@ struct LaneSegment {
     std::int64_t laneToHost; ///< added to a position on the lane's clock
     const CaptureTargets* targets;
     bool inputSilent = false; ///< `input` is known to be +0 throughout
+    std::uint32_t run = 0;    ///< the track check's run of blocks that the segment belongs to
 };
 
 /// One lane's share of the capture feed. Audio thread, but for `prepare`.

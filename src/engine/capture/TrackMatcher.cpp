@@ -26,8 +26,9 @@ void TrackMatcher::write(ConstStereoSpan input, std::int64_t position, int sampl
     if (position != expectedPosition) {
         // A run of blocks is one stretch of the timeline: where the loop wraps inside a host block, the span heard
         // before the loop's end is ended there, as at a wrap between blocks.
-        closeMismatch();
+        endRun();
         ++run;
+        runStart = position;
         unalikeSince.reset();
         blockStart = (position + fingerprintFrames - 1) / fingerprintFrames * fingerprintFrames;
         blockSilent = true;
@@ -53,9 +54,20 @@ void TrackMatcher::write(ConstStereoSpan input, std::int64_t position, int sampl
 
 void TrackMatcher::reset() noexcept
 {
+    endRun();
     expectedPosition.reset();
-    closeMismatch();
     unalikeSince.reset();
+}
+
+void TrackMatcher::endRun() noexcept
+{
+    // The frames heard after the span's last block, short of a whole one, are of the audio that it was: left out,
+    // the map would keep its hits there however often the stretch is played again, as no whole block is heard there
+    // in a run that ends in it.
+    if (span.mismatchingBlocks >= convincingBlockRun && span.end == blockStart && expectedPosition &&
+        *expectedPosition > blockStart)
+        span.end = *expectedPosition;
+    closeMismatch();
 }
 
 void TrackMatcher::finishBlock(int sampleRate, const map::TriggerPlan* plan) noexcept
@@ -111,9 +123,13 @@ void TrackMatcher::noteMismatch(const MismatchSpan::Sample& sample, int settling
     mismatchEnd = span.end;
     // Other audio often passes for the track now and then before it differs three blocks in a row: the span reaches
     // back over the blocks since the track was last heard as itself, as far as the settling time.
-    if (span.mismatchingBlocks == convincingBlockRun && unalikeSince)
+    if (span.mismatchingBlocks == convincingBlockRun && unalikeSince) {
         span.start = std::max(std::min(span.start, *unalikeSince),
                               span.start - std::int64_t{settlingBlocks} * fingerprintFrames);
+        // The frames of the run before its first whole block were heard with it.
+        if (span.start == (runStart + fingerprintFrames - 1) / fingerprintFrames * fingerprintFrames)
+            span.start = runStart;
+    }
 }
 
 void TrackMatcher::noteMatch(int settlingBlocks) noexcept

@@ -32,11 +32,16 @@ public:
     /// playback broke off.
     bool takeTrackHeardAgain() noexcept { return std::exchange(heardAgain, false); }
 
+    /// The run of blocks that the input last written belongs to, as `MismatchSpan::run` counts them.
+    std::uint32_t currentRun() const noexcept { return run; }
+
 private:
     void finishBlock(int sampleRate, const map::TriggerPlan* plan) noexcept;
     void noteMismatch(const MismatchSpan::Sample& sample, int settlingBlocks) noexcept;
     void noteMatch(int settlingBlocks) noexcept;
     void noteLooseMatch(std::int64_t position, int settlingBlocks) noexcept;
+    /// Where the input stops following on, or playback breaks off.
+    void endRun() noexcept;
     void closeMismatch() noexcept;
 
     CaptureRings& rings;
@@ -50,6 +55,7 @@ private:
 
     MismatchSpan span; ///< open once it has enough mismatching blocks
     std::uint32_t run = 0;
+    std::int64_t runStart = 0; ///< where the input began to follow on
     int matchesInARow = 0;
     int passesInARow = 0;            ///< blocks in a row, since the last that differed, that passed for the track
     std::int64_t mismatchEnd = 0;    ///< where the span's last differing block ends

@@ -18,6 +18,7 @@ struct CapturedCandidate {
     bool passFlag = false;  ///< becomes `Hit::Flagged`
     bool clearOfRing = false; ///< becomes `Hit::ClearOfRing`
     bool takenBack = false;   ///< by the lane, for its stroke found again: it never sounded
+    std::uint32_t run = 0;    ///< the run of blocks it was heard in (`engine::MismatchSpan::run`)
 
     std::int64_t windowStart(std::int64_t factor) const noexcept { return windowStartOf(position, onsetIndex, factor); }
 };

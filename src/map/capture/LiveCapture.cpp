@@ -26,7 +26,8 @@ CapturedCandidate candidateOf(const engine::CaptureJob& job) noexcept
             .secondary = job.secondary,
             .skip = job.suppressed,
             .passFlag = job.flagged,
-            .clearOfRing = job.clearOfRing};
+            .clearOfRing = job.clearOfRing,
+            .run = job.run};
 }
 
 /// The first measurement stands. `holder` may be null.
@@ -128,14 +129,16 @@ void LiveCapture::handleLaneEvent(int lane, const engine::LaneHitEvent& event, O
     if (fromMap && event.opennessValue >= 0.0f && event.opennessPosition >= 0)
         samples.ofPlannedHits.push_back({lane, event.opennessPosition, event.opennessValue});
 
+    // A hi-hat stroke whose own openness could not be rated played, and reported, the openness in force: the map
+    // keeps that one, so that every later play gives it the articulation and note that the first did.
+    const float openness = event.openness >= 0.0f ? event.openness : event.fallbackOpenness;
     if (!store.kitMode) {
-        if (!fromMap && event.origin != HitOrigin::Midi && event.openness >= 0.0f && event.hitPosition >= 0)
-            samples.ofCandidates.push_back({lane, event.hitPosition, event.openness});
+        if (!fromMap && event.origin != HitOrigin::Midi && openness >= 0.0f && event.hitPosition >= 0)
+            samples.ofCandidates.push_back({lane, event.hitPosition, openness});
         return;
     }
 
     const auto position = kit.resolveKitPosition(lane, event);
-    const float openness = event.openness >= 0.0f ? event.openness : event.fallbackOpenness;
     if (event.origin != HitOrigin::PreMapped && openness >= 0.0f) {
         samples.ofKitHits.push_back({lane, position, openness});
         kit.noteHeardOpenness(lane, event, openness);
@@ -233,6 +236,7 @@ void LiveCapture::markHeardOtherwise(const engine::MismatchSpan& heard)
 {
     const auto mismatch = joinedToLastSpan(heard);
     const Range span{mismatch.start, mismatch.end};
+    forgetEarlierRuns(span, mismatch.run);
     bool kitMapped = false;
     for (int lane = 0; lane < core::laneCount; ++lane) {
         const RangeSet mapped = store.kitCoverage.rangesInState(lane, CoverageState::Analysed).clipped(span);
@@ -257,6 +261,18 @@ void LiveCapture::markHeardOtherwise(const engine::MismatchSpan& heard)
         if (index < blocks.size() && index < heardSignatures.size() && heardSignatures[index] != 0)
             blocks[index] = std::exchange(heardSignatures[index], 0);
     }
+}
+
+void LiveCapture::forgetEarlierRuns(Range span, std::uint32_t run)
+{
+    // What an earlier run heard in the span, as a loop's earlier pass, is of the audio that was there before: left in,
+    // its strokes would be committed beside those of the audio there now.
+    std::size_t forgotten = 0;
+    for (auto& candidates : store.candidates)
+        forgotten += std::erase_if(candidates, [&](const CapturedCandidate& candidate) {
+            return candidate.run < run && span.contains(candidate.position);
+        });
+    store.candidateRevision += forgotten != 0 ? 1 : 0;
 }
 
 engine::MismatchSpan LiveCapture::joinedToLastSpan(const engine::MismatchSpan& mismatch)

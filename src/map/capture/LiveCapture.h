@@ -68,6 +68,8 @@ private:
     void takeSignatureBlock(const engine::SignatureBlock& signature);
     void markHeardOtherwise(const engine::MismatchSpan& heard);
     engine::MismatchSpan joinedToLastSpan(const engine::MismatchSpan& mismatch);
+    /// Drops the track map's candidates that runs before `run` heard in `span`.
+    void forgetEarlierRuns(Range span, std::uint32_t run);
     void pinKitReferences(const core::PerLane<bool>& flushed);
     bool finishTrackPlayback();
 

@@ -39,6 +39,7 @@ bool LaneFloors::replay(std::span<const Hit> hits, std::vector<bool>& under)
         const bool settling = level.secondsHeard(hit.position) < settlingSeconds;
         const bool startsLane = dsp::laneFloorShare * hit.strength > level.at(hit.position);
         level.hear(hit.position, hit.strength);
+        level.keep(hit.position, hit.strength);
         heard[i] = {hit.position, floor, level};
         if (settling && startsLane && hit.position < knownUntil) {
             openingEnd = hit.position;

@@ -9,8 +9,6 @@ namespace bt6::map {
 namespace {
 
 constexpr std::size_t maxParkedSerials = 4096;
-/// Some minutes of a busy kit.
-constexpr std::size_t maxHeardHits = 65536;
 
 // Only hits near an edit are traced.
 constexpr std::uint16_t traceHitAdded = 0x0340;
@@ -67,9 +65,7 @@ void KitReconciler::addConfirmedKitHit(const engine::CaptureJob& confirmed)
     if (store.kit.excludedRanges.contains(position))
         return;
     if (store.kitCoverage.stateAt(lane, windowStart) == CoverageState::Analysed) {
-        heardOverMap.push_back({confirmed, parkedSerial});
-        if (heardOverMap.size() > maxHeardHits)
-            heardOverMap.pop_front();
+        heardOverMap.add(confirmed, parkedSerial);
         return pairWithAnalysedHit(confirmed, windowStart);
     }
 
@@ -93,14 +89,7 @@ void KitReconciler::addConfirmedKitHit(const engine::CaptureJob& confirmed)
 
 void KitReconciler::takeHeardHits(const core::PerLane<RangeSet>& ranges)
 {
-    std::vector<HeardHit> taken;
-    std::erase_if(heardOverMap, [&](const HeardHit& heard) {
-        if (!ranges[heard.hit.lane].contains(heard.hit.position))
-            return false;
-        taken.push_back(heard);
-        return true;
-    });
-    for (const auto& [hit, serial] : taken) {
+    for (const auto& [hit, serial] : heardOverMap.takeIn(ranges)) {
         if (serial != 0)
             store.kit.lanes[hit.lane].parkedSerials[hit.position] = serial;
         addConfirmedKitHit(hit);
@@ -161,10 +150,7 @@ bool KitReconciler::applyCaptureSpan(const engine::CaptureJob& span)
         if (heard.lane == span.lane && heard.position >= span.position && heard.position < span.end)
             heard.run = runsHeard[span.lane];
     // What an earlier run heard in the stretch, as a loop's earlier pass, is older than what this run hears there.
-    std::erase_if(heardOverMap, [&](const HeardHit& heard) {
-        return heard.hit.lane == span.lane && heard.hit.rangeId != span.rangeId && heard.hit.position >= span.position &&
-               heard.hit.position < span.end;
-    });
+    heardOverMap.dropOtherRuns(span.lane, {span.position, span.end}, span.rangeId);
     bool removedAny = false;
     for (const Range part : store.kit.excludedRanges.complement({span.position, span.end}))
         removedAny |= applySpanPart(span, part);

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "engine/capture/CaptureRings.h"
+#include "map/kit/HeardOverMap.h"
 #include "map/session/MapStore.h"
 
 #include <deque>
@@ -62,11 +63,8 @@ private:
     void archive(const Hit& hit, std::int64_t windowStart, std::int64_t source);
     std::optional<std::int64_t> indexKeyOf(int lane, const ArchivedKitHit& archived) const;
 
-    /// A hit heard where the map had its own, with the window that was captured for it.
-    struct HeardHit {
-        engine::CaptureJob hit;
-        std::uint32_t serial = 0;
-    };
+    /// Some minutes of a busy kit.
+    static constexpr std::size_t maxHeardHits = 65536;
 
     MapStore& store;
     struct HeardOpenness {
@@ -76,7 +74,7 @@ private:
         std::uint32_t run = 0; ///< `runsHeard` of the lane when it was heard
     };
 
-    std::deque<HeardHit> heardOverMap; ///< during this playback, oldest first
+    HeardOverMap heardOverMap{maxHeardHits}; ///< during this playback
     std::deque<HeardOpenness> heardOpenness;
     /// The runs of unbroken listening that each lane has begun during this playback, and the newest one's id.
     core::PerLane<std::uint32_t> runsHeard{};

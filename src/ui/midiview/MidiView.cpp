@@ -29,8 +29,8 @@ int noteOfRow(const midi::NoteMap& map, int lane, int articulation)
 MidiView::MidiView(juce::AudioProcessorValueTreeState& tree, viz::B6VizService& vizService,
                    edit::EditViewModel& viewModel)
     : params(tree), ticker(vizService), model(viewModel), paramUndo(tree),
-      presetGroup({"GM", "SD3", "EZD", "CUSTOM"}, widgets::B6SegmentGroup::Style::Compact, "Note map"),
-      clipGroup({"ONE TRACK", "MULTIPLE"}, widgets::B6SegmentGroup::Style::Compact, "MIDI clip"),
+      presetGroup({"GM", "SD3", "EZD", "CUSTOM"}, widgets::B6SegmentGroup::Style::Standard, "Note map"),
+      clipGroup({"ONE TRACK", "MULTIPLE"}, widgets::B6SegmentGroup::Style::Standard, "MIDI clip"),
       roll(tree, viewModel)
 {
     setName("MIDI view");

@@ -286,20 +286,27 @@ TEST(CandidateGate, TakesWhatAddsToARingOnlyLowDownForNoStroke)
 TEST(CandidateGate, AStrokeHeardOnlyForItsFarRiseOverARingMustRiseAsAStickStrokeDoes)
 {
     // As sharp as the drum's own strokes, 100 ms after the hit and well up in its own band: accepted unless only its
-    // rise over the ring made it a candidate and it brings no stick's attack.
-    const auto candidate = [](bool mustRiseAsStroke, bool risesAsStroke) {
+    // rise over the ring made it a candidate and it brings no stick's attack, nor stands 3.5 dB over where the hit,
+    // a stick's, would itself sound by then.
+    const auto candidate = [](bool mustRiseAsStroke, bool risesAsStroke,
+                              float strokeGoesOnTo = CandidateGate::notKept) {
         return CandidateGate::Evidence{.peak = 0.2f,
                                        .strength = 6100,
                                        .position = 100,
                                        .second = 6100,
                                        .ownBandRise = 3.0f,
                                        .risesAsStroke = risesAsStroke,
-                                       .mustRiseAsStroke = mustRiseAsStroke};
+                                       .upperShare = 0.8f,
+                                       .mustRiseAsStroke = mustRiseAsStroke,
+                                       .strokeGoesOnTo = strokeGoesOnTo,
+                                       .struckWithStick = true};
     };
     const Case cases[]{
         {"a peak that the picker took", candidate(false, false), Accepted},
         {"a far rise with a stick's attack", candidate(true, true), Accepted},
         {"a far rise without one", candidate(true, false), Retrigger},
+        {"the same 6 dB over where the hit sounds on", candidate(true, false, 0.1f), Accepted},
+        {"the same 2 dB over it", candidate(true, false, 0.16f), Retrigger},
     };
     for (const auto& [what, evidence, expected] : cases)
         EXPECT_EQ(gateAfterOneHit(true).judge(evidence).reason, expected) << what;
@@ -365,6 +372,40 @@ TEST(CandidateGate, ASoftStrokeOverWhereTheLastOnesRingHasFallenToIsAStrokeInASt
         {"2.5 dB over it on a snare's wires", candidate(0.15f, 0.8f, true, 0.5f, 3000.0f, 2.2f), Retrigger},
         {"what adds mostly low down", candidate(0.1f, 0.4f, true, 0.5f), Retrigger},
         {"nothing known of the lane's strokes", candidate(0.1f, 0.8f, false, CandidateGate::notKept), Retrigger},
+    };
+    for (const auto& [what, evidence, expected] : cases)
+        EXPECT_EQ(gateAfterOneHit(true).judge(evidence).reason, expected) << what;
+}
+
+TEST(CandidateGate, ASoftStrokeJustUnderASnaresWiresIsAStrokeWhereItRisesInItsOwnBandAndInEnergy)
+{
+    // 100 ms after the hit, under the ring of 0.25 before it and as sharp for its level as the drum's own strokes, with
+    // no stick's attack; it rises 5.5 dB over the ring's decay. A snare's wires cross zero 3000 times a second, as the
+    // lane's rings do; a ring of tone 500 times. `laneUpperShare` is the share of what the lane's strokes add from
+    // 400 Hz up: a snare's half or more, a tom's less.
+    const auto candidate = [](float peak, float ownBandRise, float energyRise, float crossings = 3000.0f,
+                              float laneUpperShare = 0.5f) {
+        return CandidateGate::Evidence{.peak = peak,
+                                       .strength = 1.0e6f * peak * peak,
+                                       .position = 100,
+                                       .ringBefore = 0.25f,
+                                       .ringCrossingsPerSecond = crossings,
+                                       .energyRise = energyRise,
+                                       .ownBandRise = ownBandRise,
+                                       .riseOverRingDb = 5.5f,
+                                       .upperShare = 0.9f,
+                                       .attackStepDb = 3.0f,
+                                       .laneRingCrossings = crossings,
+                                       .laneUpperShare = laneUpperShare};
+    };
+    const Case cases[]{
+        {"1.1 dB under the wires, 8 dB up in its own band, an RMS 1.4 times theirs", candidate(0.22f, 2.5f, 1.4f),
+         Accepted},
+        {"the same on a ring of tone", candidate(0.22f, 2.5f, 1.4f, 500.0f), Retrigger},
+        {"the same in a tom's lane", candidate(0.22f, 2.5f, 1.4f, 3000.0f, 0.3f), Retrigger},
+        {"3 dB up in its own band", candidate(0.22f, 1.4f, 1.4f), Retrigger},
+        {"an RMS 1.1 times the wires'", candidate(0.22f, 2.5f, 1.1f), Retrigger},
+        {"3 dB under the wires", candidate(0.177f, 2.5f, 1.4f), Retrigger},
     };
     for (const auto& [what, evidence, expected] : cases)
         EXPECT_EQ(gateAfterOneHit(true).judge(evidence).reason, expected) << what;

@@ -62,6 +62,27 @@ std::vector<std::int64_t> onsetsOf(std::span<const test::Capture> captures)
     return onsets;
 }
 
+/// The channels of a decoded take summed into one.
+std::vector<float> downmix(const lib::WavData& wav)
+{
+    const auto interleaved = wav.toFloat();
+    const auto channels = static_cast<std::size_t>(wav.channels);
+    std::vector<float> mono(interleaved.size() / channels);
+    for (std::size_t i = 0; i < mono.size(); ++i)
+        for (std::size_t channel = 0; channel < channels; ++channel)
+            mono[i] += interleaved[i * channels + channel];
+    return mono;
+}
+
+/// The same scaled to a peak of 1.
+std::vector<float> atPeak(std::vector<float> take)
+{
+    const float peak = peakAbs(take);
+    for (float& sample : take)
+        sample /= peak;
+    return take;
+}
+
 TEST(OnsetTracker, FindsEveryHitAtEveryRate)
 {
     for (const double rate : {44100.0, 48000.0, 96000.0, 192000.0}) {
@@ -714,6 +735,45 @@ TEST(OnsetTracker, ASofterStrokeSoonAfterALouderOneIsFound)
     }
 }
 
+TEST(OnsetTracker, AQuieterPassageAfterALoudOneKeepsItsGhostNotes)
+{
+    // A backbeat with two ghost notes 13 dB under it in every second: 10 s as recorded, then 30 s 12 dB down. Played
+    // alone, the quiet passage's ghost notes stand within the floor's 18 dB of its backbeat.
+    const auto backbeat = recordedSnare("Snare-Hard");
+    const auto ghost = recordedSnare("Snare-Soft");
+    const float ghostGain = dbToGain(-13.0f) * peakAbs(backbeat) / peakAbs(ghost);
+    constexpr double ghostsAt[]{0.375, 0.75};
+    constexpr int loudSeconds = 10, quietSeconds = 30;
+    constexpr int settledSeconds = 15;
+    const auto take = [&](int loud) {
+        const int seconds = loud + quietSeconds;
+        auto track = test::noise(44100 * (seconds + 2), 1, 1e-5f);
+        std::vector<std::int64_t> ghostStarts;
+        const auto play = [&](const std::vector<float>& stroke, std::int64_t at, float gain) {
+            for (std::size_t i = 0; i < stroke.size(); ++i)
+                track[static_cast<std::size_t>(at) + i] += gain * stroke[i];
+        };
+        for (int second = 0; second < seconds; ++second) {
+            const float gain = second < loud ? 1.0f : dbToGain(-12.0f);
+            const std::int64_t start = 44100LL * second;
+            play(backbeat, start, gain);
+            for (const double at : ghostsAt) {
+                const auto ghostStart = start + std::llround(at * 44100.0);
+                play(ghost, ghostStart, gain * ghostGain);
+                if (second >= loud + settledSeconds)
+                    ghostStarts.push_back(ghostStart + detect::findOnsetStart(ghost));
+            }
+        }
+        const auto onsets = onsetsOf(runTracker(fullTracker(44100.0, defaultThreshold), track).accepted);
+        return static_cast<int>(std::ranges::count_if(ghostStarts, [&](std::int64_t start) {
+            return std::ranges::any_of(onsets, [&](std::int64_t onset) { return std::abs(onset - start) <= 441; });
+        }));
+    };
+    const int settledGhosts = (quietSeconds - settledSeconds) * static_cast<int>(std::size(ghostsAt));
+    ASSERT_EQ(take(0), settledGhosts) << "the quiet passage alone";
+    EXPECT_EQ(take(loudSeconds), settledGhosts) << "the quiet passage after the loud one";
+}
+
 TEST(OnsetTracker, ASampleThatMatchesByNoLagGoesOnAStrokeWhereTheTrackerFoundIt)
 {
     // A softer stroke on a louder one's ring, replaced by a sample that matches it by no lag: a hi-hat, warped onto it
@@ -799,6 +859,47 @@ TEST(OnsetTracker, BleedHeardBeforeALanesFirstStrokeDoesNotTellWhatItsRingsAre)
             ASSERT_EQ(snares.size(), 2u) << what;
             EXPECT_NEAR(snares.back(), static_cast<std::int64_t>(second) + detect::findOnsetStart(stroke), 44) << what;
         }
+    }
+}
+
+TEST(OnsetTracker, AKicksBleedBeforeEachStrokeDoesNotTellWhatTheSnaresRingsAre)
+{
+    // Bar after bar the kick's bleed, 26 dB under the snare, rings of tone in the 40 ms before each backbeat, and a
+    // medium stroke follows on that backbeat's wires. Then a softer stroke 95 or 100 ms after the hardest one stands
+    // out of its wires by its stick's attack, as it does where no kick bled in.
+    struct Case {
+        const char* soft;
+        double afterMs;
+    };
+    const auto kick = recordedTom("Kick-Hard");
+    const auto hardest = recordedSnare("Snare-Hardest");
+    const auto medium = recordedSnare("Snare-Med");
+    for (const auto& [soft, afterMs] : {Case{"Snare-Soft", 95.0}, Case{"Snare-Soft", 100.0}}) {
+        auto track = test::noise(6 * 44100, 1, 1e-4f);
+        const auto add = [&](std::span<const float> take, double atSeconds, float gain) {
+            const auto at = static_cast<std::size_t>(std::llround(atSeconds * 44100));
+            for (std::size_t i = 0; i < take.size() && at + i < track.size(); ++i)
+                track[at + i] += gain * take[i];
+        };
+        for (int bar = 0; bar < 8; ++bar) {
+            const double beat = 0.3 + 0.6 * bar;
+            add(kick, beat - 0.03, dbToGain(-26.0f));
+            add(hardest, beat, 1.0f);
+            add(medium, beat + 0.15, dbToGain(-4.0f));
+        }
+        const double last = 0.3 + 0.6 * 8;
+        const auto stroke = recordedSnare(soft);
+        add(hardest, last, 1.0f);
+        add(stroke, last + afterMs / 1000.0, dbToGain(-6.0f));
+
+        std::vector<std::int64_t> snares;
+        for (const auto onset : onsetsOf(runTracker(fullTracker(44100.0, defaultThreshold), track).accepted))
+            if (onset > static_cast<std::int64_t>((last - 0.01) * 44100))
+                snares.push_back(onset);
+        const auto what = std::string(soft) + " " + std::to_string(afterMs) + " ms after";
+        ASSERT_EQ(snares.size(), 2u) << what;
+        EXPECT_NEAR(snares.back(), std::llround((last + afterMs / 1000.0) * 44100) + detect::findOnsetStart(stroke), 44)
+            << what;
     }
 }
 
@@ -1459,6 +1560,50 @@ TEST(OnsetTracker, ABrushedStrokeThatFallsBackBeforeItsLoudestBurstIsFoundWhereI
         ASSERT_EQ(onsets.size(), 9u) << before << ", " << name;
         EXPECT_NEAR(onsets.back(), static_cast<std::int64_t>(at) + detect::findOnsetStart(stroke), 0.001 * 44100)
             << before << ", " << name;
+    }
+}
+
+TEST(OnsetTracker, ASoftStrokeHeardOnlyForItsRiseOverALouderOnesRingIsFoundWhereItStandsOverThatStroke)
+{
+    // A snare part of stick strokes on one of the installed kits, each take at its peak and scaled by the stroke's
+    // force. The tenth stroke comes 77 ms after one 10.5 dB louder: its onset strength peaks far under the threshold
+    // that the louder one's ring holds up, so only its rise over that ring makes it a candidate, and its attack is no
+    // stick's through the ring. But it stands 6 dB over where the louder stroke would itself sound by then, and adds
+    // from 400 Hz up as the lane's strokes do. The part is laid at four places against the hops where the picker passes
+    // over that stroke's own peak.
+    struct Stroke {
+        std::size_t start;
+        float gain;
+        const char* take;
+    };
+    const Stroke strokes[]{
+        {4072, 0.1264f, "snare-opaque-normal-mic-normal_shot2.flac"},
+        {10740, 0.4920f, "snare-opaque-2mics_normal-shot1.flac"},
+        {32546, 0.1963f, "snare-opaque-normal-mic-normal_shot2.flac"},
+        {41186, 0.5655f, "snare-opaque-2mics_normal-shot1.flac"},
+        {54267, 0.1290f, "snare-opaque-normal-mic-normal_shot2.flac"},
+        {58479, 0.1761f, "snare-opaque-normal-mic-normal_shot2.flac"},
+        {61609, 0.2656f, "snare-opaque-normal-mic-normal_shot3.flac"},
+        {83292, 0.2507f, "snare-opaque-normal-mic-normal_shot3.flac"},
+        {86801, 0.8680f, "snare-opaque-2mics_normal-shot1.flac"},
+        {90187, 0.2586f, "snare-opaque-normal-mic-normal_shot3.flac"},
+        {97775, 0.2468f, "snare-opaque-normal-mic-normal_shot3.flac"},
+    };
+    const std::string kit = "/usr/share/hydrogen/data/drumkits/ColomboAcousticDrumkit/";
+    for (const std::size_t lead : {300u, 800u, 1300u, 1600u}) {
+        auto track = test::noise(static_cast<int>(lead + strokes[std::size(strokes) - 1].start) + 44100, 1, 1e-5f);
+        std::vector<std::int64_t> played;
+        for (const auto& [start, gain, name] : strokes) {
+            const auto take = atPeak(downmix(test::valueOf(core::readAudioFile(kit + name))));
+            for (std::size_t i = 0; i < take.size() && lead + start + i < track.size(); ++i)
+                track[lead + start + i] += gain * take[i];
+            played.push_back(static_cast<std::int64_t>(lead + start) + detect::findOnsetStart(take));
+        }
+
+        const auto onsets = onsetsOf(runTracker(fullTracker(44100.0, defaultThreshold), track).accepted);
+        ASSERT_EQ(onsets.size(), played.size()) << lead << " samples in";
+        for (std::size_t i = 0; i < played.size(); ++i)
+            EXPECT_NEAR(onsets[i], played[i], 0.0015 * 44100) << lead << " samples in, stroke " << i;
     }
 }
 

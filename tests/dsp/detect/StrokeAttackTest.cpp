@@ -61,12 +61,35 @@ TEST(StrokeAttack, TypicalRingCrossingsAreTheirGeometricMean)
     StrokeAttack attack;
     attack.prepare(rate);
     EXPECT_EQ(attack.typicalRingCrossings(), StrokeAttack::unknown);
-    attack.learnRing(1000.0f);
-    attack.learnRing(StrokeAttack::unknown);
-    attack.learnRing(4000.0f);
+    attack.learnRing(1000.0f, 0.3f, 1.0f);
+    attack.learnRing(StrokeAttack::unknown, 0.3f, 1.0f);
+    attack.learnRing(4000.0f, 0.3f, 1.0f);
     EXPECT_NEAR(attack.typicalRingCrossings(), 2000.0f, 1.0f);
     attack.reset();
     EXPECT_EQ(attack.typicalRingCrossings(), StrokeAttack::unknown);
+}
+
+TEST(StrokeAttack, TheQuietBeforeAStrokeIsNoRingOfTheLane)
+{
+    // A snare's strokes on the last one's wires (4000 crossings a second), and strokes out of a pause or after another
+    // drum's bleed, whose 40 ms before hold 20 dB or more under the stroke: the lane's rings stay wires. Till a ring of
+    // the lane's own is heard, the quiet is all there is to go by.
+    struct Ring {
+        float crossings, peak;
+    };
+    const Ring opening[]{{60.0f, 0.001f}, {110.0f, 0.005f}, {4000.0f, 0.3f}, {300.0f, 0.09f}};
+    const Ring take[]{{4000.0f, 0.5f}, {80.0f, 0.002f}, {4000.0f, 0.2f}, {150.0f, 0.05f}, {4000.0f, 0.1f}};
+    StrokeAttack attack;
+    attack.prepare(rate);
+    attack.learnRing(opening[0].crossings, opening[0].peak, 1.0f);
+    EXPECT_NEAR(attack.typicalRingCrossings(), 60.0f, 0.1f) << "the quiet alone";
+    for (const Ring& ring : opening)
+        attack.learnRing(ring.crossings, ring.peak, 1.0f);
+    EXPECT_NEAR(attack.typicalRingCrossings(), 4000.0f, 1.0f) << "the opening";
+    for (int pass = 0; pass < 10; ++pass)
+        for (const Ring& ring : take)
+            attack.learnRing(ring.crossings, 0.5f * ring.peak, 0.5f);
+    EXPECT_NEAR(attack.typicalRingCrossings(), 4000.0f, 1.0f) << "ten passes of the take";
 }
 
 } // namespace

@@ -139,6 +139,29 @@ TEST(KitMode, AQuietKickUnderALoudTomIsBleedWhereTheTomStartsBlocksLater)
     EXPECT_EQ(peak(part(rig.direct[core::Lane::Kick], 0, 35000)), 0.0f);
 }
 
+// A quiet kick 10 ms before a loud tom is no bleed of it, and plays at its stroke however long the host's blocks are:
+// the tom's hits up to the end of the audio that a block brought are known when the kick is judged.
+TEST(KitMode, AQuietKickJustBeforeALoudTomPlaysAtItsStrokeAtAnyBlockSize)
+{
+    const auto notes = [](int framesPerBlock) {
+        KitRig rig(framesPerBlock);
+        rig.add(core::Lane::Kick, kick, {8000, 35000}, 0.25f);
+        rig.add(core::Lane::Toms, shortStroke(Drum::Tom), {8441, 35441});
+        for (const int lane : {core::Lane::Kick, core::Lane::Toms})
+            rig.engine->exchangeLaneInstrument(lane, rig.instrumentOf({snare}));
+        rig.renderStems();
+        std::vector<std::pair<int, std::int64_t>> found;
+        for (const auto& hit : rig.played)
+            found.emplace_back(hit.lane, hit.frame);
+        return found;
+    };
+
+    const auto expected = notes(256);
+    ASSERT_EQ(std::ranges::count(expected, core::Lane::Kick, &std::pair<int, std::int64_t>::first), 2);
+    for (const int framesPerBlock : {4096, 5120, 10240})
+        EXPECT_EQ(notes(framesPerBlock), expected) << framesPerBlock;
+}
+
 TEST(KitMode, WithoutStemsTheInputStandsInAtTheLevelThatTheBlendLeftIt)
 {
     KitRig rig;

@@ -76,9 +76,18 @@ std::vector<Hit> clearOfRing(std::vector<Hit> hits)
     return hits;
 }
 
+/// A passage 12 dB under the opening's strokes played on from 4 s, with ghost notes 13 dB under it from 16 s.
+std::vector<Hit> quieterPassageWithGhosts()
+{
+    auto hits = strokesEveryHalfSecond(4.0, 22.0, 0.25f);
+    const auto ghosts = strokesEveryHalfSecond(16.25, 22.0, 0.056f);
+    hits.insert(hits.end(), ghosts.begin(), ghosts.end());
+    return hits;
+}
+
 // The floor that follows the lane lies 18 dB under the lane's loudest strokes of the last 2 s, their level let go by
-// 0.1 dB a second after that, and 19 dB under for a stroke that the tracker judged clear of the ring before it: the
-// tracker accepts as much.
+// 0.1 dB a second after that, or by 1 dB a second down to a passage that the lane plays on well under it, and 19 dB
+// under for a stroke that the tracker judged clear of the ring before it: the tracker accepts as much.
 TEST(HitMap, JudgesEachHitAgainstTheLanesLevelSoFar)
 {
     struct Case {
@@ -93,6 +102,7 @@ TEST(HitMap, JudgesEachHitAgainstTheLanesLevelSoFar)
         {"soft strokes 18.5 dB under the loud ones around them", strokesEveryHalfSecond(3.25, 4.0, 0.119f), false},
         {"the same, clear of the ring before them", clearOfRing(strokesEveryHalfSecond(3.25, 4.0, 0.119f)), true},
         {"clear of the ring but 19.5 dB under", clearOfRing(strokesEveryHalfSecond(3.25, 4.0, 0.106f)), false},
+        {"ghost notes of a quieter passage played on", quieterPassageWithGhosts(), true},
     };
     for (const Case& test : cases) {
         std::vector<Hit> hits = strokesEveryHalfSecond(0.0, 4.0, 1.0f);

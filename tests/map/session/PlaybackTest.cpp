@@ -162,6 +162,88 @@ TEST(MapPlayback, OtherAudioAcrossALoopsEndGoesStaleOnBothSidesOfIt)
     }
 }
 
+// A loop whose first pass plays the mapped take and whose later passes bring another: the map there takes the other
+// take's strokes as a straight play of it would, and none that the first pass heard of the old take.
+TEST(MapPlayback, ALoopWhoseLaterPassesBringAnotherTakeMapsThatTakeAlone)
+{
+    constexpr std::int64_t loopStart = 29000, loopEnd = 90903;
+    const auto other = drums::renderTrack(drums::pulse({drums::Drum::Kick}, 40, 0.11), 44100.0, 4.0).mix;
+    auto spliced = snareTrack;
+    std::copy(other.begin() + loopStart, other.begin() + loopEnd, spliced.begin() + loopStart);
+    const auto inside = [](const SessionRig& rig) {
+        return each(rig.store.trackMap.hitsIn(rig.lane, {loopStart + 2048, loopEnd - 2048}), &Hit::position);
+    };
+
+    SessionRig straight;
+    straight.load(snare);
+    straight.play(snareTrack);
+    straight.play(spliced);
+    ASSERT_GT(inside(straight).size(), 8u);
+
+    for (const int blockSize : {256, 1000}) {
+        SessionRig rig(Source::Playback, 44100, blockSize);
+        rig.load(snare);
+        rig.play(snareTrack);
+        rig.transport = {.playing = true, .positionValid = true, .position = loopStart, .loopActive = true,
+                         .loopStart = loopStart, .loopEnd = loopEnd};
+        Signal input(static_cast<std::size_t>(blockSize));
+        for (std::int64_t frame = 0, pass = 0, position = loopStart; pass < 3; frame += blockSize) {
+            rig.tickAt(frame);
+            for (float& sample : input) {
+                if (position == loopEnd) {
+                    position = loopStart;
+                    ++pass;
+                }
+                sample = (pass == 0 ? snareTrack : spliced)[static_cast<std::size_t>(position++)];
+            }
+            rig.renderBlock(input);
+        }
+        rig.stop();
+        EXPECT_TRUE(rig.traced("D 0x0304")) << blockSize;
+        EXPECT_EQ(inside(rig), inside(straight)) << blockSize;
+    }
+}
+
+// Another take played where the map's was, paused and resumed where it stopped, inside a block of the fingerprint
+// that holds a stroke of the old take: the map comes out as a straight play of the new take's maps it, with none of
+// the old take's strokes left by the pause.
+TEST(MapPlayback, APauseInAnotherTakeLeavesNoneOfTheOldTakesStrokesWhereItResumes)
+{
+    const auto kicks = drums::renderTrack(drums::pulse({drums::Drum::Kick}, 40, 0.11), 44100.0, 4.0).mix;
+    const Signal take(kicks.begin(), kicks.begin() + std::ssize(snareTrack));
+    const auto positions = [](const SessionRig& rig) { return each(rig.hits(), &Hit::position); };
+
+    SessionRig straight;
+    straight.load(snare);
+    straight.play(snareTrack);
+    const auto oldStroke = straight.hits()[2].position;
+    straight.play(take);
+    straight.play(take);
+    ASSERT_EQ(std::ranges::count(positions(straight), oldStroke), 0);
+
+    const auto blockStart = oldStroke / engine::fingerprintFrames * engine::fingerprintFrames;
+    for (const std::int64_t pauseAt : {blockStart + 256, oldStroke}) {
+        SessionRig rig;
+        rig.load(snare);
+        rig.play(snareTrack);
+        ASSERT_EQ(rig.hits()[2].position, oldStroke);
+        rig.transport = {.playing = true, .positionValid = true};
+        Signal input(static_cast<std::size_t>(rig.blockSize));
+        for (std::int64_t frame = 0; rig.transport.position + rig.blockSize <= std::ssize(take); frame += rig.blockSize) {
+            if (rig.transport.position == pauseAt) {
+                rig.stop();
+                rig.transport = {.playing = true, .positionValid = true, .position = pauseAt};
+            }
+            rig.tickAt(frame);
+            std::copy_n(take.begin() + rig.transport.position, rig.blockSize, input.begin());
+            rig.renderBlock(input);
+        }
+        rig.stop();
+        rig.play(take);
+        EXPECT_EQ(positions(rig), positions(straight)) << pauseAt;
+    }
+}
+
 TEST(MapPlayback, AHitTheLaneTookBackStaysOutOfTheMapAndTheLaterStrokesKeepTheirTakes)
 {
     // A lane that takes back its hit for the stroke found again gives its choice of samples the state it had before

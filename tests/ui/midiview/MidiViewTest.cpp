@@ -103,6 +103,44 @@ TEST_F(MidiViewTest, TheDragChipFollowsTheInputModeAndThePortStaysHidden)
     EXPECT_EQ(test::findVisible(view, [](auto& c) { return c.getName() == "Virtual MIDI port"; }), nullptr);
 }
 
+// Rows of the segment's cell that hold ink of its text, from the first to the last.
+int textInkHeight(juce::Component& group, juce::Rectangle<int> segment)
+{
+    const auto image = group.createComponentSnapshot(group.getLocalBounds());
+    const auto cell = segment.reduced(segment.getHeight() / 2, 3);
+    const auto plain = image.getPixelAt(cell.getX(), cell.getY());
+    const auto inked = [&](int x, int y) {
+        const auto pixel = image.getPixelAt(x, y);
+        const int difference = std::abs(pixel.getRed() - plain.getRed()) +
+                               std::abs(pixel.getGreen() - plain.getGreen()) +
+                               std::abs(pixel.getBlue() - plain.getBlue());
+        return difference > 60;
+    };
+    int top = -1, bottom = -1;
+    for (int y = cell.getY(); y < cell.getBottom(); ++y)
+        for (int x = cell.getX(); x < cell.getRight(); ++x)
+            if (inked(x, y)) {
+                top = top < 0 ? y : top;
+                bottom = y;
+            }
+    return top < 0 ? 0 : bottom - top + 1;
+}
+
+TEST_F(MidiViewTest, TheSegmentGroupsWriteTheirChoicesLegibly)
+{
+    connect();
+    setMode(2.0f);
+    for (const juce::String name : {"Note map", "MIDI clip"}) {
+        auto* group = dynamic_cast<widgets::B6SegmentGroup*>(
+            test::findVisible(view, [&](auto& c) { return c.getTitle() == name; }));
+        ASSERT_NE(group, nullptr) << name;
+        EXPECT_EQ(group->getHeight(), 28) << name;
+        EXPECT_GE(group->getWidth(), group->contentWidth()) << name << ": no segment is squeezed";
+        const int unselected = group->selectedIndex() == 0 ? 1 : 0;
+        EXPECT_GE(textInkHeight(*group, group->segmentBounds(unselected)), 8) << name << ": capitals 8 px or taller";
+    }
+}
+
 TEST_F(MidiViewTest, ThePortToggleShowsWhereThePortCanBeUsedOrIsOff)
 {
     struct Case {

@@ -2,6 +2,7 @@
 #include "support/gui/Stage.h"
 #include "ui/widgets/Widgets.h"
 #include "ui/widgets/theme/RoundedClip.h"
+#include "ui/widgets/theme/StockLookAndFeel.h"
 
 #include <gmock/gmock.h>
 
@@ -103,6 +104,62 @@ TEST(LookAndFeel, TooltipsHoldEveryLineAndStayOnScreen)
     EXPECT_EQ(twoLines.getHeight(), oneLine.getHeight() + 13);
     EXPECT_EQ(withAllLanesHint("Gain"), "Gain\nAlt-drag: all lanes.");
     EXPECT_EQ(withAllLanesHint(withAllLanesHint("Gain")), "Gain\nAlt-drag: all lanes.");
+}
+
+// The box of the pixels of the alert's inside (its frame and rounded corners left out) where the two paintings differ.
+juce::Rectangle<int> differingArea(const juce::Image& painted, const juce::Image& reference)
+{
+    constexpr int frame = 4;
+    juce::Rectangle<int> area;
+    for (int y = frame; y < painted.getHeight() - frame; ++y)
+        for (int x = frame; x < painted.getWidth() - frame; ++x)
+            if (painted.getPixelAt(x, y) != reference.getPixelAt(x, y))
+                area = area.isEmpty() ? juce::Rectangle(x, y, 1, 1) : area.getUnion({x, y, 1, 1});
+    return area;
+}
+
+TEST(LookAndFeel, AnAlertIconStaysWholeInsideTheBoxAndLeftOfTheText)
+{
+    B6LookAndFeel themed;
+    StockLookAndFeel stock;
+    for (auto* look : std::initializer_list<juce::LookAndFeel_V4*>{&themed, &stock})
+        for (const auto icon : {juce::MessageBoxIconType::WarningIcon, juce::MessageBoxIconType::QuestionIcon}) {
+            // The window lays its text out in its text colour, so each colour needs a window of its own.
+            juce::Rectangle<int> bounds;
+            const auto paint = [&](juce::Colour text) {
+                juce::AlertWindow alert("File already exists",
+                                        "There's already a file called: /tmp/take1.state\n\nAre you sure you want to "
+                                        "overwrite it?",
+                                        icon);
+                alert.setLookAndFeel(look);
+                alert.setColour(juce::AlertWindow::textColourId, text);
+                alert.setColour(juce::AlertWindow::backgroundColourId, juce::Colours::black);
+                alert.addButton("Overwrite", 1);
+                alert.addButton("Cancel", 0);
+                bounds = alert.getLocalBounds();
+                juce::Image image(juce::Image::ARGB, alert.getWidth(), alert.getHeight(), true);
+                {
+                    juce::Graphics g(image);
+                    static_cast<juce::Component&>(alert).paint(g);
+                }
+                alert.setLookAndFeel(nullptr);
+                return image;
+            };
+            const auto iconOnly = paint(juce::Colours::transparentBlack);
+            const auto withText = paint(juce::Colours::white);
+            juce::Image ground(juce::Image::ARGB, bounds.getWidth(), bounds.getHeight(), true);
+            ground.clear(ground.getBounds(), juce::Colours::black);
+
+            const auto iconArea = differingArea(iconOnly, ground);
+            const auto textArea = differingArea(withText, iconOnly);
+            ASSERT_FALSE(iconArea.isEmpty());
+            ASSERT_FALSE(textArea.isEmpty());
+            const auto inside = bounds.reduced(4);
+            EXPECT_GT(iconArea.getX(), inside.getX()) << "not cut by the left edge";
+            EXPECT_GT(iconArea.getY(), inside.getY()) << "not cut by the top edge";
+            EXPECT_LE(iconArea.getRight(), textArea.getX()) << "clear of the text";
+            EXPECT_LT(iconArea.getBottom(), bounds.getHeight() - look->getAlertWindowButtonHeight()) << "above the buttons";
+        }
 }
 
 TEST(RoundedClip, PaintsWhatClippingToThePathWould)

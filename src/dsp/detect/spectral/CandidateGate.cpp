@@ -181,6 +181,19 @@ bool risesOverStrokeGoingOn(const CandidateGate::Evidence& candidate) noexcept
            candidate.upperShare >= upperShareUnderRing;
 }
 
+/// A soft stroke on a snare's wires may peak a little under them, as another drum's bleed there does, but where the ring
+/// before it and the lane's rings are wires it rises 6 dB in the lane's own band and adds half their energy or more,
+/// where the bleed and the wires' own swell do neither. Only in a snare's or a hi-hat's lane (half its strokes' energy
+/// from 400 Hz up): a tom's rings may cross zero as often, and carry bleed that rises so in their bands. What stands
+/// more than 2 dB under the wires' peaks is left to the tests for a stick's attack.
+bool risesThroughWires(const CandidateGate::Evidence& candidate) noexcept
+{
+    return CandidateGate::ringIsNoiseInNoisyLane(candidate) &&
+           candidate.laneUpperShare >= CandidateGate::upperShareOfWires &&
+           candidate.ownBandRise >= ownBandRiseOfStroke && candidate.energyRise > energyRiseOfStroke &&
+           barelyOverRing * candidate.peak >= candidate.ringBefore;
+}
+
 /// A stroke on a ring of noise may not raise the ring's peaks, but it raises its energy.
 bool risesInEnergy(const CandidateGate::Evidence& candidate) noexcept
 {
@@ -275,8 +288,9 @@ CandidateGate::Verdict CandidateGate::judgeOverFloor(const Evidence& candidate) 
         return {peak, fixedLimitsTest(candidate, scale)};
 
     // The ring's wobble and another drum's bleed on it may rise as far over the ring's decay; a stick's attack does not
-    // come with them.
-    if (candidate.mustRiseAsStroke && !candidate.risesAsStroke && !strikesThroughRing(candidate))
+    // come with them, nor do they stand over where the lane's last stroke would itself sound by then.
+    if (candidate.mustRiseAsStroke && !candidate.risesAsStroke && !strikesThroughRing(candidate) &&
+        !risesOverStrokeGoingOn(candidate))
         return {peak, Retrigger};
     const float referenceLevel = levelInMemory(memory.reference, candidate.position);
     const float recentLevel = std::max(referenceLevel, levelInMemory(memory.last, candidate.position));
@@ -293,7 +307,8 @@ CandidateGate::Verdict CandidateGate::judgeOverFloor(const Evidence& candidate) 
     // over where the ring has fallen to, or it strikes the drum anew near the lane's level.
     const bool underRing = !loud && !standsOut && peak < recentLevel;
     if (knowsRing && underRing && peak <= candidate.ringBefore && !strokeInNoise && !candidate.risesAsStroke &&
-        !strikesThroughRing(candidate) && !risesOverStrokeGoingOn(candidate) && !strikesAnew(candidate, scale))
+        !strikesThroughRing(candidate) && !risesOverStrokeGoingOn(candidate) && !strikesAnew(candidate, scale) &&
+        !risesThroughWires(candidate))
         return {peak, Retrigger};
     // A tone's ring swells as its modes beat; a swell that barely rises over the ring and is far sharper for its level
     // than the drum's own strokes is no stroke of it.
@@ -394,6 +409,7 @@ void CandidateGate::learn(std::int64_t position, float level, float strength, fl
     const Hit hit{level, position};
     if (level > loudShare * laneLevel(position, level))
         memory.loud = hit;
+    lane.keep(position, level);
     if (!learning)
         return;
 

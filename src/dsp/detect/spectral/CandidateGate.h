@@ -30,14 +30,15 @@ namespace bt6::dsp {
 /// hold near their level and swell again (a brushed snare's): what comes on a ring that still holds the last stroke's
 /// level, hardly louder than it, where the lane's strokes are known to sound on (`StrokeEnvelope`), is that stroke
 /// still sounding. A candidate that the tracker heard only for its far rise over a ring is a stroke only where it rises
-/// as a stick's stroke does. A stick's stroke on a ring of noise, a snare's wires, may peak under that ring and still
-/// be a stroke: it rises far in the lane's own band and over the ring's decay, and its attack steps the energy up
-/// within a millisecond or two. Another drum's bleed as loud as the lane's soft strokes adds its energy where that drum
-/// sounds: what lies 10 dB under the lane's level and is unlike every one of the lane's last strokes in its bands is no
-/// stroke of it; so is what lies further from them than they lie from each other and adds far less at 60 Hz than any of
-/// them, a snare's bleed on a kick's microphone, which shares the kick's 150 Hz band; so, on a snare's, is what brings
-/// from 2.5 kHz up next to nothing of the stick's attack and the wires that the lane's strokes bring there, a kick's
-/// bleed.
+/// as a stick's stroke does, or stands over where the lane's last stroke would itself sound by then. A stick's stroke
+/// on a ring of noise, a snare's wires, may peak under that ring and still be a stroke: it rises far in the lane's own
+/// band and over the ring's decay, and its attack steps the energy up within a millisecond or two; a softer one that
+/// peaks within 2 dB under the wires rises 6 dB in the lane's own band and adds half their energy. Another drum's bleed
+/// as loud as the lane's soft strokes adds its energy where that drum sounds: what lies 10 dB under the lane's level
+/// and is unlike every one of the lane's last strokes in its bands is no stroke of it; so is what lies further from
+/// them than they lie from each other and adds far less at 60 Hz than any of them, a snare's bleed on a kick's
+/// microphone, which shares the kick's 150 Hz band; so, on a snare's, is what brings from 2.5 kHz up next to nothing of
+/// the stick's attack and the wires that the lane's strokes bring there, a kick's bleed.
 ///
 /// Levels are heard against the lane's own (`LaneLevel`), that of its loudest candidates. The default threshold puts
 /// the floor 18 dB under it, 19 dB for a candidate that stands 6 dB out of the ring before it, 5 dB where the lane's

@@ -145,6 +145,7 @@ CandidateJudge::Ruling CandidateJudge::judge(const OnsetCandidate& candidate, st
     evidence.laneUpperShare = strokeBands.laneUpperShare();
     evidence.playsToms = playsToms;
     ruling.ringCrossingsPerSecond = evidence.ringCrossingsPerSecond;
+    ruling.ringBefore = before;
     ruling.onLaneWires = CandidateGate::ringIsNoiseInNoisyLane(evidence);
     // A stick's attack is what a ring cannot foretell; a beater's soft one it may.
     if (before > 0.0f && strokeBands.struckWithStick()) {
@@ -271,7 +272,7 @@ void CandidateJudge::learn(const OnsetCandidate& candidate, const Ruling& ruling
     }
     if (ruling.onset >= 0 && ruling.verdict.level >= typicalShareOfLane * gate.laneLevel(candidate.due))
         strokeBands.learn(ruling.bands);
-    strokeAttack.learnRing(ruling.ringCrossingsPerSecond);
+    strokeAttack.learnRing(ruling.ringCrossingsPerSecond, ruling.ringBefore, ruling.verdict.level);
 
     // The hops from the onset on passed before the stroke was accepted; they are the first of its envelope.
     if (ruling.onset >= 0) {

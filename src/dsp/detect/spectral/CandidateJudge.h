@@ -44,6 +44,7 @@ public:
         bool forced = false; ///< the silence before it overruled the gate
         StrokeBands::Measure bands;
         float ringCrossingsPerSecond = CandidateGate::notKept; ///< of the ring before the onset, when known
+        float ringBefore = CandidateGate::notKept; ///< the loudest of the 40 ms before the onset, when known
         /// The ring before the onset is wires, in a lane whose rings are (`CandidateGate::ringIsNoiseInNoisyLane`).
         bool onLaneWires = false;
     };

@@ -21,6 +21,8 @@ constexpr int attackFromHalfMs = -1;
 constexpr int attackToHalfMs = 6;
 constexpr int plainMeanCount = 8;
 constexpr float adaptation = 0.15f;
+/// 20 dB: a ring further under the stroke after it is not the lane's own.
+constexpr float leastRingShareOfStroke = 0.1f;
 
 } // namespace
 
@@ -34,8 +36,8 @@ void StrokeAttack::prepare(float sampleRate) noexcept
 
 void StrokeAttack::reset() noexcept
 {
-    logCrossings = 0.0f;
-    rings = 0;
+    anyRing = {};
+    ownRing = {};
 }
 
 float StrokeAttack::stepDb(std::span<const float> samples, int onset) noexcept
@@ -76,17 +78,24 @@ float StrokeAttack::stepDb(std::span<const float> samples, int onset) noexcept
     return static_cast<float>(10.0 * std::log10(loudest / ring));
 }
 
-void StrokeAttack::learnRing(float crossingsPerSecond) noexcept
+void StrokeAttack::learnRing(float crossingsPerSecond, float ringPeak, float strokePeak) noexcept
 {
     if (!(crossingsPerSecond > 0.0f))
         return;
-    const float deviation = std::log(crossingsPerSecond) - logCrossings;
-    logCrossings += rings < plainMeanCount ? deviation / static_cast<float>(++rings) : adaptation * deviation;
+    const auto add = [crossingsPerSecond](Crossings& mean) {
+        const float deviation = std::log(crossingsPerSecond) - mean.logMean;
+        mean.logMean +=
+            mean.count < plainMeanCount ? deviation / static_cast<float>(++mean.count) : adaptation * deviation;
+    };
+    add(anyRing);
+    if (ringPeak >= leastRingShareOfStroke * strokePeak)
+        add(ownRing);
 }
 
 float StrokeAttack::typicalRingCrossings() const noexcept
 {
-    return rings > 0 ? std::exp(logCrossings) : unknown;
+    const Crossings& mean = ownRing.count > 0 ? ownRing : anyRing;
+    return mean.count > 0 ? std::exp(mean.logMean) : unknown;
 }
 
 } // namespace bt6::dsp

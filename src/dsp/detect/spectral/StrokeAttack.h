@@ -28,10 +28,13 @@ public:
     /// where less than 8 ms lie before the onset.
     float stepDb(std::span<const float> samples, int onset) noexcept;
 
-    /// Adds the zero crossings a second of the ring before an accepted stroke, where known.
-    void learnRing(float crossingsPerSecond) noexcept;
+    /// Adds the zero crossings a second of the ring before an accepted stroke, where known, with the loudest that ring
+    /// reached and the stroke's peak.
+    void learnRing(float crossingsPerSecond, float ringPeak, float strokePeak) noexcept;
     /// The typical zero crossings a second of the rings before the lane's strokes (a geometric mean); `unknown` while
-    /// none was learned.
+    /// none was learned. Once a ring within 20 dB of the stroke after it was learned, only such rings count: one
+    /// further under it is the quiet before a stroke out of a pause, or another drum's bleed before the lane's drum
+    /// played, not what the lane's strokes leave sounding.
     float typicalRingCrossings() const noexcept;
 
 private:
@@ -44,8 +47,12 @@ private:
     std::array<float, spanCapacity> energy{};
     int millisecond = 0;
     int settle = 0;
-    float logCrossings = 0.0f;
-    int rings = 0;
+    struct Crossings {
+        float logMean = 0.0f;
+        int count = 0;
+    };
+    Crossings anyRing;
+    Crossings ownRing; ///< the rings within 20 dB of the stroke after them
 };
 
 } // namespace bt6::dsp

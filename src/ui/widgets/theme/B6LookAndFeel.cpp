@@ -4,6 +4,7 @@
 #include "ui/widgets/services/EditorRoot.h"
 #include "ui/widgets/sliders/B6HSlider.h"
 #include "ui/widgets/theme/Paint.h"
+#include "ui/widgets/theme/StockLookAndFeel.h"
 
 namespace bt6::ui::widgets {
 namespace {
@@ -235,6 +236,12 @@ juce::Font B6LookAndFeel::getAlertWindowMessageFont()
 juce::Font B6LookAndFeel::getAlertWindowFont()
 {
     return makeFont(type::body);
+}
+
+void B6LookAndFeel::drawAlertBox(juce::Graphics& g, juce::AlertWindow& alert, const juce::Rectangle<int>&,
+                                 juce::TextLayout& textLayout)
+{
+    drawAlertBoxWithIconInside(*this, g, alert, textLayout);
 }
 
 void styleTextField(juce::TextEditor& field)

@@ -40,6 +40,9 @@ public:
     juce::Font getAlertWindowTitleFont() override;
     juce::Font getAlertWindowMessageFont() override;
     juce::Font getAlertWindowFont() override;
+    /// JUCE's alert box, drawn by `drawAlertBoxWithIconInside`.
+    void drawAlertBox(juce::Graphics&, juce::AlertWindow&, const juce::Rectangle<int>& textArea,
+                      juce::TextLayout&) override;
 };
 
 /// Gives a text field the look of the kit's fields.
