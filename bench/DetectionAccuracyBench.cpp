@@ -173,7 +173,8 @@ test::TrackerRun runAt(const RecordedTrack& track, Tracker tracker, core::Lane l
 {
     if (tracker == Tracker::Envelope)
         return test::runTrigger(test::liveTrigger(track.rate, lane, threshold), track.audio);
-    const auto settings = test::fullTracker(track.rate, threshold);
+    auto settings = test::fullTracker(track.rate, threshold);
+    settings.playsToms = lane == core::Lane::Toms;
     auto run = test::runTracker(settings, track.audio);
     withdrawFoundAgain(run, settings);
     return run;

@@ -448,6 +448,7 @@ std::optional<dsp::OnsetTrackerSettings> MapSession::laneTrackerSettings(int lan
         return std::nullopt;
     auto settings = port.detectorConfig().trackerSettings();
     settings.levelCheck = settings.levelCheckLate = lane == core::lanes::Kick;
+    settings.playsToms = lane == core::lanes::Toms;
     return settings;
 }
 

@@ -43,7 +43,7 @@ void Lane::prepare(const DetectorConfig& newConfig, int laneIndex, std::uint64_t
     liveMode = false;
     const auto seed = seedOf(engineSeed, index);
     chain.prepare(config, seededPicker(engineSeed, static_cast<std::uint64_t>(index)), streamer);
-    scan.prepare(config);
+    scan.prepare(config, index);
     if (index == core::lanes::Toms)
         scan.history.passRings(dsp::tomRingStretch(config.analysisRate()));
     stack.forEachChain([&](int slot, SlotChain& slotChain) { slotChain.prepare(config, seed, slot, streamer); });

@@ -9,11 +9,13 @@ constexpr std::size_t spareOnsets = 8;
 
 } // namespace
 
-void FrontEnd::prepare(const DetectorConfig& newConfig)
+void FrontEnd::prepare(const DetectorConfig& newConfig, int lane)
 {
     config = newConfig;
     sampleRate = config.sampleRate;
-    spectral.prepare(config.trackerSettings(), config.blockSize);
+    auto settings = config.trackerSettings();
+    settings.playsToms = lane == core::lanes::Toms;
+    spectral.prepare(settings, config.blockSize);
     spectral.levelTestsOn = true;
     envelopeOn = false;
     onsets.reserve(static_cast<std::size_t>(config.blockSize) / framesPerOnset + spareOnsets);

@@ -21,8 +21,8 @@ public:
         std::span<const dsp::LevelResult> levels; ///< likewise
     };
 
-    /// Not the audio thread. Starts with the spectral tracker.
-    void prepare(const DetectorConfig& newConfig);
+    /// Not the audio thread. Starts with the spectral tracker, told whether `lane` plays toms.
+    void prepare(const DetectorConfig& newConfig, int lane);
     /// Not the audio thread. The envelope trigger starts afresh each time that it is chosen.
     void setPreChainMode(bool useEnvelopeTrigger, std::int64_t lookahead, int drumClass);
     bool usesEnvelopeTrigger() const noexcept { return envelopeOn; }

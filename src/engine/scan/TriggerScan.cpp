@@ -22,10 +22,10 @@ int trackedOnset(const OnsetRecord& onset, HitOrigin origin) noexcept
 
 } // namespace
 
-void TriggerScan::prepare(const DetectorConfig& config)
+void TriggerScan::prepare(const DetectorConfig& config, int lane)
 {
     analysisRate = config.analysisRate();
-    frontEnd.prepare(config);
+    frontEnd.prepare(config, lane);
     history.prepare(config);
     timing = EventTiming(config.sampleRate);
     savedTiming.reset();

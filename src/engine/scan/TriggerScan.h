@@ -44,8 +44,8 @@ public:
 
     explicit TriggerScan(TriggerChain& mainChain) noexcept : chain(mainChain) {}
 
-    /// Not the audio thread.
-    void prepare(const DetectorConfig& config);
+    /// Not the audio thread. `lane` is the lane's index (`core::Lane`).
+    void prepare(const DetectorConfig& config, int lane);
     void applySettings(const DetectParams& params) noexcept;
     void reset() noexcept;
     /// Forgets the hits on their way, and what was learned of the samples.

@@ -131,6 +131,7 @@ map::AnalysisInput FileSession::laneAnalysisInput(int lane) const
     input.detect.retriggerMs = profile.minGapMs;
     input.detect.peakRatio = engine::scaledDetail(profile.auxLevel);
     input.detect.levelCheck = input.detect.levelCheckLate = lane == core::Lane::Kick;
+    input.detect.playsToms = lane == core::Lane::Toms;
     return input;
 }
 

@@ -1811,6 +1811,117 @@ TEST(OnsetTracker, ASoftTomStrokeThatStrikesTheRingAnewIsFound)
     }
 }
 
+TEST(OnsetTracker, ATomLaneThatHearsTheHiHatKeepsItsSoftStrokes)
+{
+    // A tom's microphone hears the hi-hat ticking 26 dB down, so that its rings cross zero as often as a snare's wires
+    // and its strokes add half their energy from 400 Hz up, as a snare lane's do. A soft floor-tom stroke 11 to 15 dB
+    // under the lane, 250 to 350 ms after a rack tom, brings next to nothing from 2.5 kHz up, as a kick's bleed on a
+    // snare's microphone does; a lane that plays toms keeps it. Levels are of each sound's peak.
+    struct Case {
+        const char* softStroke;
+        double afterMs;
+        float softDb;
+    };
+    const Case cases[]{{"floortom_01", 350.0, -11.0f},
+                       {"floortom_01", 350.0, -14.7f},
+                       {"floortom_01", 250.0, -12.5f},
+                       {"floortom_02", 350.0, -12.5f}};
+    const std::string kit = "/usr/share/hydrogen/data/drumkits/Millo_MultiLayered2/";
+    const auto atFullScale = [&](const char* name) {
+        auto take = test::valueOf(core::readAudioFile(kit + name + ".flac")).toFloat();
+        const float peak = peakAbs(take);
+        for (float& sample : take)
+            sample /= peak;
+        return take;
+    };
+    const auto floorTom = atFullScale("floortom_04");
+    const auto rackTom = atFullScale("tom_03");
+    const auto hat = atFullScale("hhclosed_03");
+    constexpr double rate = 44100.0;
+    constexpr int bars = 8;
+    for (const auto& [softName, afterMs, softDb] : cases) {
+        const auto soft = atFullScale(softName);
+        std::vector<float> track(static_cast<std::size_t>((bars + 1) * rate));
+        const auto addAt = [&](const std::vector<float>& sound, double atSeconds, float underLaneDb) {
+            const auto at = static_cast<std::size_t>(std::llround(atSeconds * rate));
+            for (std::size_t j = 0; j < sound.size() && at + j < track.size(); ++j)
+                track[at + j] += 0.9f * dbToGain(underLaneDb) * sound[j];
+            return static_cast<std::int64_t>(at) + detect::findOnsetStart(sound);
+        };
+        std::vector<std::int64_t> played;
+        for (int bar = 0; bar < bars; ++bar) {
+            const double at = 0.25 + bar;
+            played.push_back(addAt(floorTom, at, 0.0f));
+            played.push_back(addAt(rackTom, at + 0.3, -4.3f));
+            played.push_back(addAt(soft, at + 0.3 + afterMs / 1000.0, softDb));
+            for (int tick = 0; tick < 16; ++tick)
+                addAt(hat, at + 0.031 + tick / 16.0, -26.0f);
+        }
+        auto settings = fullTracker(rate, defaultThreshold);
+        settings.playsToms = true;
+        const auto onsets = onsetsOf(runTracker(settings, track).accepted);
+        const auto what = std::string(softName) + " " + std::to_string(softDb) + " dB, " +
+                          std::to_string(static_cast<int>(afterMs)) + " ms after the rack tom";
+        ASSERT_EQ(onsets.size(), played.size()) << what;
+        for (std::size_t i = 0; i < played.size(); ++i)
+            EXPECT_NEAR(onsets[i], played[i], 0.005 * rate) << what << ", stroke " << i;
+    }
+}
+
+TEST(OnsetTracker, ASoftFloorTomStrokeOnTheRingOfAnotherIsFound)
+{
+    // A floor tom's soft stroke 12.8 dB under the lane, 250 ms after a rack tom, and another of its softest layers 90 to
+    // 120 ms later, 14.8 to 17 dB under: on the loud ring before them their onsets add far less for their level than
+    // the lane's strokes do, as a ring's ripple would, but each strikes the drum anew. Levels are of each sound's peak.
+    struct Case {
+        const char* firstSoft;
+        double afterMs;
+        float softDb;
+    };
+    const Case cases[]{{"floortom_01", 91.0, -14.8f},
+                       {"floortom_01", 120.0, -17.0f},
+                       {"floortom_02", 91.0, -14.8f},
+                       {"floortom_02", 120.0, -17.0f}};
+    const std::string kit = "/usr/share/hydrogen/data/drumkits/Millo_MultiLayered2/";
+    const auto atFullScale = [&](const char* name) {
+        auto take = test::valueOf(core::readAudioFile(kit + name + ".flac")).toFloat();
+        const float peak = peakAbs(take);
+        for (float& sample : take)
+            sample /= peak;
+        return take;
+    };
+    const auto floorTom = atFullScale("floortom_04");
+    const auto rackTom = atFullScale("tom_03");
+    const auto softest = atFullScale("floortom_01");
+    constexpr double rate = 44100.0;
+    constexpr int bars = 8;
+    for (const auto& [firstSoftName, afterMs, softDb] : cases) {
+        const auto firstSoft = atFullScale(firstSoftName);
+        std::vector<float> track(static_cast<std::size_t>((bars + 1) * rate));
+        const auto addAt = [&](const std::vector<float>& sound, double atSeconds, float underLaneDb) {
+            const auto at = static_cast<std::size_t>(std::llround(atSeconds * rate));
+            for (std::size_t j = 0; j < sound.size() && at + j < track.size(); ++j)
+                track[at + j] += 0.9f * dbToGain(underLaneDb) * sound[j];
+            return static_cast<std::int64_t>(at) + detect::findOnsetStart(sound);
+        };
+        std::vector<std::int64_t> played;
+        for (int bar = 0; bar < bars; ++bar) {
+            const double at = 0.25 + bar;
+            played.push_back(addAt(floorTom, at, -1.7f));
+            played.push_back(addAt(rackTom, at + 0.25, -4.0f));
+            played.push_back(addAt(firstSoft, at + 0.5, -12.8f));
+            played.push_back(addAt(softest, at + 0.5 + afterMs / 1000.0, softDb));
+        }
+        auto settings = fullTracker(rate, defaultThreshold);
+        settings.playsToms = true;
+        const auto onsets = onsetsOf(runTracker(settings, track).accepted);
+        const auto what = std::string(firstSoftName) + ", then the softest " + std::to_string(softDb) + " dB, " +
+                          std::to_string(static_cast<int>(afterMs)) + " ms later";
+        ASSERT_EQ(onsets.size(), played.size()) << what;
+        for (std::size_t i = 0; i < played.size(); ++i)
+            EXPECT_NEAR(onsets[i], played[i], 0.005 * rate) << what << ", stroke " << i;
+    }
+}
+
 } // namespace
 } // namespace bt6::dsp
-

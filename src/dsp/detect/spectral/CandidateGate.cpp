@@ -105,6 +105,25 @@ constexpr float leastUnforetoldOfStroke = 1.5848932f;
 /// 12 dB: the lane's soft strokes on a ring stand this near its level; the bleed that its floor lets in lies deeper.
 constexpr float nearLaneLevel = 0.25f;
 
+/// 8 dB: a stroke that rises so far over what the last stroke's ring would have decayed to in the lane's bands is struck
+/// anew, however dull its onset for its level.
+constexpr float riseOverRingOfClearStrokeDb = 8.0f;
+/// 12 dB: the same for what it brings over the ring's prediction error before it.
+constexpr float unforetoldOfClearStroke = 4.0f;
+/// 14 dB: a soft stroke on a ring lies within this of the lane's level, where another drum's loud bleed lies deeper.
+constexpr float clearStrokeShareOfLane = 0.2f;
+
+/// A soft tom stroke on a loud ring, a floor tom's struck 90 to 180 ms after the last, may add to the onset strength far
+/// less for its level than the drum's strokes add, as a tail's ripple does: the ring's partials swamp it. But it rises
+/// 8 dB over what that ring would have decayed to and brings 12 dB more than the ring's own past foretells, which a
+/// ripple does not, and stands within 14 dB of the lane's level. Only in a lane known to play toms, whose long rings of
+/// tone the forecast reads.
+bool strikesClearOfRing(const CandidateGate::Evidence& candidate, float laneLevel) noexcept
+{
+    return candidate.playsToms && candidate.riseOverRingDb >= riseOverRingOfClearStrokeDb &&
+           candidate.unforetold >= unforetoldOfClearStroke && candidate.peak >= clearStrokeShareOfLane * laneLevel;
+}
+
 /// A soft stroke soon after a louder one may peak under the loudest of the 40 ms before it, as another drum's bleed on
 /// that ring does. A stick that strikes the drum anew brings what the ring's own past does not foretell, 4 dB or more
 /// over what the ring's prediction misses before it; so does the bleed of another drum's stick, but that lies further
@@ -317,7 +336,9 @@ CandidateGate::Verdict CandidateGate::judgeOverFloor(const Evidence& candidate) 
         return {peak, Retrigger};
 
     const float minStrength = leastStrength * scale * scale;
-    const CandidateClass reason = ratioTest(candidate, weaker, loud, minStrength);
+    CandidateClass reason = ratioTest(candidate, weaker, loud, minStrength);
+    if (reason == Retrigger && strikesClearOfRing(candidate, scale))
+        reason = Accepted;
 
     // Strength grows with the square of the level, so a clean hit below the default threshold needs less of it.
     const float quietLevel = defaultThreshold * scale;

@@ -9,7 +9,9 @@ namespace bt6::dsp {
 /// Accepts or rejects the candidates of the spectral tracker.
 ///
 /// A true hit has about the same onset strength for its squared level as the drum's earlier hits, whereas a ripple on
-/// a tail has much less. With `learning` the gate keeps that ratio; without, it goes by fixed limits.
+/// a tail has much less. With `learning` the gate keeps that ratio; without, it goes by fixed limits. A soft tom stroke on a
+/// loud ring may have as little, but it rises far over the ring's decay and brings far more than the ring's own past
+/// foretells.
 ///
 /// With `learning` and the level of the ring before a candidate, a candidate that rises 6 dB over that ring is judged
 /// as a hit of its own, and one that soon follows a louder hit and does not rise above the ring at all is taken for
@@ -112,6 +114,7 @@ public:
         bool struckWithStick = false; ///< the lane's strokes bring a stick's attack (see `StrokeBands`)
         /// The share of what the lane's strokes add that lies from 400 Hz up (see `StrokeBands`), when known
         float laneUpperShare = notKept;
+        bool playsToms = false; ///< the lane is known to play toms (`OnsetTrackerSettings::playsToms`)
     };
 
     struct Verdict {
@@ -136,7 +139,9 @@ public:
     /// Whether what the candidate adds is unlike what every one of the lane's last strokes added (`leastLikeness`), or
     /// lies further from them than they lie from each other while adding far less in the lowest band
     /// (`lowestBandShortOfHigherDrum`), or, in a snare's or a hi-hat's lane (rings of noise, half its strokes' energy
-    /// from 400 Hz up), adds from 2.5 kHz up far less than its strokes do (`leastStickShare`).
+    /// from 400 Hz up), adds from 2.5 kHz up far less than its strokes do (`leastStickShare`). A tom lane whose
+    /// microphone hears the hi-hat or the snare's wires may measure as such a lane, but its soft strokes bring next to
+    /// nothing of a stick's attack up there: a lane known to play toms is spared that last test.
     static bool addsUnlikeLane(const Evidence& candidate) noexcept
     {
         return candidate.likeness >= 0.0f &&
@@ -144,7 +149,8 @@ public:
                 (candidate.likeness < candidate.likenessOfStroke &&
                  candidate.lowestBandShort > lowestBandShortOfHigherDrum) ||
                 (candidate.stickShare >= 0.0f && candidate.stickShare < leastStickShare &&
-                 ringsOfLaneAreNoise(candidate) && candidate.laneUpperShare >= upperShareOfWires));
+                 ringsOfLaneAreNoise(candidate) && candidate.laneUpperShare >= upperShareOfWires &&
+                 !candidate.playsToms));
     }
 
     /// Whether a candidate is a stroke of `strokeLevel`, whose onset came before it, still sounding (see the class

@@ -50,6 +50,7 @@ void CandidateJudge::prepare(const OnsetTrackerSettings& settings, int filterLea
     gate.floor = settings.threshold;
     gate.prepare(rate);
     gate.learning = settings.dualCandidates;
+    playsToms = settings.playsToms;
     silence.prepare(rate, filterLead);
     strokeBands.prepare(rate);
     strokeAttack.prepare(rate);
@@ -142,6 +143,7 @@ CandidateJudge::Ruling CandidateJudge::judge(const OnsetCandidate& candidate, st
     evidence.laneRingCrossings = strokeAttack.typicalRingCrossings();
     evidence.struckWithStick = strokeBands.struckWithStick();
     evidence.laneUpperShare = strokeBands.laneUpperShare();
+    evidence.playsToms = playsToms;
     ruling.ringCrossingsPerSecond = evidence.ringCrossingsPerSecond;
     ruling.ringBefore = before;
     ruling.onLaneWires = CandidateGate::ringIsNoiseInNoisyLane(evidence);

@@ -26,6 +26,9 @@ struct OnsetTrackerSettings {
     bool silenceCheck = false;   ///< accept sharp attacks right after digital silence
     bool levelCheck = false;     ///< accept weak onsets that double the level
     bool levelCheckLate = false; ///< accept quiet hits that double the level
+    /// The lane plays toms: its strokes are tones, however much of a snare's wires its rings carry (see
+    /// `CandidateGate::addsUnlikeLane`).
+    bool playsToms = false;
 
     int decimationFactor() const noexcept { return downsample ? analysisDecimation(sampleRate) : 1; }
     float analysisRate() const noexcept { return sampleRate / static_cast<float>(decimationFactor()); }
