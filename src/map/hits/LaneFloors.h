@@ -37,7 +37,7 @@ private:
     struct Heard {
         std::int64_t position = 0;
         float floor = 0.0f;
-        dsp::LaneLevel level; ///< once this hit is heard
+        dsp::LaneLevel level;  ///< once this hit is heard
         float strength = 0.0f; ///< as heard; 0 for a hit under its floor
     };
 

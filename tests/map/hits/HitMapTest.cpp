@@ -220,7 +220,8 @@ TEST(HitMap, KeepsAQuieterPassagesGhostNotesWhicheverOrderItsPiecesArriveIn)
     std::uint32_t tag = 0;
     for (const auto& [piece, knownUntil] : {std::pair{first, first.end}, {third, first.end}, {second, unknownLength}}) {
         std::vector<Hit> hits;
-        std::ranges::copy_if(take, std::back_inserter(hits), [&](const Hit& hit) { return piece.contains(hit.position); });
+        std::ranges::copy_if(take, std::back_inserter(hits),
+                             [&](const Hit& hit) { return piece.contains(hit.position); });
         pieces.replaceHitsInRange(snare, hits, ++tag, piece);
         pieces.dropHitsUnderFloor(snare, knownUntil);
     }
