@@ -12,7 +12,6 @@ constexpr double holdSeconds = 2.0;
 constexpr double releaseDbPerSecond = 0.1;
 constexpr double playingReleaseDbPerSecond = 1.0;
 constexpr double playingGapSeconds = 1.5;
-constexpr double keptSpanSeconds = 4.0;
 /// 4.5 dB
 constexpr float quieterPassage = 0.595662f;
 
@@ -82,6 +81,11 @@ float LaneLevel::at(std::int64_t position, float peak) const noexcept
         return std::max(peak, loudest.peak);
     const double releaseDb = releaseDbPerSecond * (age - holdSeconds);
     return std::max(peak, loudest.peak * static_cast<float>(dbToGain(-releaseDb)));
+}
+
+float LaneLevel::keptUpBy(float peak, double ageSeconds) noexcept
+{
+    return peak * static_cast<float>(dbToGain(-releaseDbPerSecond * ageSeconds));
 }
 
 double LaneLevel::secondsHeard(std::int64_t position) const noexcept

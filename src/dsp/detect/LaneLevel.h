@@ -34,6 +34,13 @@ public:
     /// How long the lane has been heard at a position, in seconds: 0 before it heard anything.
     double secondsHeard(std::int64_t position) const noexcept;
 
+    /// A passage that the lane plays on is judged by its loudest strokes over at least this span.
+    static constexpr double keptSpanSeconds = 4.0;
+
+    /// The least level that a stroke of `peak`, heard `ageSeconds` ago and within `keptSpanSeconds`, leaves the lane
+    /// whatever else it heard or kept around it: a quieter passage brings the level down no further than its loudest.
+    static float keptUpBy(float peak, double ageSeconds) noexcept;
+
 private:
     struct Stroke {
         float peak = 0.0f;

@@ -203,8 +203,7 @@ void HitMap::dropHitsUnderFloor(int lane, std::int64_t knownUntil)
     if (!core::isLane(lane))
         return;
     const LaneFloors floors = floorsOf(lane, knownUntil);
-    std::erase_if(lanes[lane].hits,
-                  [&](const Hit& hit) { return hit.strength < floors.at(hit.position, hit.strength); });
+    std::erase_if(lanes[lane].hits, [&](const Hit& hit) { return floors.staysUnder(hit); });
 }
 
 std::uint32_t HitMap::appendEdit(HitEdit edit)

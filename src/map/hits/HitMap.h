@@ -69,9 +69,10 @@ struct HitMap : engine::EnvelopeSettings {
     /// Clears `range` and inserts all of `newHits`, stamped with lane and tag, except where a hit already is.
     void replaceHitsInRange(int lane, std::span<const Hit> newHits, std::uint32_t tag, Range range);
 
-    /// Takes out the lane's hits that are under their floor (`floorsOf`). What the map holds is judged as it plays; the
-    /// lane's opening strokes judge the hits before them only up to `knownUntil`, so that the map ends the same
-    /// whichever pieces of the take were analysed, and in which order.
+    /// Takes out the lane's hits that stay under their floor (`LaneFloors::staysUnder`). What the map holds is judged
+    /// as it plays; the lane's opening strokes judge the hits before them only up to `knownUntil`, and past it a hit
+    /// under its floor goes only where the lane's strokes just before it hold the level up, so that the map ends the
+    /// same whichever pieces of the take were analysed, and in which order.
     void dropHitsUnderFloor(int lane, std::int64_t knownUntil = unknownLength);
 
     /// Gives the edit its id, its original position and its anchor, and appends it. Returns the id.

@@ -12,12 +12,12 @@ constexpr double settlingSeconds = 3.0;
 
 } // namespace
 
-LaneFloors::LaneFloors(std::span<const Hit> hits, float laneThreshold, int rate, std::int64_t known)
-    : threshold(laneThreshold), knownUntil(known)
+LaneFloors::LaneFloors(std::span<const Hit> hits, float laneThreshold, int sampleRate, std::int64_t known)
+    : threshold(laneThreshold), rate(static_cast<float>(sampleRate)), knownUntil(known)
 {
     if (!dsp::followsLane(threshold))
         return;
-    silent.prepare(static_cast<float>(rate));
+    silent.prepare(rate);
     heard.resize(hits.size());
     std::vector<bool> under(hits.size(), false);
     while (replay(hits, under)) {
@@ -33,14 +33,14 @@ bool LaneFloors::replay(std::span<const Hit> hits, std::vector<bool>& under)
         const Hit& hit = hits[i];
         const float floor = floorOver(level, hit.position, hit.strength, hit.has(Hit::ClearOfRing));
         if (under[i]) {
-            heard[i] = {hit.position, std::max(floor, heard[i].floor), level};
+            heard[i] = {hit.position, std::max(floor, heard[i].floor), level, 0.0f};
             continue;
         }
         const bool settling = level.secondsHeard(hit.position) < settlingSeconds;
         const bool startsLane = dsp::laneFloorShare * hit.strength > level.at(hit.position);
         level.hear(hit.position, hit.strength);
         level.keep(hit.position, hit.strength);
-        heard[i] = {hit.position, floor, level};
+        heard[i] = {hit.position, floor, level, hit.strength};
         if (settling && startsLane && hit.position < knownUntil) {
             openingEnd = hit.position;
             openingFloor = dsp::floorOf(threshold, hit.strength);
@@ -67,6 +67,29 @@ float LaneFloors::at(std::int64_t position, float strength) const noexcept
         return next->floor;
     const float floor = floorOver(next == heard.begin() ? silent : std::prev(next)->level, position, strength);
     return position < openingEnd ? std::max(floor, openingFloor) : floor;
+}
+
+bool LaneFloors::staysUnder(const Hit& hit) const noexcept
+{
+    if (hit.strength >= at(hit.position, hit.strength))
+        return false;
+    if (!dsp::followsLane(threshold) || hit.position < knownUntil)
+        return true;
+    return hit.strength < dsp::floorOf(threshold, levelHeldUp(hit.position), hit.has(Hit::ClearOfRing));
+}
+
+float LaneFloors::levelHeldUp(std::int64_t position) const noexcept
+{
+    float held = 0.0f;
+    const auto next = std::ranges::lower_bound(heard, position, {}, &Heard::position);
+    for (auto before = next; before != heard.begin();) {
+        --before;
+        const double ageSeconds = static_cast<double>(position - before->position) / rate;
+        if (ageSeconds > dsp::LaneLevel::keptSpanSeconds)
+            break;
+        held = std::max(held, dsp::LaneLevel::keptUpBy(before->strength, ageSeconds));
+    }
+    return held;
 }
 
 float LaneFloors::floorOver(const dsp::LaneLevel& level, std::int64_t position, float strength,

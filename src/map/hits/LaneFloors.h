@@ -28,11 +28,17 @@ public:
     /// The floor for a hit of `strength` at `position`: that of the lane's hit there, or of one put there.
     float at(std::int64_t position, float strength) const noexcept;
 
+    /// Whether the lane's hit stays under its floor whatever hits of the lane come in ahead of it. Up to `knownUntil`
+    /// the floor is final. Past it, a passage that the lane played on in a piece not yet analysed may have brought the
+    /// level down, so the hit stays under only where the lane's own strokes just before it hold the level up.
+    bool staysUnder(const Hit& hit) const noexcept;
+
 private:
     struct Heard {
         std::int64_t position = 0;
         float floor = 0.0f;
-        dsp::LaneLevel level; ///< once this hit is heard
+        dsp::LaneLevel level;  ///< once this hit is heard
+        float strength = 0.0f; ///< as heard; 0 for a hit under its floor
     };
 
     /// Replays the lane without the hits `under` their floor. Returns whether it put more of them under.
@@ -40,7 +46,11 @@ private:
     float floorOver(const dsp::LaneLevel& level, std::int64_t position, float strength,
                     bool clearOfRing = false) const noexcept;
 
+    /// The least level that the heard hits before `position` hold the lane at, whatever comes in ahead of them.
+    float levelHeldUp(std::int64_t position) const noexcept;
+
     float threshold;
+    float rate;
     std::int64_t knownUntil;
     dsp::LaneLevel silent;
     std::vector<Heard> heard;

@@ -199,6 +199,36 @@ TEST(HitMap, HoldsTheSameHitsWhicheverOrderThePiecesOfATakeArriveIn)
 }
 
 // The tom strokes that play give their pitch, a quiet passage long after the loud one's among them.
+// A quieter passage that the lane plays on brings its level down to it, so the pieces of the take ahead of a piece
+// can lower the floor there as well as raise it: a piece analysed before the one ahead of it, where the lane played
+// on, keeps the ghost notes that the whole take keeps once that piece comes in.
+TEST(HitMap, KeepsAQuieterPassagesGhostNotesWhicheverOrderItsPiecesArriveIn)
+{
+    constexpr std::int64_t rate = 44100;
+    auto take = strokesEveryHalfSecond(0.0, 4.0, 1.0f);
+    const auto passage = quieterPassageWithGhosts();
+    take.insert(take.end(), passage.begin(), passage.end());
+    std::ranges::sort(take, {}, &Hit::position);
+    const Range first{0, 10 * rate}, second{10 * rate, 14 * rate}, third{14 * rate, 22 * rate};
+
+    HitMap whole = snareMap(take);
+    whole.dropHitsUnderFloor(snare);
+    ASSERT_EQ(std::ranges::count(whole.hitsIn(snare), 0.056f, &Hit::strength), 12) << "the whole take";
+
+    // Each piece with where the lane is known from the take's start once it is in.
+    HitMap pieces = snareMap({});
+    std::uint32_t tag = 0;
+    for (const auto& [piece, knownUntil] : {std::pair{first, first.end}, {third, first.end}, {second, unknownLength}}) {
+        std::vector<Hit> hits;
+        std::ranges::copy_if(take, std::back_inserter(hits),
+                             [&](const Hit& hit) { return piece.contains(hit.position); });
+        pieces.replaceHitsInRange(snare, hits, ++tag, piece);
+        pieces.dropHitsUnderFloor(snare, knownUntil);
+    }
+    EXPECT_EQ(std::ranges::count(pieces.hitsIn(snare), 0.056f, &Hit::strength), 12) << "the take in pieces";
+    EXPECT_EQ(positionsOf(pieces.hitsIn(snare)), positionsOf(whole.hitsIn(snare)));
+}
+
 TEST(TomPitchPoints, ComeFromEveryTomStrokeThatPlays)
 {
     std::vector<Hit> hits = strokesEveryHalfSecond(0.0, 4.0, 1.0f);
