@@ -389,6 +389,42 @@ TEST(NudgedTake, IsReplacedWhereItIsHeard)
     EXPECT_EQ(noteOnsOf(nudged.playFromStart(take).midi), notes);
 }
 
+// The user edits a stroke's velocity and moves another by hand, and then nudges the take: the other strokes follow the
+// take, and the two edited ones sound as the user left them.
+TEST(NudgedTake, KeepsTheUsersEdits)
+{
+    const auto take = drums::renderTrack(drums::snarePart(8, 120.0), RunningInstance::rate).mix;
+    SnareInstance instance;
+    instance.playFromStart(take);
+    const auto mapped = noteOnsOf(instance.playFromStart(take).midi);
+    ASSERT_GT(mapped.size(), 20u);
+    constexpr std::size_t softened = 12, movedByHand = 16;
+    {
+        const juce::ScopedLock lock(instance.context.stateLock);
+        const auto hits = instance.context.map.store.trackMap.hitsIn(core::Lane::Snare);
+        ASSERT_EQ(hits.size(), mapped.size());
+        instance.context.map.edits.velocityHitEdit(core::Lane::Snare, hits[softened].position, 0.2f);
+        instance.context.map.edits.moveHitEdit(core::Lane::Snare, hits[movedByHand].position, 2000);
+    }
+    const auto edited = noteOnsOf(instance.playFromStart(take).midi);
+    ASSERT_EQ(edited.size(), mapped.size());
+    ASSERT_LT(edited[softened].velocity, mapped[softened].velocity);
+    ASSERT_EQ(edited[movedByHand].time, mapped[movedByHand].time + 2000);
+
+    constexpr int shift = 220;
+    Signal nudged(take.size());
+    std::copy(take.begin(), take.end() - shift, nudged.begin() + shift);
+    const auto heard = noteOnsOf(instance.playFromStart(nudged).midi);
+    ASSERT_EQ(heard.size(), edited.size());
+    for (std::size_t i = 2; i < heard.size(); ++i) {
+        SCOPED_TRACE(testing::Message() << "note " << i);
+        if (i == softened || i == movedByHand)
+            EXPECT_EQ(heard[i], edited[i]);
+        else
+            EXPECT_NEAR(heard[i].time, edited[i].time + shift, 2);
+    }
+}
+
 TEST_F(TrackMapTest, TheTomSplitsFollowTheSongUntilOneIsMovedByHand)
 {
     processor.loadout().currentLane.setCurrentLane(core::Lane::Toms);

@@ -258,7 +258,8 @@ void Lane::dropCovered(bool kitMode) noexcept
         if (hit.origin == HitOrigin::Live || (kitMode && hit.origin == HitOrigin::Windowed))
             if (const auto* captured = plan.capturedHitOf(hit.mapPos, hit.mapWindowPos);
                 captured && captured->inCoverage)
-                takeShift.livePlays(captured->position, plan.onsetShift(*captured, hit.mapPos, hit.mapWindowPos));
+                takeShift.livePlays(captured->position, plan.onsetShift(*captured, hit.mapPos, hit.mapWindowPos),
+                                    plan.hasUnchangedHitAt(captured->position));
     hits.cancelIf(isCovered);
     synth.leadEvents.eraseIf(isCovered);
 }
@@ -279,7 +280,8 @@ std::optional<HitRecord> Lane::plannedHit(const MapHitRef& ref) noexcept
 {
     const auto& trigger = *ref.trigger;
     if (!fitsLane(trigger) || mapHits.hasQueued(trigger, block) ||
-        (!trigger.added && takeShift.leavesToLive(trigger.sourcePosition)))
+        (!trigger.added && takeShift.leavesToLive(trigger.sourcePosition) &&
+         block.plan.hasUnchangedHit({trigger.sourcePosition, trigger.tag})))
         return std::nullopt;
 
     HitRecord hit = MapHitPlayer::recordOf(trigger, block.plan);

@@ -22,7 +22,7 @@ void TakeShift::reset() noexcept
     fromMap.positions.fill(-1);
 }
 
-bool TakeShift::livePlays(std::int64_t capturedPosition, std::int64_t shiftFrames) noexcept
+bool TakeShift::livePlays(std::int64_t capturedPosition, std::int64_t shiftFrames, bool asDetected) noexcept
 {
     const bool inPlace = std::abs(shiftFrames) <= toleranceFrames;
     bool backInPlace = false;
@@ -33,7 +33,7 @@ bool TakeShift::livePlays(std::int64_t capturedPosition, std::int64_t shiftFrame
         moved = !moved;
         backInPlace = !moved;
     }
-    const bool plays = (moved || backInPlace) && !fromMap.has(capturedPosition);
+    const bool plays = (moved || backInPlace) && asDetected && !fromMap.has(capturedPosition);
     if (plays)
         live.add(capturedPosition);
     return plays;

@@ -26,8 +26,8 @@ public:
     /// Takes a live hit that the plan plays itself, matched with the captured hit at `capturedPosition` (on the plan's
     /// timeline) and whose onset lies `shiftFrames` after that hit's. Returns whether the live hit plays in the map's
     /// hit's place: while the take has moved, and where it has just come back in place, unless the map's hit has
-    /// sounded already.
-    bool livePlays(std::int64_t capturedPosition, std::int64_t shiftFrames) noexcept;
+    /// sounded already or is not `asDetected` (the user's edit of it holds, so the map plays it).
+    bool livePlays(std::int64_t capturedPosition, std::int64_t shiftFrames, bool asDetected) noexcept;
 
     /// The map's hit detected at `capturedPosition` has been played.
     void notePlayedFromMap(std::int64_t capturedPosition) noexcept;

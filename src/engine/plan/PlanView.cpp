@@ -91,6 +91,15 @@ bool PlanView::hasUnchangedHit(map::HitKey key) const noexcept
     return plan != nullptr && std::ranges::binary_search(plan->unchangedHits[lane], key);
 }
 
+bool PlanView::hasUnchangedHitAt(std::int64_t position) const noexcept
+{
+    if (plan == nullptr)
+        return false;
+    const auto& hits = plan->unchangedHits[lane];
+    const auto first = std::ranges::lower_bound(hits, position, {}, &map::HitKey::position);
+    return first != hits.end() && first->position == position;
+}
+
 std::optional<bool> PlanView::matchLiveHit(std::int64_t mapPos, std::int64_t mapWindowPos) const noexcept
 {
     const auto* captured = capturedHitOf(mapPos, mapWindowPos);

@@ -51,6 +51,8 @@ public:
 
     /// Whether the plan still has this hit as it was detected. `key` is on the plan's own timeline.
     bool hasUnchangedHit(map::HitKey key) const noexcept;
+    /// Whether the plan has the hit detected at `position` (on its own timeline) as it was detected, untouched by edits.
+    bool hasUnchangedHitAt(std::int64_t position) const noexcept;
 
     /// Whether the plan knows a live hit as one that it plays itself; none when it does not know the hit.
     std::optional<bool> matchLiveHit(std::int64_t mapPos, std::int64_t mapWindowPos) const noexcept;
