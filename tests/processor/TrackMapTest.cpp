@@ -6,6 +6,7 @@
 #include "engine/capture/TrackMatcher.h"
 #include "processor/Loadout.h"
 #include "processor/RunningInstance.h"
+#include "processor/block/BlockRenderer.h"
 #include "processor/midi/ClipFolder.h"
 #include "processor/midi/LaneClips.h"
 #include "processor/toms/TomSplitFitter.h"
@@ -18,7 +19,9 @@
 #include <cmath>
 #include <gmock/gmock.h>
 
+#include <future>
 #include <numeric>
+#include <thread>
 
 namespace bt6::test {
 
@@ -179,7 +182,72 @@ Signal snareTake(const RecordedSnareKit& kit, std::initializer_list<std::pair<do
     return take;
 }
 
+/// The take on the GM kit, backbeats with a ghost note before each.
+Signal gmSnareTake()
+{
+    const auto gm = [](const char* drum) {
+        std::vector<std::string> layers;
+        for (const char* level : {"Softest", "Soft", "Med", "Hard", "Hardest"})
+            layers.push_back(std::string(drum) + "-" + level + ".wav");
+        return layers;
+    };
+    return snareTake(
+        {"GMRockKit", gm("Snare"), gm("Kick"), gm("Tom2")},
+        {{0.75, 0.247f}, {1, 0.985f},     {1.75, 0.177f}, {2, 0.829f},     {2.75, 0.125f}, {3, 0.767f},    {3.75, 0.152f},
+         {4, 0.961f},    {4.75, 0.191f},  {5, 0.915f},    {5.75, 0.222f},  {6, 0.982f},    {6.75, 0.201f}, {7, 0.786f},
+         {7.75, 0.222f}, {8, 0.974f},     {9, 0.759f},    {9.75, 0.141f},  {10, 1.0f},     {10.75, 0.152f}, {11, 0.839f},
+         {11.75, 0.233f}, {12, 0.909f},   {12.75, 0.185f}, {13, 0.77f},    {13.75, 0.15f}, {14, 0.76f}});
+}
+
+std::string starterSnare()
+{
+    return buildPath("Brontal 6.vst3/Contents/Resources/Qub Files/Snare Drums/Starter Snare.qub");
+}
+
+/// Bounces the take from the top as a host does the moment its last bounce ended: the transport stands for a block and
+/// plays again, and the message thread comes round only once the render waits for it.
+Rendered bounceRightAway(LaneInstance& instance, const Signal& take, int blockSize)
+{
+    auto& host = instance.host;
+    const auto& counts = instance.processor.renderer().mapWaiter.counts();
+    const auto waitsBegun = [&] { return counts.playbackEndWaits.load() + counts.waits.load(); };
+    const auto before = waitsBegun();
+    auto rendering = std::async(std::launch::async, [&] {
+        host.playing = false;
+        host.play(Signal(static_cast<std::size_t>(blockSize)));
+        host.playing = true;
+        host.positionSamples = 0;
+        return host.play(take);
+    });
+    const auto done = [&] { return rendering.wait_for(std::chrono::seconds(0)) == std::future_status::ready; };
+    while (!done() && waitsBegun() == before)
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    pumpUntil(done);
+    return rendering.get();
+}
+
 } // namespace
+
+// A host bounces the mapped take again the moment the bounce before has ended, before its message thread has come
+// round: the new bounce waits for the map to take in the one before, so that it plays from the map, to the bit as
+// that one sounded, at any block size.
+TEST(BouncedTake, SoundsTheSameRightAfterTheBounceBefore)
+{
+    const auto take = gmSnareTake();
+    for (const int blockSize : {512, 2048}) {
+        SCOPED_TRACE(blockSize);
+        SnareInstance instance(starterSnare());
+        instance.host.prepare(RunningInstance::rate, blockSize, true);
+        const auto first = bounceRightAway(instance, take, blockSize);
+        const auto notes = noteOnsOf(first.midi);
+        ASSERT_GT(notes.size(), 20u);
+        for (int again = 0; again < 2; ++again) {
+            const auto next = bounceRightAway(instance, take, blockSize);
+            EXPECT_EQ(noteOnsOf(next.midi), notes) << "bounce " << again + 2;
+            EXPECT_TRUE(next.channels.front() == first.channels.front()) << "bounce " << again + 2;
+        }
+    }
+}
 
 // Another take's quiet stretches can sign alike by chance between two spans that tell it apart. What the lanes heard
 // there is mapped in place of the old take's hits: from the second play on, the new take plays as in an instance that
@@ -197,19 +265,8 @@ TEST(NewTake, IsMappedAsItWasHeardBetweenTheSpansThatToldItApart)
          {5, 0.828f},    {5.75, 0.131f}, {6, 0.968f},    {6.75, 0.222f},  {7, 0.902f},    {7.75, 0.145f}, {8, 0.986f},
          {8.75, 0.188f}, {9, 0.78f},     {9.75, 0.211f}, {10, 0.972f},    {10.75, 0.223f}, {11, 0.965f},  {11.75, 0.221f},
          {12, 0.823f},   {12.75, 0.145f}, {13, 0.752f},  {13.75, 0.218f}, {14, 0.976f}});
-    const auto gm = [](const char* drum) {
-        std::vector<std::string> layers;
-        for (const char* level : {"Softest", "Soft", "Med", "Hard", "Hardest"})
-            layers.push_back(std::string(drum) + "-" + level + ".wav");
-        return layers;
-    };
-    const auto take = snareTake(
-        {"GMRockKit", gm("Snare"), gm("Kick"), gm("Tom2")},
-        {{0.75, 0.247f}, {1, 0.985f},     {1.75, 0.177f}, {2, 0.829f},     {2.75, 0.125f}, {3, 0.767f},    {3.75, 0.152f},
-         {4, 0.961f},    {4.75, 0.191f},  {5, 0.915f},    {5.75, 0.222f},  {6, 0.982f},    {6.75, 0.201f}, {7, 0.786f},
-         {7.75, 0.222f}, {8, 0.974f},     {9, 0.759f},    {9.75, 0.141f},  {10, 1.0f},     {10.75, 0.152f}, {11, 0.839f},
-         {11.75, 0.233f}, {12, 0.909f},   {12.75, 0.185f}, {13, 0.77f},    {13.75, 0.15f}, {14, 0.76f}});
-    const auto set = buildPath("Brontal 6.vst3/Contents/Resources/Qub Files/Snare Drums/Starter Snare.qub");
+    const auto take = gmSnareTake();
+    const auto set = starterSnare();
 
     SnareInstance swapped(set), fresh(set);
     ASSERT_GT(noteOnsOf(swapped.playFromStart(colombo).midi).size(), 20u);

@@ -104,6 +104,10 @@ diag::RenderKind BlockRoad::render(juce::AudioBuffer<float>& buffer, juce::MidiB
         units.kit.waitForBackgroundWork(buffer.getNumSamples());
     // The kit path plays the block as late as its stems.
     const int lateFrames = units.kit.isSeparating() ? units.kit.feed.latency() : 0;
+    // A bounce on the plain path plays from the map that the playback before it made, as the kit path's priming has
+    // it do, however late the message thread comes round to take that playback in.
+    if (transport.playing && !units.kit.isSeparating())
+        units.renderer.mapWaiter.waitForPlaybackEnd();
     units.renderer.mapWaiter.waitForBlock(transport, buffer.getNumSamples(), lateFrames);
     return units.renderer.renderBlockMain(buffer, midi, transport,
                                           fromDocument ? BlockPurpose::Document : BlockPurpose::Host)

@@ -47,8 +47,9 @@ public:
         }
     }
 
-    /// Holds a bounce whose engine has just come to a stand until the map has taken in the playback before it: what
-    /// that playback captured decides what the bounce plays, however late the message thread comes round to it.
+    /// Holds a bounce whose engine stands, as at its first block or once the kit path's priming has brought it to a
+    /// stand, until the map has taken in the playback before it: what that playback captured decides what the bounce
+    /// plays, however late the message thread comes round to it.
     /// Lets go of the callback lock while it waits; gives up after ten seconds without a tick.
     void waitForPlaybackEnd() noexcept
     {
@@ -58,7 +59,8 @@ public:
             const auto starts = engine.playbackStarts();
             return !engine.hostPlaying() && session.playbacksTakenIn() != starts;
         };
-        if (!context.plugin.isNonRealtime() || !isOpen() || !mayWaitForMessageThread())
+        if (!context.plugin.isNonRealtime() || context.inputMode() == params::InputMode::Live || !isOpen() ||
+            !mayWaitForMessageThread())
             return;
         counted.playbackEndWaits.fetch_add(1, std::memory_order_relaxed);
         const juce::ScopedUnlock letTheTimerIn(context.audioLock());
