@@ -361,7 +361,8 @@ TEST(NewTake, PatchInTheMappedTakeAtAnotherGainEndsAsAtItsOwn)
 
 // A user nudges the mapped take for phase, or drags in an alternate take that lines up with it: the replacement moves
 // with the audio, from the hits that tell it has moved on. Played as it was mapped again, the take plays from the map as
-// before, to the bit.
+// before, to the bit. So it does where a drummer's push is followed by 30 ms, too far for a live hit to be matched with
+// a mapped one and too near for the take to be heard as other audio from its start.
 TEST(NudgedTake, IsReplacedWhereItIsHeard)
 {
     const auto take = drums::renderTrack(drums::snarePart(8, 120.0), RunningInstance::rate).mix;
@@ -372,8 +373,7 @@ TEST(NudgedTake, IsReplacedWhereItIsHeard)
     ASSERT_GT(notes.size(), 20u);
 
     nudged.playFromStart(take);
-    constexpr std::size_t hitsBeforeTold = 2;
-    for (const int shift : {44, 220, -220}) {
+    const auto playsWhereHeard = [&](int shift) {
         SCOPED_TRACE(shift);
         Signal moved(take.size());
         for (std::size_t i = 0; i < take.size(); ++i)
@@ -382,11 +382,16 @@ TEST(NudgedTake, IsReplacedWhereItIsHeard)
         const auto heard = noteOnsOf(nudged.playFromStart(moved).midi);
         ASSERT_EQ(heard.size(), notes.size()) << "no hit is played both from the map and live, none is lost";
         // The first hits are played before the lane can tell that the take has moved.
+        constexpr std::size_t hitsBeforeTold = 2;
         for (std::size_t i = hitsBeforeTold; i < heard.size(); ++i)
             EXPECT_NEAR(heard[i].time, notes[i].time + shift, 2) << "note " << i;
-    }
-
+    };
+    for (const int shift : {44, 220, -220})
+        playsWhereHeard(shift);
     EXPECT_EQ(noteOnsOf(nudged.playFromStart(take).midi), notes);
+
+    for (const int shift : {1323, -1323})
+        playsWhereHeard(shift);
 }
 
 // The user edits a stroke's velocity and moves another by hand, and then nudges the take: the other strokes follow the
