@@ -8,23 +8,23 @@ namespace bt6::engine {
 /// Whether the take under the map has moved since it was mapped: nudged for phase or to follow a drummer's push, or
 /// swapped for another take that lines up with it. Told by how far the onsets of the live hits lie from those of the
 /// captured hits that they were paired with; the block fingerprints cannot tell, as a nudge well under a block changes
-/// them no more than a host's dither, and one of a few blocks changes too few of them. While the take has moved, the
-/// lane plays the hits that it hears in place of the map's. Audio thread.
+/// them no more than a host's dither, and one of tens of milliseconds seldom changes three in a row. While the take has
+/// moved, the lane plays the hits that it hears in place of the map's. Audio thread.
 class TakeShift {
 public:
     /// Onsets this far apart are one onset.
     static constexpr double toleranceMs = 0.25;
     /// This many paired hits in a row tell that the take has moved, or that it is back in place.
     static constexpr int hitsToTell = 2;
-    /// The furthest that a live hit is paired with the nearest captured hit when the rule of duplicates does not
-    /// match it with one; a take moved further changes enough of its fingerprints to be heard as other audio.
+    /// The furthest that a live hit is paired with the nearest captured hit when the rule of duplicates matches it with
+    /// none; a take moved further is heard as other audio by its fingerprints from its first strokes.
     static constexpr double reachMs = 50.0;
 
     /// How a live hit was paired with its captured hit.
     enum class Pairing : std::uint8_t {
         Matched, ///< the map's rule of duplicates holds them one hit
-        Nearest, ///< only the nearest: tells a move where the next hit lies as far off it, so that strokes the map
-                 ///< lacks do not
+        Nearest, ///< the nearest, further off than that rule allows: tells a move only where the next paired hit
+                 ///< lies as far off its own, as a stroke that the map lacks lies off its nearest by chance
     };
 
     TakeShift() noexcept { reset(); }

@@ -144,8 +144,8 @@ const map::PlanCaptureWindow* PlanView::movedHitOf(std::int64_t mapPos, std::int
     const auto index = &*nearest - windows.data();
     const auto clearOf = [&](std::ptrdiff_t beside) {
         return beside < 0 || beside >= std::ssize(windows) ||
-               2 * distance(*nearest) < std::abs(windows[static_cast<std::size_t>(beside)].windowStart -
-                                                 nearest->windowStart);
+               2 * distance(*nearest) <
+                   std::abs(windows[static_cast<std::size_t>(beside)].windowStart - nearest->windowStart);
     };
     return clearOf(index - 1) && clearOf(index + 1) ? &*nearest : nullptr;
 }
