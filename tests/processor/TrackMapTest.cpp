@@ -417,8 +417,9 @@ TEST(NewTake, PatchInTheMappedTakeAtAnotherGainEndsAsAtItsOwn)
 }
 
 // A user nudges the mapped take for phase, or drags in an alternate take that lines up with it: the replacement moves
-// with the audio, from the hits that tell it has moved on. Played as it was mapped again, the take plays from the map as
-// before, to the bit.
+// with the audio, from the hits that tell it has moved on. Played as it was mapped again, the take plays from the map
+// as before, to the bit. A take moved by 30 ms, as to follow a drummer's push, is followed as well, though none of its
+// live hits lies near enough to a mapped one to be matched with it.
 TEST(NudgedTake, IsReplacedWhereItIsHeard)
 {
     const auto take = drums::renderTrack(drums::snarePart(8, 120.0), RunningInstance::rate).mix;
@@ -429,8 +430,7 @@ TEST(NudgedTake, IsReplacedWhereItIsHeard)
     ASSERT_GT(notes.size(), 20u);
 
     nudged.playFromStart(take);
-    constexpr std::size_t hitsBeforeTold = 2;
-    for (const int shift : {44, 220, -220}) {
+    const auto playsWhereHeard = [&](int shift) {
         SCOPED_TRACE(shift);
         Signal moved(take.size());
         for (std::size_t i = 0; i < take.size(); ++i)
@@ -439,15 +439,20 @@ TEST(NudgedTake, IsReplacedWhereItIsHeard)
         const auto heard = noteOnsOf(nudged.playFromStart(moved).midi);
         ASSERT_EQ(heard.size(), notes.size()) << "no hit is played both from the map and live, none is lost";
         // The first hits are played before the lane can tell that the take has moved.
+        constexpr std::size_t hitsBeforeTold = 2;
         for (std::size_t i = hitsBeforeTold; i < heard.size(); ++i)
             EXPECT_NEAR(heard[i].time, notes[i].time + shift, 2) << "note " << i;
-    }
-
+    };
+    for (const int shift : {44, 220, -220})
+        playsWhereHeard(shift);
     EXPECT_EQ(noteOnsOf(nudged.playFromStart(take).midi), notes);
+
+    for (const int shift : {1323, -1323})
+        playsWhereHeard(shift);
 }
 
-// The user edits a stroke's velocity and moves another by hand, and then nudges the take: the other strokes follow the
-// take, and the two edited ones sound as the user left them.
+// The user edits a stroke's velocity and moves another by hand, and then nudges the take by 5 ms and by 30 ms: the other
+// strokes follow the take, and the two edited ones sound as the user left them.
 TEST(NudgedTake, KeepsTheUsersEdits)
 {
     const auto take = drums::renderTrack(drums::snarePart(8, 120.0), RunningInstance::rate).mix;
@@ -468,17 +473,19 @@ TEST(NudgedTake, KeepsTheUsersEdits)
     ASSERT_LT(edited[softened].velocity, mapped[softened].velocity);
     ASSERT_EQ(edited[movedByHand].time, mapped[movedByHand].time + 2000);
 
-    constexpr int shift = 220;
-    Signal nudged(take.size());
-    std::copy(take.begin(), take.end() - shift, nudged.begin() + shift);
-    const auto heard = noteOnsOf(instance.playFromStart(nudged).midi);
-    ASSERT_EQ(heard.size(), edited.size());
-    for (std::size_t i = 2; i < heard.size(); ++i) {
-        SCOPED_TRACE(testing::Message() << "note " << i);
-        if (i == softened || i == movedByHand)
-            EXPECT_EQ(heard[i], edited[i]);
-        else
-            EXPECT_NEAR(heard[i].time, edited[i].time + shift, 2);
+    for (const int shift : {220, 1323}) {
+        SCOPED_TRACE(shift);
+        Signal nudged(take.size());
+        std::copy(take.begin(), take.end() - shift, nudged.begin() + shift);
+        const auto heard = noteOnsOf(instance.playFromStart(nudged).midi);
+        ASSERT_EQ(heard.size(), edited.size());
+        for (std::size_t i = 2; i < heard.size(); ++i) {
+            SCOPED_TRACE(testing::Message() << "note " << i);
+            if (i == softened || i == movedByHand)
+                EXPECT_EQ(heard[i], edited[i]);
+            else
+                EXPECT_NEAR(heard[i].time, edited[i].time + shift, 2);
+        }
     }
 }
 

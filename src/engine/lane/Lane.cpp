@@ -246,20 +246,33 @@ HitSource Lane::takeModelCandidates(ConstStereoSpan input, const Listening& list
 void Lane::dropCovered(bool kitMode) noexcept
 {
     const auto plan = block.plan;
+    const auto isHeard = [kitMode](const auto& hit) {
+        return hit.origin == HitOrigin::Live || (kitMode && hit.origin == HitOrigin::Windowed);
+    };
     const auto isCovered = [&](const auto& hit) {
-        if (hit.origin != HitOrigin::Live && !(kitMode && hit.origin == HitOrigin::Windowed))
+        if (!isHeard(hit))
             return false;
         if (const auto* captured = plan.capturedHitOf(hit.mapPos, hit.mapWindowPos))
             return captured->inCoverage && !takeShift.playedLive(captured->position);
+        if (const auto* moved = plan.movedHitOf(hit.mapPos, hit.mapWindowPos, takeShift.reachFrames());
+            moved && moved->inCoverage && takeShift.playedLive(moved->position))
+            return false;
         return plan.isAnalysed(hit.mapPos, hit.mapWindowPos) ||
                (kitMode && plan.coversLiveHit(hit.mapPos, hit.mapWindowPos, chain.identity()));
     };
-    for (const auto& hit : hits.all())
-        if (hit.origin == HitOrigin::Live || (kitMode && hit.origin == HitOrigin::Windowed))
-            if (const auto* captured = plan.capturedHitOf(hit.mapPos, hit.mapWindowPos);
-                captured && captured->inCoverage)
-                takeShift.livePlays(captured->position, plan.onsetShift(*captured, hit.mapPos, hit.mapWindowPos),
-                                    plan.hasUnchangedHitAt(captured->position));
+    for (const auto& hit : hits.all()) {
+        if (!isHeard(hit))
+            continue;
+        auto pairing = TakeShift::Pairing::Matched;
+        const auto* captured = plan.capturedHitOf(hit.mapPos, hit.mapWindowPos);
+        if (captured == nullptr) {
+            pairing = TakeShift::Pairing::Nearest;
+            captured = plan.movedHitOf(hit.mapPos, hit.mapWindowPos, takeShift.reachFrames());
+        }
+        if (captured != nullptr && captured->inCoverage)
+            takeShift.livePlays(captured->position, plan.onsetShift(*captured, hit.mapPos, hit.mapWindowPos),
+                                plan.hasUnchangedHitAt(captured->position), pairing);
+    }
     hits.cancelIf(isCovered);
     synth.leadEvents.eraseIf(isCovered);
 }

@@ -9,12 +9,14 @@ namespace bt6::engine {
 void TakeShift::prepare(double sampleRate) noexcept
 {
     toleranceFrames = std::llround(sampleRate * toleranceMs / 1000.0);
+    reach = std::llround(sampleRate * reachMs / 1000.0);
     reset();
 }
 
 void TakeShift::reset() noexcept
 {
     inARow = 0;
+    lastShift = 0;
     moved = false;
     live = {};
     fromMap = {};
@@ -22,12 +24,18 @@ void TakeShift::reset() noexcept
     fromMap.positions.fill(-1);
 }
 
-bool TakeShift::livePlays(std::int64_t capturedPosition, std::int64_t shiftFrames, bool asDetected) noexcept
+bool TakeShift::livePlays(std::int64_t capturedPosition, std::int64_t shiftFrames, bool asDetected,
+                          Pairing pairing) noexcept
 {
     const bool inPlace = std::abs(shiftFrames) <= toleranceFrames;
+    const bool keepsShift =
+        pairing == Pairing::Matched || inARow == 0 || std::abs(shiftFrames - lastShift) <= toleranceFrames;
+    lastShift = shiftFrames;
     bool backInPlace = false;
     if (inPlace != moved)
         inARow = 0;
+    else if (!keepsShift)
+        inARow = 1;
     else if (++inARow >= hitsToTell) {
         inARow = 0;
         moved = !moved;

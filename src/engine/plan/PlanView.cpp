@@ -124,6 +124,32 @@ const map::PlanCaptureWindow* PlanView::capturedHitOf(std::int64_t mapPos, std::
     return nearest;
 }
 
+const map::PlanCaptureWindow* PlanView::movedHitOf(std::int64_t mapPos, std::int64_t mapWindowPos,
+                                                   std::int64_t reach) const noexcept
+{
+    if (plan == nullptr || !plan->windowValid || mapPos < 0 || mapWindowPos < 0)
+        return nullptr;
+
+    const auto& windows = plan->captureWindows[lane];
+    const auto onset = plan->toPlan(mapWindowPos);
+    const auto planReach = plan->toPlan(reach);
+    // A window's position lies no further after its start than the rule of duplicates looks.
+    const auto near = between(windows, onset - planReach, onset + planReach + plan->window.lookAheadSpan() + 1,
+                              &map::PlanCaptureWindow::position);
+    const auto distance = [onset](const map::PlanCaptureWindow& known) { return std::abs(known.windowStart - onset); };
+    const auto nearest = std::ranges::min_element(near, {}, distance);
+    if (nearest == near.end() || distance(*nearest) > planReach)
+        return nullptr;
+
+    const auto index = &*nearest - windows.data();
+    const auto clearOf = [&](std::ptrdiff_t beside) {
+        return beside < 0 || beside >= std::ssize(windows) ||
+               2 * distance(*nearest) <
+                   std::abs(windows[static_cast<std::size_t>(beside)].windowStart - nearest->windowStart);
+    };
+    return clearOf(index - 1) && clearOf(index + 1) ? &*nearest : nullptr;
+}
+
 std::int64_t PlanView::onsetShift(const map::PlanCaptureWindow& captured, std::int64_t mapPos,
                                   std::int64_t mapWindowPos) const noexcept
 {

@@ -59,7 +59,13 @@ public:
     /// The captured hit that a live hit is, by `matchLiveHit`'s rule; null when the plan does not know it. Its
     /// positions are on the plan's timeline.
     const map::PlanCaptureWindow* capturedHitOf(std::int64_t mapPos, std::int64_t mapWindowPos) const noexcept;
-    /// How many frames a live hit's onset lies after that of the captured hit it was matched with.
+    /// The captured hit that a live hit which `capturedHitOf` does not know would be if the take had moved: the one
+    /// whose onset lies nearest the live hit's, no more than `reach` frames off it and under half as far as the
+    /// captured hits beside it, so that a take moved by so much pairs none of its strokes with a neighbour. Null when
+    /// the live hit's onset is not known.
+    const map::PlanCaptureWindow* movedHitOf(std::int64_t mapPos, std::int64_t mapWindowPos,
+                                             std::int64_t reach) const noexcept;
+    /// How many frames a live hit's onset lies after that of the captured hit it was paired with.
     std::int64_t onsetShift(const map::PlanCaptureWindow& captured, std::int64_t mapPos,
                             std::int64_t mapWindowPos) const noexcept;
     bool isAnalysed(std::int64_t mapPos, std::int64_t mapWindowPos) const noexcept;
