@@ -19,6 +19,7 @@
 #include <cmath>
 #include <gmock/gmock.h>
 
+#include <algorithm>
 #include <future>
 #include <numeric>
 #include <thread>
@@ -416,6 +417,59 @@ TEST(NewTake, PatchInTheMappedTakeAtAnotherGainEndsAsAtItsOwn)
         EXPECT_EQ(spansAt(gainDb), own) << gainDb;
 }
 
+// The user moves the fader while a patch of another take plays in the mapped one, and stops playback a second after
+// it, or plays on. The mapped take after the patch is heard as itself, at its new gain, as soon as it would be at its
+// own: none of it is marked as other audio, and the map plays its hits and the user's edits there again as early.
+TEST(NewTake, PatchWhileTheFaderMovesEndsAsAtTheTakesOwnGain)
+{
+    constexpr int rate = RunningInstance::rate, frames = engine::fingerprintFrames;
+    const auto mapped = hydrogenBeat(0.5, 1), take = hydrogenBeat(0.5, 2, 0.24);
+    auto rings = std::make_unique<engine::CaptureRings>();
+    engine::TrackMatcher matcher(*rings);
+    map::TriggerPlan plan;
+    plan.analysedRanges[0] = {{0, std::ssize(mapped)}};
+    for (std::int64_t at = 0; at + frames <= std::ssize(mapped); at += frames)
+        matcher.write(engine::ConstStereoSpan(mapped.data() + at, mapped.data() + at, frames), at, rate, nullptr);
+    rings->fingerprints.drain([&](const auto& block) { plan.fingerprintBlocks.push_back(block.fingerprint); });
+
+    struct Heard {
+        std::vector<std::pair<std::int64_t, std::int64_t>> spans;
+        std::int64_t otherAudioUntil = 0;
+    };
+    constexpr std::int64_t patchAt = 3 * rate;
+    const auto play = [&](std::int64_t patchEnd, float gainDb, std::int64_t stopAt) {
+        auto played = mapped;
+        std::copy(take.begin() + patchAt, take.begin() + patchEnd, played.begin() + patchAt);
+        const float gain = std::pow(10.0f, gainDb / 20.0f);
+        std::for_each(played.begin() + patchAt + rate / 4, played.end(), [gain](float& sample) { sample *= gain; });
+        matcher.reset();
+        rings->mismatches.clear();
+        Heard heard;
+        for (std::int64_t at = 0; at + frames <= stopAt; at += frames) {
+            matcher.write(engine::ConstStereoSpan(played.data() + at, played.data() + at, frames), at, rate, &plan);
+            if (matcher.hearsOtherAudio())
+                heard.otherAudioUntil = at + frames;
+        }
+        matcher.reset();
+        rings->mismatches.drain([&](const auto& span) { heard.spans.emplace_back(span.start, span.end); });
+        return heard;
+    };
+    for (const std::int64_t patchEnd : {patchAt + rate / 2, patchAt + 2 * rate}) {
+        const auto own = play(patchEnd, 0.0f, std::ssize(mapped));
+        ASSERT_FALSE(own.spans.empty()) << patchEnd;
+        ASSERT_LE(own.spans.back().second, patchEnd + 2 * frames) << patchEnd;
+        for (const float gainDb : {0.0f, 4.0f, -5.0f}) {
+            SCOPED_TRACE(testing::Message() << "patch to " << patchEnd << ", fader " << gainDb << " dB");
+            const auto moved = play(patchEnd, gainDb, std::ssize(mapped));
+            EXPECT_EQ(moved.spans, own.spans);
+            EXPECT_LE(moved.otherAudioUntil, own.otherAudioUntil + frames);
+            const auto stopped = play(patchEnd, gainDb, patchEnd + rate);
+            ASSERT_FALSE(stopped.spans.empty());
+            EXPECT_LE(stopped.spans.back().second, patchEnd + 2 * frames);
+        }
+    }
+}
+
 // A user nudges the mapped take for phase, or drags in an alternate take that lines up with it: the replacement moves
 // with the audio, from the hits that tell it has moved on. Played as it was mapped again, the take plays from the map
 // as before, to the bit. A take moved by 30 ms, as to follow a drummer's push, is followed as well, though none of its
@@ -487,6 +541,56 @@ TEST(NudgedTake, KeepsTheUsersEdits)
                 EXPECT_NEAR(heard[i].time, edited[i].time + shift, 2);
         }
     }
+}
+
+// The user softens a stroke soon after a patch of another take in the mapped one, and moves the fader while the patch
+// plays. The stroke sounds as the user left it where the take plays on past a short patch, and where playback stops
+// a second after a long one and the take is played again.
+TEST(PatchedTake, KeepsTheUsersEditsAfterThePatchWhateverTheFader)
+{
+    constexpr int rate = RunningInstance::rate;
+    const auto take = drums::renderTrack(drums::snarePart(8, 120.0), rate).mix;
+    const auto other = drums::renderTrack(drums::snarePart(8, 100.0), rate).mix;
+    SnareInstance instance;
+    instance.playFromStart(take);
+    const auto mapped = noteOnsOf(instance.playFromStart(take).midi);
+    // The loudest stroke between 7.5 and 8 s.
+    auto softened = mapped.end();
+    for (auto note = mapped.begin(); note != mapped.end(); ++note)
+        if (note->time > 15 * rate / 2 && note->time < 8 * rate &&
+            (softened == mapped.end() || note->velocity > softened->velocity))
+            softened = note;
+    ASSERT_NE(softened, mapped.end());
+    const auto index = static_cast<std::size_t>(softened - mapped.begin());
+    {
+        const juce::ScopedLock lock(instance.context.stateLock);
+        const auto hits = instance.context.map.store.trackMap.hitsIn(core::Lane::Snare);
+        ASSERT_EQ(hits.size(), mapped.size());
+        instance.context.map.edits.velocityHitEdit(core::Lane::Snare, hits[index].position, 0.2f);
+    }
+    const auto edited = noteOnsOf(instance.playFromStart(take).midi).at(index);
+    ASSERT_LT(edited.velocity, softened->velocity);
+
+    const auto patchEnd = static_cast<std::size_t>(edited.time - 3 * rate / 5);
+    const auto patched = [&](std::size_t patchFrames) {
+        auto played = take;
+        const auto patchAt = patchEnd - patchFrames;
+        std::copy(other.begin() + patchAt, other.begin() + patchEnd, played.begin() + patchAt);
+        const float gain = std::pow(10.0f, 4.0f / 20.0f);
+        std::for_each(played.begin() + patchAt + patchFrames / 2, played.end(),
+                      [gain](float& sample) { sample *= gain; });
+        return played;
+    };
+    const auto heardAt = [&](const Signal& input) {
+        const auto notes = noteOnsOf(instance.playFromStart(input).midi);
+        const auto near =
+            std::ranges::find_if(notes, [&](const NoteOn& note) { return std::abs(note.time - edited.time) <= 2; });
+        return near == notes.end() ? NoteOn{} : *near;
+    };
+    EXPECT_EQ(heardAt(patched(rate / 4)), edited) << "played on past a short patch";
+    const auto longPatch = patched(2 * rate);
+    instance.playFromStart(Signal(longPatch.begin(), longPatch.begin() + static_cast<std::ptrdiff_t>(patchEnd + rate)));
+    EXPECT_EQ(heardAt(longPatch), edited) << "stopped a second after a long patch, played again";
 }
 
 TEST_F(TrackMapTest, TheTomSplitsFollowTheSongUntilOneIsMovedByHand)

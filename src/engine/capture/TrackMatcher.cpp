@@ -100,12 +100,35 @@ void TrackMatcher::finishBlock(int sampleRate, const map::TriggerPlan* plan) noe
 
     const auto settlingBlocks =
         std::max(convincingBlockRun, static_cast<int>(std::ceil(settlingSeconds * sampleRate / fingerprintFrames)));
-    if (heard.differsFrom(track))
+    const bool differs = heard.differsFrom(track);
+    const bool alikeAtHeardGain = !differs && hearsOtherAudio() && followHeardGain(heard, track);
+    if (differs)
         noteMismatch({blockStart, expected, live}, settlingBlocks);
     else if (hearsOtherAudio() && !alike)
-        noteLooseMatch(blockStart, settlingBlocks);
+        noteLooseMatch(blockStart, settlingBlocks, alikeAtHeardGain);
     else
         noteMatch(settlingBlocks);
+}
+
+bool TrackMatcher::followHeardGain(const Fingerprint& heard, const Fingerprint& track) noexcept
+{
+    if (heardGain && heard.signsAlike(track, *heardGain)) {
+        ++heardGainRun;
+        return true;
+    }
+    heardGain = heard.gainOver(track);
+    heardGainRun = heardGain ? 1 : 0;
+    return heardGain.has_value();
+}
+
+bool TrackMatcher::settlesAtHeardGain(int settlingBlocks) noexcept
+{
+    if (heardGainRun < std::clamp(span.mismatchingBlocks, convincingBlockRun, settlingBlocks))
+        return false;
+    gainCodes = *heardGain;
+    closeMismatch();
+    heardAgain = true;
+    return true;
 }
 
 void TrackMatcher::noteMismatch(const MismatchSpan::Sample& sample, int settlingBlocks) noexcept
@@ -121,6 +144,8 @@ void TrackMatcher::noteMismatch(const MismatchSpan::Sample& sample, int settling
     matchesInARow = 0;
     passesInARow = 0;
     mismatchEnd = span.end;
+    heardGain.reset();
+    heardGainRun = 0;
     // Other audio often passes for the track now and then before it differs three blocks in a row: the span reaches
     // back over the blocks since the track was last heard as itself, as far as the settling time.
     if (span.mismatchingBlocks == convincingBlockRun && unalikeSince) {
@@ -145,11 +170,16 @@ void TrackMatcher::noteMatch(int settlingBlocks) noexcept
     }
 }
 
-void TrackMatcher::noteLooseMatch(std::int64_t position, int settlingBlocks) noexcept
+void TrackMatcher::noteLooseMatch(std::int64_t position, int settlingBlocks, bool alikeAtHeardGain) noexcept
 {
     ++span.blocks;
-    span.end = position + fingerprintFrames;
+    // A block that signs alike with the track at the gain the take is now heard at is the track's, also where
+    // playback stops before the span has settled.
+    if (!alikeAtHeardGain)
+        span.end = position + fingerprintFrames;
     matchesInARow = 0;
+    if (settlesAtHeardGain(settlingBlocks))
+        return;
     // Blocks that pass for the track for as long as it takes to settle are the track, whatever else has changed.
     if (++passesInARow >= settlingBlocks) {
         span.end = mismatchEnd;
@@ -165,6 +195,8 @@ void TrackMatcher::closeMismatch() noexcept
     span = {};
     matchesInARow = 0;
     passesInARow = 0;
+    heardGain.reset();
+    heardGainRun = 0;
 }
 
 } // namespace bt6::engine

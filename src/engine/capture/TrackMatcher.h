@@ -23,9 +23,10 @@ public:
     void reset() noexcept;
 
     /// Whether a mismatch has gone on for `convincingBlockRun` blocks and not yet ended: it ends once as many blocks in
-    /// a row sign alike with the track, at the gain it was last heard at, as differed in it, and at most
-    /// `settlingSeconds` of them. A block that only cannot be told apart from the track's is still of the other audio,
-    /// until `settlingSeconds` of such blocks pass in a row.
+    /// a row sign alike with the track, at the gain it was last heard at or at any one other, as differed in it, and at
+    /// most `settlingSeconds` of them. A block that only cannot be told apart from the track's is still of the other
+    /// audio, until `settlingSeconds` of such blocks pass in a row; where playback breaks off first, the other audio
+    /// ends with the last such block that signed alike at no gain.
     bool hearsOtherAudio() const noexcept { return span.mismatchingBlocks >= convincingBlockRun; }
 
     /// Whether such a mismatch has ended since the last call because the track was heard again, rather than because
@@ -39,7 +40,13 @@ private:
     void finishBlock(int sampleRate, const map::TriggerPlan* plan) noexcept;
     void noteMismatch(const MismatchSpan::Sample& sample, int settlingBlocks) noexcept;
     void noteMatch(int settlingBlocks) noexcept;
-    void noteLooseMatch(std::int64_t position, int settlingBlocks) noexcept;
+    void noteLooseMatch(std::int64_t position, int settlingBlocks, bool alikeAtHeardGain) noexcept;
+    /// While other audio is heard: whether the block signs alike with the track at the gain of the blocks before it
+    /// that did, or at a gain of its own, which the next blocks are then judged at.
+    bool followHeardGain(const Fingerprint& heard, const Fingerprint& track) noexcept;
+    /// Ends the mismatch where as many blocks in a row as it takes to end it sign alike with the track at one gain:
+    /// the take heard again after a fader moved while other audio played. That gain is followed from then on.
+    bool settlesAtHeardGain(int settlingBlocks) noexcept;
     /// Where the input stops following on, or playback breaks off.
     void endRun() noexcept;
     void closeMismatch() noexcept;
@@ -57,10 +64,12 @@ private:
     std::uint32_t run = 0;
     std::int64_t runStart = 0; ///< where the input began to follow on
     int matchesInARow = 0;
-    int passesInARow = 0;            ///< blocks in a row, since the last that differed, that passed for the track
-    std::int64_t mismatchEnd = 0;    ///< where the span's last differing block ends
+    int passesInARow = 0;         ///< blocks in a row, since the last that differed, that passed for the track
+    std::int64_t mismatchEnd = 0; ///< where the span's last differing block ends
     bool heardAgain = false;
-    int gainCodes = 0; ///< how many level codes louder the take comes in than the track was analysed at
+    int gainCodes = 0;            ///< how many level codes louder the take comes in than the track was analysed at
+    std::optional<int> heardGain; ///< while other audio is heard, the gain the last blocks signed alike at
+    int heardGainRun = 0;         ///< blocks in a row that signed alike at `heardGain`
     /// The first of the blocks in a row, each checked against the track, that did not sign alike with it.
     std::optional<std::int64_t> unalikeSince;
 };
