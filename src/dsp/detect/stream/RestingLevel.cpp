@@ -13,10 +13,13 @@ constexpr double windowSeconds = 0.046;
 constexpr double restingRatio = 4.0;
 /// The glide's time constant: a measure's change reaches the detectors as a sway well under any drum's pitch.
 constexpr double glideSeconds = 0.02;
-/// Of a block that follows silence, the least that is judged on its own.
-constexpr std::size_t leastSettlingLength = 256;
+/// Of a block that follows silence, the least that is judged on its own, and how far its mean must stand from zero
+/// against its spread to be taken at once: a stroke's first 32 samples can sit to one side by four times their spread,
+/// a recorded sample that opens abruptly by fifteen, an offset over a converter's noise by a hundred.
+constexpr std::size_t leastSettlingLength = 32;
+constexpr double settlingRatio = 50.0;
 /// Each later measure moves the level this share of the way, so that a quiet tail's own small mean only sways it.
-constexpr float measureWeight = 0.5f;
+constexpr float measureWeight = 0.1f;
 
 } // namespace
 
@@ -27,14 +30,14 @@ void RestingLevel::Spread::add(float x) noexcept
     ++count;
 }
 
-bool RestingLevel::Spread::rests() const noexcept
+bool RestingLevel::Spread::rests(double ratio) const noexcept
 {
     if (count == 0)
         return false;
     const double n = static_cast<double>(count);
     const double mean = sum / n;
     const double variance = std::max(squares / n - mean * mean, 0.0);
-    return mean != 0.0 && mean * mean > restingRatio * restingRatio * variance;
+    return mean != 0.0 && mean * mean > ratio * ratio * variance;
 }
 
 void RestingLevel::prepare(float analysisRate)
@@ -67,7 +70,7 @@ void RestingLevel::settleOn(std::span<const float> signal) noexcept
     Spread block;
     for (const float x : opening)
         block.add(x);
-    if (!block.rests())
+    if (!block.rests(settlingRatio))
         return;
     measured = applied = block.mean();
     hasMeasure = true;
@@ -80,7 +83,7 @@ void RestingLevel::takeOut(std::span<float> signal) noexcept
         if (heard != 0.0f)
             window.add(heard);
         if (window.count == windowLength) {
-            if (window.rests()) {
+            if (window.rests(restingRatio)) {
                 measured = hasMeasure ? measured + measureWeight * (window.mean() - measured) : window.mean();
                 hasMeasure = true;
             }

@@ -33,8 +33,8 @@ private:
         std::int64_t count = 0;
 
         void add(float x) noexcept;
-        /// Whether the samples sit to one side of their mean, well clear of zero against their spread.
-        bool rests() const noexcept;
+        /// Whether the samples' mean stands more than `ratio` times their spread from zero.
+        bool rests(double ratio) const noexcept;
         float mean() const noexcept { return static_cast<float>(sum / static_cast<double>(count)); }
     };
 
