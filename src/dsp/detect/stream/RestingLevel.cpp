@@ -14,8 +14,8 @@ constexpr double restingRatio = 4.0;
 /// The glide's time constant: a measure's change reaches the detectors as a sway well under any drum's pitch.
 constexpr double glideSeconds = 0.02;
 /// Of a block that follows silence, the least that is judged on its own, and how far its mean must stand from zero
-/// against its spread to be taken at once: a stroke's first 32 samples can sit to one side by four times their spread,
-/// a recorded sample that opens abruptly by fifteen, an offset over a converter's noise by a hundred.
+/// against its spread to be taken at once: over so few samples a stroke that opens abruptly sits to one side of zero
+/// by more than `restingRatio`, where an offset over a converter's noise stands clear by far more.
 constexpr std::size_t leastSettlingLength = 32;
 constexpr double settlingRatio = 50.0;
 /// Each later measure moves the level this share of the way, so that a quiet tail's own small mean only sways it.
