@@ -103,6 +103,37 @@ TEST(KitModel, TheStarterTrackKeepsItsNotesWhenTheMessageThreadIsLate)
     EXPECT_EQ(notesPin(bounce), starterTrackNotes) << std::hex << notesPin(bounce);
 }
 
+// A converter or a preamp that adds a DC offset from the take's first sample on, half a second before its first
+// stroke: the separator and the models hear the take as they would without it.
+TEST(KitModel, ATakeWithADcOffsetGivesTheNotesOfTheSameTakeWithout)
+{
+    auto notes = drums::rockBeat(8, 108.0);
+    std::erase_if(notes, [](const drums::Note& note) { return note.seconds > 6.8; });
+    for (auto& note : notes)
+        note.seconds += 0.5;
+    const auto clean = drums::renderTrack(notes, rate, 7.7);
+    PluginHost host;
+    host.restoreState(starterKitState());
+    const auto cleanBounce = bounceOnceLoaded(host, clean);
+    for (const float offset : {0.01f, 0.05f}) {
+        auto take = clean;
+        for (float& sample : take.mix)
+            sample += offset;
+        PluginHost offsetHost;
+        offsetHost.restoreState(starterKitState());
+        const auto bounce = bounceOnceLoaded(offsetHost, take);
+        for (int lane = 0; lane < core::laneCount; ++lane) {
+            const auto& expected = cleanBounce.hits[lane];
+            const auto& hits = bounce.hits[lane];
+            ASSERT_EQ(hits.size(), expected.size()) << offset << ", lane " << lane << ": "
+                                                     << testing::PrintToString(hits) << " against "
+                                                     << testing::PrintToString(expected);
+            for (std::size_t i = 0; i < hits.size(); ++i)
+                EXPECT_NEAR(hits[i], expected[i], rate / 10000) << offset << ", lane " << lane << ", hit " << i;
+        }
+    }
+}
+
 // A kick under a floor tom and a snare, and a kick under a hat: each of them plays its own lane, once. The tom lane is
 // not judged here, for the shipped onset network hears next to nothing of this synthesizer's floor tom under the
 // other two (a probability of 0.02 to 0.05); nor are the hat's notes on those strokes, which the network also reports.

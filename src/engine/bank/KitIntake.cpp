@@ -28,7 +28,8 @@ bool KitIntake::feedStems(const LaneInputSet& inputs, const core::PerLane<ConstS
         left[stem] = pair.left.data();
         right[stem] = pair.right.data();
     }
-    model.processBlock(inputs.mainIn.left.data(), inputs.mainIn.right.data(), left.data(), right.data(), inputs.frames,
+    const auto main = restingMain.process(inputs.mainIn);
+    model.processBlock(main.left.data(), main.right.data(), left.data(), right.data(), inputs.frames,
                        segment.start, inputs.sparePair.left.data(), inputs.sparePair.right.data(), segment.trackPos);
     return true;
 }

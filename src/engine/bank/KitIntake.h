@@ -1,6 +1,7 @@
 #pragma once
 
 #include "engine/LaneInputSet.h"
+#include "engine/RestingInput.h"
 #include "engine/scan/WindowJudge.h"
 #include "models/kitsense/KitSenseEngine.h"
 
@@ -9,6 +10,10 @@ namespace bt6::engine {
 /// Feeds the kit model and turns what it finds into the lanes' candidates. Audio thread.
 class KitIntake {
 public:
+    /// Not the audio thread.
+    void prepare(double sampleRate, int blockSize) { restingMain.prepare(sampleRate, blockSize); }
+    void reset() noexcept { restingMain.reset(); }
+
     /// One segment. Outside kit mode the model hears only its side channel.
     void feed(const LaneInputSet& inputs, const ScanBlock& segment, bool kitMode) noexcept;
 
@@ -27,6 +32,7 @@ private:
     bool feedStems(const LaneInputSet& inputs, const core::PerLane<ConstStereoSpan>& stems,
                    const ScanBlock& segment) noexcept;
 
+    RestingInput restingMain; ///< the model hears the input without its DC offset, as the separator does
     bool hasResults = false;
     std::int64_t segmentEnd = 0;
     core::FixedList<ModelCandidate, kitsense::stemQueueCapacity> candidates;

@@ -33,6 +33,7 @@ void LaneBank::prepare(const DetectorConfig& config, std::uint64_t seed, SampleS
     silence.resize(config.blockSize);
     kit.model.setOptions({.asyncWanted = true, .drainOnStop = true, .laneModelEnabled = true});
     kit.model.configure(config.sampleRate, config.blockSize);
+    kit.prepare(config.sampleRate, config.blockSize);
     kitBleed.prepare(config.sampleRate);
     link.prepare(config.sampleRate);
     classifier.prepare(config);
@@ -91,6 +92,7 @@ void LaneBank::resetAll() noexcept
         lane.reset();
     kitBleed.reset();
     kit.model.resetStreams();
+    kit.reset();
 }
 
 void LaneBank::restartGenerators() noexcept

@@ -15,6 +15,7 @@ void KitPath::prepare()
     const bool rebuilt = feed.prepare(context.usableSampleRate(), context.blockSize, context.host.isAax());
     pipeline.timing = engine::KitTiming::forRate(context.sampleRate);
     router.prepare(pipeline.timing);
+    separatorInput.prepare(context.usableSampleRate(), context.blockSize);
     modelsLoaded = modelsLoaded && !rebuilt;
     gaveUpWaiting = false;
 
@@ -182,8 +183,10 @@ bool KitPath::separate(const Block& block, const PipelineStep& step) noexcept
         feed.worker()->requestResync(false);
 
     router.takeInput(block.main, restart);
+    if (restart)
+        separatorInput.reset();
     if (step.runSeparator)
-        return feed.separate(block.main, block.offline, step.stemRouting);
+        return feed.separate(separatorInput.process(block.main), block.offline, step.stemRouting);
     feed.skip(block.frames());
     return false;
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "engine/RestingInput.h"
 #include "processor/kit/JumpDetector.h"
 #include "processor/kit/StemRouter.h"
 
@@ -97,6 +98,7 @@ private:
     ProcessorContext& context;
     AudioProbes& probes;
     StemRouter router;
+    engine::RestingInput separatorInput; ///< the separator hears the input without its DC offset
     engine::PipelineMachine pipeline;
     JumpDetector jumps;
     diag::TransportDelayLine transportDelay;

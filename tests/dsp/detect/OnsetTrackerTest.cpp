@@ -774,6 +774,41 @@ TEST(OnsetTracker, AQuieterPassageAfterALoudOneKeepsItsGhostNotes)
     EXPECT_EQ(take(loudSeconds), settledGhosts) << "the quiet passage after the loud one";
 }
 
+TEST(OnsetTracker, ATakeWithADcOffsetGivesTheHitsOfTheSameTakeWithout)
+{
+    // A backbeat with ghost notes 12 and 16 dB under it, over a floor of noise: as recorded, and through a converter
+    // or a preamp that adds an offset from the take's first sample on, half a second before the first stroke.
+    const auto backbeat = recordedSnare("Snare-Hard");
+    const auto ghost = recordedSnare("Snare-Soft");
+    const auto softest = recordedSnare("Snare-Softest");
+    const float ghostGain = dbToGain(-12.0f) * peakAbs(backbeat) / peakAbs(ghost);
+    const float softestGain = dbToGain(-16.0f) * peakAbs(backbeat) / peakAbs(softest);
+    auto clean = test::noise(44100 * 7, 1, 1e-4f);
+    const auto play = [&](const std::vector<float>& stroke, double seconds, float gain) {
+        const auto at = static_cast<std::size_t>(std::llround(seconds * 44100.0));
+        for (std::size_t i = 0; i < stroke.size() && at + i < clean.size(); ++i)
+            clean[at + i] += gain * stroke[i];
+    };
+    for (int beat = 0; beat < 6; ++beat) {
+        const double start = 0.5 + beat;
+        play(backbeat, start, 0.5f);
+        play(ghost, start + 0.375, 0.5f * ghostGain);
+        play(softest, start + 0.75, 0.5f * softestGain);
+    }
+    const auto cleanOnsets = onsetsOf(runTracker(fullTracker(44100.0, defaultThreshold), clean).accepted);
+    ASSERT_EQ(cleanOnsets.size(), 18u);
+
+    for (const float offset : {0.01f, -0.01f, 0.05f}) {
+        auto take = clean;
+        for (float& sample : take)
+            sample += offset;
+        const auto onsets = onsetsOf(runTracker(fullTracker(44100.0, defaultThreshold), take).accepted);
+        ASSERT_EQ(onsets.size(), cleanOnsets.size()) << offset;
+        for (std::size_t i = 0; i < onsets.size(); ++i)
+            EXPECT_NEAR(onsets[i], cleanOnsets[i], 2) << offset << ", stroke " << i;
+    }
+}
+
 TEST(OnsetTracker, ASampleThatMatchesByNoLagGoesOnAStrokeWhereTheTrackerFoundIt)
 {
     // A softer stroke on a louder one's ring, replaced by a sample that matches it by no lag: a hi-hat, warped onto it

@@ -9,6 +9,7 @@ void AnalysisStream::prepare(float sampleRate, int decimation, std::int64_t maxB
 {
     sliceLength = std::max<std::int64_t>(maxBlock, 1);
     decimator.configure(sampleRate, decimation, static_cast<std::int64_t>(sliceLength));
+    restingLevel.prepare(sampleRate / static_cast<float>(factor()));
     mono.assign(sliceLength / factor() + 2, 0.0f);
     zeroLength = mono.size();
     reset();
@@ -18,6 +19,8 @@ void AnalysisStream::reset() noexcept
 {
     decimator.reset(0);
     downmix = {};
+    restingLevel.reset();
+    followsSilence = true;
     monoLength = 0;
     monoFirstIndex = skew = 0;
     placed = false;
@@ -57,7 +60,9 @@ std::span<const float> AnalysisStream::process(std::span<const float> left, std:
             continue;
         }
         mono.resize(std::max(mono.size(), monoLength + block.left.size()));
-        downmix.pushBlock(block.left, block.right, std::span(mono).subspan(monoLength, block.left.size()));
+        const auto analysed = std::span(mono).subspan(monoLength, block.left.size());
+        downmix.pushBlock(block.left, block.right, analysed);
+        restingLevel.process(analysed, std::exchange(followsSilence, false));
         lastSilent = false;
         zeroLength = std::min(zeroLength, monoLength);
         monoLength += block.left.size();
@@ -70,6 +75,7 @@ std::span<const float> AnalysisStream::process(std::span<const float> left, std:
 void AnalysisStream::addSilence(std::size_t length)
 {
     mono.resize(std::max(mono.size(), monoLength + length));
+    followsSilence = true;
     // The +0 that the last silent blocks left is still in place.
     if (monoLength + length > zeroLength)
         std::ranges::fill(std::span(mono).subspan(monoLength, length), 0.0f);

@@ -1,10 +1,12 @@
 #pragma once
 
+#include "dsp/detect/stream/RestingLevel.h"
 #include "dsp/resample/StereoDecimator.h"
 
 namespace bt6::dsp {
 
-/// Turns a lane's stereo blocks into the mono signal at the analysis rate, and relates the two clocks.
+/// Turns a lane's stereo blocks into the mono signal at the analysis rate, without the level the recording rests at
+/// (a DC offset), and relates the two clocks.
 ///
 /// An *index* counts analysis samples and a *count* input samples, both since the stream's start or `restartCount`.
 /// Neither follows jumps of the lane's own position, which only steers the decimator.
@@ -53,6 +55,7 @@ private:
 
     StereoDecimator decimator;
     AnalysisDownmix downmix;
+    RestingLevel restingLevel;
     std::size_t sliceLength = 1;
     std::vector<float> mono;
     std::size_t monoLength = 0;
@@ -63,6 +66,7 @@ private:
     std::int64_t skew = 0; ///< the count on which index 0 is centred
     bool placed = false;
     bool lastSilent = false;
+    bool followsSilence = true; ///< the last analysis sample was +0, or none has been made since the reset
 };
 
 } // namespace bt6::dsp
