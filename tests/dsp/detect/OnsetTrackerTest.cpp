@@ -1609,10 +1609,10 @@ TEST(OnsetTracker, ASoftStrokeHeardOnlyForItsRiseOverALouderOnesRingIsFoundWhere
 
 TEST(OnsetTracker, AFloatingPointTakeOverFullScaleKeepsTheHitsItHasAtFullScale)
 {
-    // A snare part of ColomboAcousticDrumkit, one of Debian's hydrogen-drumkits: a loud stroke each second, a ghost note
-    // 16 to 17 dB under it a quarter second before, and the kit's kick 20 dB under between them, as a snare microphone
-    // hears it. Raised up to 6 dB over full scale in a floating-point host, nothing clips, and the part keeps every hit
-    // that it has peaking at full scale: the ghost notes, with the kick's bleed kept out.
+    // A snare part of ColomboAcousticDrumkit, one of Debian's hydrogen-drumkits: a loud stroke each second, a ghost
+    // note 16 to 17 dB under it a quarter second before, and the kit's kick 20 dB under between them, as a snare
+    // microphone hears it. Raised up to 6 dB over full scale in a floating-point host, nothing clips, and the part
+    // keeps every hit that it has peaking at full scale: the ghost notes, with the kick's bleed kept out.
     const std::string kit = "/usr/share/hydrogen/data/drumkits/ColomboAcousticDrumkit/";
     const auto take = [&](const char* name) { return atPeak(downmix(test::valueOf(core::readAudioFile(kit + name)))); };
     const auto loud = take("snare-opaque-2mics_normal-shot1.flac");
