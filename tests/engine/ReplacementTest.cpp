@@ -278,6 +278,29 @@ TEST(Replacement, BlendZeroAndAnEmptyLaneGiveTheDelayedInput)
     EXPECT_EQ(blended.played.size(), 1u);
 }
 
+// A blend moved while the original sounds glides over 5 ms instead of stepping in one sample, and then rests at the
+// delayed original exactly.
+TEST(Replacement, AMovedBlendGlidesToTheOriginal)
+{
+    EngineRig rig;
+    rig.load(shortStroke(Drum::Kick));
+    const auto input = sine(60000, 100.0, 44100, 0.3f);
+    constexpr std::int64_t moved = 30 * 1024;
+    const auto output = rig.render(input, [&](std::int64_t frame) {
+        if (frame == moved)
+            rig.set("snare.blend", 0.0f);
+    });
+    const auto original = delayed(input, 3528);
+    const auto at = static_cast<std::size_t>(moved);
+    ASSERT_GT(std::abs(original[at]), 0.1f);
+    float largestStep = 0.0f;
+    for (std::size_t i = at - 64; i < at + 512; ++i)
+        largestStep = std::max(largestStep, std::abs(output[i + 1] - output[i]));
+    EXPECT_LT(largestStep, 0.01f);
+    const std::size_t settled = at + 221;
+    EXPECT_TRUE(std::equal(output.begin() + settled, output.end(), original.begin() + settled));
+}
+
 TEST(Replacement, TrackingSetsHowFarTheLevelFollowsTheHit)
 {
     for (const float tracking : {1.0f, 0.5f, 0.0f}) {

@@ -1,6 +1,9 @@
 #pragma once
 
+#include "dsp/strip/LinearRamp.h"
+
 #include <algorithm>
+#include <cstddef>
 #include <span>
 
 namespace bt6::engine {
@@ -16,6 +19,22 @@ struct BlendMixer {
     {
         mixChannel(originalLeft, mixLeft);
         mixChannel(originalRight, mixRight);
+    }
+
+    /// As `mix`, with the blend following `glide` sample by sample while it moves, so that a moved fader does not
+    /// step the output; `blend` is left where the glide stands at the end.
+    void mix(dsp::LinearRamp& glide, std::span<const float> originalLeft, std::span<const float> originalRight,
+             std::span<float> mixLeft, std::span<float> mixRight) noexcept
+    {
+        std::size_t frame = 0;
+        for (; glide.isMoving() && frame < mixLeft.size(); ++frame) {
+            const float amount = glide.next();
+            mixLeft[frame] = (1.0f - amount) * originalLeft[frame] + amount * mixLeft[frame];
+            mixRight[frame] = (1.0f - amount) * originalRight[frame] + amount * mixRight[frame];
+        }
+        blend = glide.current();
+        mix(originalLeft.subspan(frame), originalRight.subspan(frame), mixLeft.subspan(frame),
+            mixRight.subspan(frame));
     }
 
 private:

@@ -45,6 +45,8 @@ void LaneEffects::prepare(const DetectorConfig& config, int laneIndex)
     auditionDelay.setCapacity(config.lookahead, config.lookahead);
     auditionShare = restingRamp(0.0f, sampleRate);
     auditionSnaps = true;
+    blendGlide = restingRamp(blendGlide.target(), sampleRate);
+    blendSnaps = true;
     preChainRest.forget();
     postChainRest.forget();
     wake();
@@ -59,7 +61,10 @@ void LaneEffects::setLookahead(std::int64_t frames)
 
 void LaneEffects::configure(const LaneParams& params) noexcept
 {
-    blender.blend = std::clamp(params.blend, 0.0f, 1.0f);
+    blendGlide.setTarget(std::clamp(params.blend, 0.0f, 1.0f));
+    // The first settings after a prepare are where the lane starts, not a move.
+    if (std::exchange(blendSnaps, false))
+        blendGlide.snapTo(blendGlide.target());
     morph.setOn(params.synth.sound.morphOn);
     morph.setTone(params.synth.sound.morphHue, params.synth.morph);
     reverb.setEnabled(params.reverbOn);
@@ -83,6 +88,7 @@ void LaneEffects::reset() noexcept
     postChainRest.forget();
     dryDelay.clear();
     auditionDelay.clear();
+    blendGlide.snapTo(blendGlide.target());
     clearTails();
     wake();
 }
@@ -184,8 +190,9 @@ bool LaneEffects::processOutput(StereoSpan signal, std::span<const HitRecord> hi
     measure(meters.replace, signal);
     if (!voicesAlone) {
         // A blend that is not a number would turn +0 into NaN.
-        silent = silent && ((originalSilent && blender.blend >= 0.0f) || (!stealth.isOn() && blender.blend == 1.0f));
-        blender.mix(original.left, original.right, signal.left, signal.right);
+        silent = silent && ((originalSilent && blendGlide.current() >= 0.0f && blendGlide.target() >= 0.0f) ||
+                            (!stealth.isOn() && blendGlide.restsAt(1.0f)));
+        blender.mix(blendGlide, original.left, original.right, signal.left, signal.right);
     }
     measure(meters.blend, signal);
 

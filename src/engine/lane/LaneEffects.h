@@ -31,6 +31,7 @@ public:
     void restartStrip() noexcept
     {
         strip.setSampleRate(sampleRate);
+        blendGlide.snapTo(blendGlide.target());
         preChainRest.forget();
         postChainRest.forget();
     }
@@ -111,6 +112,9 @@ private:
     double sampleRate = 44100.0;
     dsp::ChannelStrip strip;
     BlendMixer blender;
+    /// The blend in force; a change glides over the engine's switching time.
+    dsp::LinearRamp blendGlide{1.0f};
+    bool blendSnaps = true;
     bool reverbHeard = false;
 
     StereoBuffer work;

@@ -9,7 +9,16 @@ MapCamera::MapCamera(juce::Component& pane, const bool& compact, std::function<M
 
 double MapCamera::fitZoomFor(const MapRect& rect) const
 {
-    return library::fitZoomFor(rect, pane.getWidth(), pane.getHeight(), compact);
+    return library::fitZoomFor(rect, pane.getWidth(), pane.getHeight(), compact, topReserve);
+}
+
+void MapCamera::keepClearAbove(int topReservePx)
+{
+    if (topReservePx == topReserve)
+        return;
+    topReserve = topReservePx;
+    if (fitActive)
+        applyFit(fitRect);
 }
 
 void MapCamera::fitTo(const MapRect& rect)
@@ -30,11 +39,14 @@ void MapCamera::applyFit(const MapRect& rect)
     if (pane.getWidth() <= 0 || pane.getHeight() <= 0)
         return;
     const double newZoom = fitZoomFor(rect);
-    if (newZoom == zoom && rect.centreX() == centreX && rect.centreY() == centreY)
+    // The rectangle sits in the middle of what the reserve leaves below it.
+    const double newCentreY =
+        rect.centreY() - topReserve / (2.0 * newZoom * fittedScale(pane.getWidth(), pane.getHeight()));
+    if (newZoom == zoom && rect.centreX() == centreX && newCentreY == centreY)
         return;
     zoom = newZoom;
     centreX = rect.centreX();
-    centreY = rect.centreY();
+    centreY = newCentreY;
     pane.repaint();
 }
 

@@ -29,6 +29,8 @@ public:
     /// The owed fit, to the data's bounds.
     void fitTo(const MapRect&);
     void resized();
+    /// The fit keeps the dots below this many pixels from the top, where the pane's buttons sit.
+    void keepClearAbove(int topReservePx);
 
     /// Fits this rectangle here and in the linked map, and keeps it fitted through resizes.
     void setFitRect(const MapRect&);
@@ -46,6 +48,7 @@ private:
     const bool& compact;
     std::function<MapCamera*()> peer;
     MapRect fitRect;
+    int topReserve = 0;
     bool fitActive = false;
     bool pristine = true;
     bool fitPending = true;

@@ -47,7 +47,7 @@ double hitRadiusPx(bool compact) noexcept
     return std::max(dotRadius(compact) + 2.0, 8.0);
 }
 
-double fitZoomFor(const MapRect& rect, int width, int height, bool compact) noexcept
+double fitZoomFor(const MapRect& rect, int width, int height, bool compact, int topReservePx) noexcept
 {
     const double r = dotRadius(compact);
     const double pad = 2.0 * (std::ceil(std::max(r + 7.5, 2.0 * r + 2.0)) + 1.0);
@@ -56,12 +56,17 @@ double fitZoomFor(const MapRect& rect, int width, int height, bool compact) noex
     if (rect.width > 0.0)
         zoom = std::max(width - pad, 1.0) / (rect.width * s0);
     if (rect.height > 0.0) {
-        const double byHeight = std::max(height - pad, 1.0) / (rect.height * s0);
+        const double byHeight = std::max(height - pad - topReservePx, 1.0) / (rect.height * s0);
         zoom = zoom ? std::min(*zoom, byHeight) : byHeight;
     }
     if (!zoom || !std::isfinite(*zoom) || *zoom <= 0.0)
         return maxWheelZoom;
     return *zoom;
+}
+
+int fitTopReserve(juce::Rectangle<int> buttons, int height) noexcept
+{
+    return buttons.isEmpty() ? 0 : std::clamp(buttons.getBottom(), 0, std::max(height, 0) / 3);
 }
 
 double wheelZoom(double zoom, double deltaY, double lowerLimit) noexcept

@@ -48,8 +48,13 @@ float dotRadius(bool compact) noexcept;
 /// How near in pixels the pointer must come to a dot to hit it.
 double hitRadiusPx(bool compact) noexcept;
 
-/// The zoom at which the rectangle fills the pane less a margin for the dots; 8 when it has no extent.
-double fitZoomFor(const MapRect&, int width, int height, bool compact) noexcept;
+/// The zoom at which the rectangle fills the pane less a margin for the dots, and less `topReservePx` along the top
+/// edge; 8 when it has no extent.
+double fitZoomFor(const MapRect&, int width, int height, bool compact, int topReservePx = 0) noexcept;
+
+/// How far down from the pane's top a fit keeps the dots, so that the buttons there cover none: the buttons' lower
+/// edge, but never more than a third of the pane. 0 without buttons.
+int fitTopReserve(juce::Rectangle<int> buttons, int height) noexcept;
 
 /// The zoom a wheel step asks for, between `lowerLimit` and the closest zoom.
 double wheelZoom(double zoom, double deltaY, double lowerLimit) noexcept;

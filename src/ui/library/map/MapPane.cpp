@@ -159,6 +159,11 @@ void MapPane::layoutButtons()
         heatmapToggle->setBounds(layout.heatmap);
     if (communityToggle)
         communityToggle->setBounds(layout.community);
+    juce::Rectangle<int> shownButtons;
+    for (const auto* child : getChildren())
+        if (child->isVisible())
+            shownButtons = shownButtons.isEmpty() ? child->getBounds() : shownButtons.getUnion(child->getBounds());
+    camera.keepClearAbove(fitTopReserve(shownButtons, getHeight()));
 }
 
 void MapPane::resized()

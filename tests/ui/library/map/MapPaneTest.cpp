@@ -69,7 +69,8 @@ TEST(MapPane, OpensFittedToItsDotsAndFollowsThemUntilTheUserMovesIt)
     // Dots 400 x 100 apart: the width decides, with room for the selection ring.
     EXPECT_DOUBLE_EQ(rig.pane.view().zoom, (1000.0 - 34.0) / 400.0);
     EXPECT_DOUBLE_EQ(rig.pane.view().centreX, 500.0);
-    EXPECT_DOUBLE_EQ(rig.pane.view().centreY, 250.0);
+    // The dots sit in the middle of what the buttons along the top (down to y = 46) leave below them.
+    EXPECT_DOUBLE_EQ(rig.pane.view().centreY, 250.0 - 46.0 / (2.0 * rig.pane.view().zoom));
 
     rig.model.setLaneList(core::Lane::Snare, {dotAt("Tight", 100, 200), dotAt("Fat", 500, 200)});
     rig.pane.syncWithModel();
@@ -83,6 +84,29 @@ TEST(MapPane, OpensFittedToItsDotsAndFollowsThemUntilTheUserMovesIt)
     rig.paintOnce();
     EXPECT_EQ(rig.pane.view().zoom, moved.zoom);
     EXPECT_EQ(rig.pane.view().centreX, moved.centreX);
+}
+
+// A recorded sound at the top right of the data, where the buttons sit, is fitted below them, ring and all, and the
+// lowest dot still shows whole.
+TEST(MapPane, AFitKeepsTheRecordedMarkerClearOfTheButtons)
+{
+    MapRig rig({dotAt("Low", 100, 480), dotAt("High", 880, 40)});
+    rig.model.feed.recordedLane = core::Lane::Snare;
+    rig.model.feed.recordedMapPoints[core::Lane::Snare] = {900, 30};
+    rig.pane.setHeatmapButtonShown(true);
+    rig.pane.syncWithModel();
+    saveSnapshot(rig.stage, "library-map-recorded-by-the-buttons");
+
+    const float ringRadius = 7.0f + 7.0f + 0.5f;
+    const auto marker = juce::Rectangle<float>(2 * ringRadius, 2 * ringRadius).withCentre(rig.where(900, 30).toFloat());
+    int buttons = 0;
+    for (const auto* child : rig.pane.getChildren())
+        if (child->isVisible()) {
+            ++buttons;
+            EXPECT_FALSE(child->getBounds().toFloat().intersects(marker)) << child->getName();
+        }
+    EXPECT_EQ(buttons, 3);
+    EXPECT_LE(rig.where(100, 480).y + 7, rig.pane.getHeight());
 }
 
 TEST(MapPane, APressWithinEightPixelsLoadsTheDotAndNineStartAPan)
