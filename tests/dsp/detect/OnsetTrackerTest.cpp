@@ -1926,8 +1926,8 @@ TEST(OnsetTracker, ASoftFloorTomStrokeOnTheRingOfAnotherIsFound)
 TEST(OnsetTracker, ASoftRackTomStrokeSoonAfterALoudOneIsFound)
 {
     // A rack tom's second-softest layer 73 ms after its hardest, 11 to 12 dB under it: on the ring the soft stroke
-    // barely lifts the onset strength, which weighs each bin by its frequency, and rises only 4 to 5 dB over the ring's
-    // decay. A lane that plays toms hears it as a stroke. Levels are of each sound's peak.
+    // barely lifts the onset strength, which weighs each bin by its frequency, and rises little over the ring's decay,
+    // since a tom's ring is a tone. A lane that plays toms hears it as a stroke. Levels are of each sound's peak.
     struct Case {
         float loudDb;
         float softDb;
