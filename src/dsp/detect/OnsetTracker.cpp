@@ -37,6 +37,12 @@ constexpr double ringRiseFromSeconds = (framesComparedSpan + attackSpan) / stati
 constexpr float strokeOnRingRiseDb = 5.0f;
 constexpr float strokeOnRingThresholdShare = 0.7f;
 constexpr float strokeOnRingAfterShare = 0.6f;
+/// A tom's ring is a tone, whose swells stay nearer its decay than a snare's wires' do, and a floor tom's soft stroke
+/// brings little of the strength, which weighs each bin by its frequency. On a toms lane's ring such a stroke rises
+/// this far over the decay, at a peak this near the threshold, and may fall this far by the next hop.
+constexpr float tomOnRingRiseDb = 4.0f;
+constexpr float tomOnRingThresholdShare = 0.8f;
+constexpr float tomOnRingAfterShare = 0.5f;
 /// A stick's stroke that rises this far over the ring's decay may peak further under the threshold that the louder
 /// one's tail holds up. The ring's wobble and another drum's bleed on it may rise as far, so the gate asks such a peak
 /// for a stick's attack.
@@ -272,10 +278,12 @@ bool OnsetTracker::qualifies(const SlidingMedian::Result& pick) const noexcept
 bool OnsetTracker::risesOnRing(const SlidingMedian::Result& pick) const noexcept
 {
     // A peak ratio raised over the picker's own asks every candidate to stand out of the strength itself.
+    const bool tom = config.playsToms;
     return config.dualCandidates && config.peakRatio <= strictPeakRatio && pick.risesMost &&
-           progress.peakPick.smoothed >= strokeOnRingThresholdShare * progress.peakPick.threshold &&
-           pick.smoothed >= strokeOnRingAfterShare * pick.threshold &&
-           std::ranges::max(progress.risesDb) >= strokeOnRingRiseDb;
+           progress.peakPick.smoothed >=
+               (tom ? tomOnRingThresholdShare : strokeOnRingThresholdShare) * progress.peakPick.threshold &&
+           pick.smoothed >= (tom ? tomOnRingAfterShare : strokeOnRingAfterShare) * pick.threshold &&
+           std::ranges::max(progress.risesDb) >= (tom ? tomOnRingRiseDb : strokeOnRingRiseDb);
 }
 
 bool OnsetTracker::risesFarOnRing(const SlidingMedian::Result& pick) const noexcept

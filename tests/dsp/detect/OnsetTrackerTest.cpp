@@ -1958,5 +1958,63 @@ TEST(OnsetTracker, ASoftFloorTomStrokeOnTheRingOfAnotherIsFound)
     }
 }
 
+TEST(OnsetTracker, ASoftRackTomStrokeSoonAfterALoudOneIsFound)
+{
+    // A rack tom's second-softest layer 73 ms after its hardest, 11 to 12 dB under it: on the ring the soft stroke
+    // barely lifts the onset strength, which weighs each bin by its frequency, and rises little over the ring's decay,
+    // since a tom's ring is a tone. A lane that plays toms hears it as a stroke. Levels are of each sound's peak.
+    struct Case {
+        float loudDb;
+        float softDb;
+    };
+    const Case cases[]{{-1.0f, -13.2f}, {-5.3f, -16.7f}};
+    const std::string kit = "/usr/share/hydrogen/data/drumkits/Millo_MultiLayered2/";
+    const auto atFullScale = [&](const char* name) {
+        auto take = test::valueOf(core::readAudioFile(kit + name + ".flac")).toFloat();
+        const float peak = peakAbs(take);
+        for (float& sample : take)
+            sample /= peak;
+        return take;
+    };
+    const auto loud = atFullScale("tom_04");
+    const auto soft = atFullScale("tom_02");
+    constexpr double rate = 44100.0;
+    constexpr int bars = 8;
+    for (const auto& [loudDb, softDb] : cases) {
+        std::vector<float> track(static_cast<std::size_t>((bars + 1) * rate));
+        const auto addAt = [&](const std::vector<float>& sound, double atSeconds, float underLaneDb) {
+            const auto at = static_cast<std::size_t>(std::llround(atSeconds * rate));
+            for (std::size_t j = 0; j < sound.size() && at + j < track.size(); ++j)
+                track[at + j] += 0.9f * dbToGain(underLaneDb) * sound[j];
+            return static_cast<std::int64_t>(at) + detect::findOnsetStart(sound);
+        };
+        std::vector<std::int64_t> played;
+        for (int bar = 0; bar < bars; ++bar) {
+            const double at = 0.25 + bar;
+            played.push_back(addAt(loud, at, loudDb));
+            played.push_back(addAt(soft, at + 0.073, softDb));
+        }
+        auto settings = fullTracker(rate, defaultThreshold);
+        settings.playsToms = true;
+        const auto onsets = onsetsOf(runTracker(settings, track).accepted);
+        const auto what = std::to_string(softDb) + " dB after " + std::to_string(loudDb) + " dB";
+        const auto foundNear = [&](std::int64_t at) {
+            return std::ranges::any_of(onsets, [&](std::int64_t onset) { return std::abs(onset - at) < 0.005 * rate; });
+        };
+        int softFound = 0;
+        for (std::size_t i = 0; i < played.size(); ++i) {
+            if (i % 2 == 0)
+                EXPECT_TRUE(foundNear(played[i])) << what << ", loud stroke " << i / 2;
+            else
+                softFound += foundNear(played[i]) ? 1 : 0;
+        }
+        EXPECT_GE(softFound, bars - 1) << what;
+        for (const std::int64_t onset : onsets)
+            EXPECT_TRUE(
+                std::ranges::any_of(played, [&](std::int64_t at) { return std::abs(onset - at) < 0.005 * rate; }))
+                << what << ", a hit at " << onset;
+    }
+}
+
 } // namespace
 } // namespace bt6::dsp
