@@ -170,8 +170,8 @@ TEST(KitMode, AQuietKickBesideALoudTomIsJudgedAlikeAtEveryBlockSize)
         std::int64_t tomAfterKick;
         int kicksPlayed;
     };
-    const std::vector<std::vector<int>> blockSizes{{1},   {7},    {64},   {256},  {441}, {512},
-                                                   {3000}, {4096}, {8192}, {1, 700, 8192, 17, 4095}};
+    const std::vector<std::vector<int>> blockSizes{{1},   {7},    {64},   {256},  {441},
+                                                   {512}, {3000}, {4096}, {8192}, {1, 700, 8192, 17, 4095}};
     for (const auto [tomAfterKick, kicksPlayed] : {Case{0, 0}, Case{200, 0}, Case{441, 2}}) {
         std::vector<std::pair<int, std::int64_t>> first;
         for (const auto& sizes : blockSizes) {
