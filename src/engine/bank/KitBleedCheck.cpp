@@ -44,11 +44,10 @@ void KitBleedCheck::record(const LaneInputSet& inputs, std::int64_t segmentStart
     laneToKit = levels.blockStart() - segmentStart;
     for (int lane = 0; lane < core::laneCount; ++lane) {
         levels.recordPeaks(lane, inputs.laneIn[lane].left, inputs.laneIn[lane].right);
-        // A model's hit starts where its own sample's onset lands on the stroke, so a tom may start a block or more
-        // after a soft kick under it: it counts from the block it is measured in.
+        // A hit starts a look-ahead after its stroke, or where its own sample's onset lands on it, so a tom may start
+        // a block or more after a soft kick under it: it counts from the block it is measured in.
         for (const auto& measured : allLanes[lane].measuredHits())
-            if (measured.hit.origin == HitOrigin::Windowed)
-                levels.recordHit(lane, positionOf(lane, measured.hit));
+            levels.recordHit(lane, positionOf(lane, measured.hit));
         for (const auto& hit : allLanes[lane].hits.all())
             levels.recordHit(lane, positionOf(lane, hit));
     }
@@ -56,8 +55,9 @@ void KitBleedCheck::record(const LaneInputSet& inputs, std::int64_t segmentStart
 
 void KitBleedCheck::checkKitBleed() noexcept
 {
-    // What a lane may still report lies beyond the audio it has heard, which is the whole segment: so a block longer
-    // than the look-ahead holds back no hit that a shorter one would play at once.
+    // A lane measures its hits well before they are due, so what it may still report lies beyond the audio it has
+    // heard, which is the whole segment: a block longer than the look-ahead holds back no hit that a shorter one would
+    // play at once, and a shorter one lets through no hit that a longer one would find to be bleed.
     for (int lane = 0; lane < core::laneCount; ++lane)
         levels.raiseLastHit(lane, levels.blockEnd());
     for (int lane = 0; lane < core::laneCount; ++lane)

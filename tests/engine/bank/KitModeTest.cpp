@@ -162,6 +162,54 @@ TEST(KitMode, AQuietKickJustBeforeALoudTomPlaysAtItsStrokeAtAnyBlockSize)
         EXPECT_EQ(notes(framesPerBlock), expected) << framesPerBlock;
 }
 
+// Whether a quiet kick is a loud tom's bleed depends on how close the tom's stroke is, not on where the host's blocks
+// begin: the tom's hit is known before the kick's is due, however the audio comes in.
+TEST(KitMode, AQuietKickBesideALoudTomIsJudgedAlikeAtEveryBlockSize)
+{
+    struct Case {
+        std::int64_t tomAfterKick;
+        int kicksPlayed;
+    };
+    const std::vector<std::vector<int>> blockSizes{{1},   {7},    {64},   {256},  {441},
+                                                   {512}, {3000}, {4096}, {8192}, {1, 700, 8192, 17, 4095}};
+    for (const auto [tomAfterKick, kicksPlayed] : {Case{0, 0}, Case{200, 0}, Case{441, 2}}) {
+        std::vector<std::pair<int, std::int64_t>> first;
+        for (const auto& sizes : blockSizes) {
+            KitRig rig(8192);
+            rig.add(core::Lane::Kick, kick, {8000, 35000}, 0.25f);
+            rig.add(core::Lane::Toms, shortStroke(Drum::Tom), {8000 + tomAfterKick, 35000 + tomAfterKick});
+            for (const int lane : {core::Lane::Kick, core::Lane::Toms})
+                rig.engine->exchangeLaneInstrument(lane, rig.instrumentOf({snare}));
+            std::size_t next = 0;
+            for (std::int64_t frame = 0; frame < length;) {
+                const auto frames = std::min<std::int64_t>(sizes[next++ % sizes.size()], length - frame);
+                const auto pairOf = [&](const Signal& signal) {
+                    return engine::ConstStereoSpan(part(signal, frame, frames), part(signal, frame, frames));
+                };
+                engine::LaneInputSet inputs{
+                    .mainIn = pairOf(rig.mix), .frames = static_cast<int>(frames), .rangeMode = true};
+                std::ranges::transform(rig.stems, inputs.laneIn.begin(), pairOf);
+                inputs.laneFed.fill(true);
+                rig.renderBlock(inputs);
+                for (const auto& report : rig.engine->hitReports())
+                    rig.played.push_back({report, frame + report.offset});
+                frame += frames;
+            }
+            std::vector<std::pair<int, std::int64_t>> found;
+            for (const auto& hit : rig.played)
+                found.emplace_back(hit.lane, hit.frame);
+
+            EXPECT_EQ(std::ranges::count(found, core::Lane::Kick, &std::pair<int, std::int64_t>::first), kicksPlayed)
+                << tomAfterKick << " at blocks of " << sizes.front();
+            EXPECT_EQ(std::ranges::count(found, core::Lane::Toms, &std::pair<int, std::int64_t>::first), 2);
+            EXPECT_EQ(rig.allocations, 0u);
+            if (first.empty())
+                first = found;
+            EXPECT_EQ(found, first) << tomAfterKick << " at blocks of " << sizes.front();
+        }
+    }
+}
+
 TEST(KitMode, WithoutStemsTheInputStandsInAtTheLevelThatTheBlendLeftIt)
 {
     KitRig rig;
