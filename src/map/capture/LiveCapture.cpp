@@ -84,7 +84,10 @@ void LiveCapture::ingestLiveHits()
     // captured in its place: its signatures, and the stretches that the lanes heard.
     rings.mismatches.drain([this](const auto& mismatch) { markHeardOtherwise(mismatch); });
     rings.fingerprints.drain([this](const auto& signature) { takeSignatureBlock(signature); });
-    rings.spans.drain([this](const auto& span) { store.trackCoverage.addPending(span.lane, {span.start, span.end}); });
+    rings.spans.drain([this](const auto& span) {
+        if (core::isLane(span.lane))
+            store.trackCoverage.addPending(span.lane, {std::max(span.start, store.heardFrom[span.lane]), span.end});
+    });
 }
 
 void LiveCapture::drainSnippets()
@@ -318,6 +321,7 @@ bool LiveCapture::finishPlayback()
         store.resetLiveHitState();
     pinKitReferences(flushed);
     const bool committed = commit.commitPendingTrackRanges();
+    store.heardFrom = {};
     return store.kitMode ? committed : finishTrackPlayback() || committed;
 }
 

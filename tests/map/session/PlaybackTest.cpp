@@ -244,6 +244,45 @@ TEST(MapPlayback, APauseInAnotherTakeLeavesNoneOfTheOldTakesStrokesWhereItResume
     }
 }
 
+// A map state applied while another take plays, as a host's undo does: the strokes heard in the last second before it,
+// whose stretch the lanes report only after it, are not taken for a stretch without strokes; the next play maps the
+// take as a straight play of it does. The state is the one saved before the take, or the one of the moment.
+TEST(MapPlayback, AStateAppliedDuringATakeLosesNoneOfItsStrokes)
+{
+    constexpr std::int64_t appliedAt = 57344;
+    const auto kicks = drums::renderTrack(drums::pulse({drums::Drum::Kick}, 40, 0.11), 44100.0, 4.0).mix;
+    const Signal take(kicks.begin(), kicks.begin() + std::ssize(snareTrack));
+    const auto positions = [](const SessionRig& rig) { return each(rig.hits(), &Hit::position); };
+
+    SessionRig straight;
+    straight.load(snare);
+    straight.play(snareTrack);
+    straight.play(take);
+    const auto wanted = positions(straight);
+    ASSERT_TRUE(std::ranges::any_of(wanted, [](auto at) { return at < appliedAt && at > appliedAt - 2048; }));
+
+    for (const bool savedBefore : {true, false}) {
+        SessionRig rig;
+        rig.load(snare);
+        rig.play(snareTrack);
+        const auto before = rig.session.buildHmapChunk();
+        rig.transport = {.playing = true, .positionValid = true, .rateCheckAllowed = true};
+        Signal input(static_cast<std::size_t>(rig.blockSize));
+        for (std::int64_t frame = 0; rig.transport.position + rig.blockSize <= std::ssize(take); frame += rig.blockSize) {
+            if (rig.transport.position == appliedAt) {
+                ASSERT_TRUE(rig.session.applyStateBlock(savedBefore ? before : rig.session.buildHmapChunk()));
+                rig.session.rebuildMap();
+            }
+            rig.tickAt(frame);
+            std::copy_n(take.begin() + rig.transport.position, rig.blockSize, input.begin());
+            rig.renderBlock(input);
+        }
+        rig.stop();
+        rig.play(take);
+        EXPECT_EQ(positions(rig), wanted) << savedBefore;
+    }
+}
+
 TEST(MapPlayback, AHitTheLaneTookBackStaysOutOfTheMapAndTheLaterStrokesKeepTheirTakes)
 {
     // A lane that takes back its hit for the stroke found again gives its choice of samples the state it had before
