@@ -95,7 +95,7 @@ void LaneCapture::writeTrack(const LaneSegment& segment) noexcept
     }
     for (const auto position : segment.analysis.takenBack)
         rings.pushJob({.position = position + segment.laneToHost, .lane = lane, .takenBack = true});
-    extendSpan({std::max(segment.range.start, suppressUntil), segment.range.end});
+    extendSpan({std::max(segment.range.start, suppressUntil), segment.range.end}, segment.run);
 
     if (segment.targets != nullptr && !segment.targets->rangeMode)
         windows.captureTargets(*segment.targets);
@@ -211,13 +211,14 @@ CaptureJob LaneCapture::captureHit(const LaneAnalysis& analysis, const OnsetReco
     return job;
 }
 
-void LaneCapture::extendSpan(core::Range heard) noexcept
+void LaneCapture::extendSpan(core::Range heard, std::uint32_t inRun) noexcept
 {
     if (heard.empty())
         return;
-    if (openSpan.empty() || heard.start != openSpan.end) {
+    if (openSpan.empty() || heard.start != openSpan.end || inRun != openSpanRun) {
         closeSpan();
         openSpan.start = heard.start;
+        openSpanRun = inRun;
     }
     openSpan.end = heard.end;
     if (openSpan.length() >= config.sampleRate)
@@ -227,7 +228,7 @@ void LaneCapture::extendSpan(core::Range heard) noexcept
 void LaneCapture::closeSpan() noexcept
 {
     if (const auto span = std::exchange(openSpan, {}); !span.empty())
-        rings.spans.push(HeardSpan{span.start, span.end, lane});
+        rings.spans.push(HeardSpan{span.start, span.end, lane, openSpanRun});
 }
 
 void LaneCapture::reportRun() noexcept

@@ -104,7 +104,8 @@ TEST(MapPlayback, ALoopCommitsEachHitOnce)
     rig.stop();
 
     EXPECT_EQ(sampleStarts(rig), snareOnsets);
-    EXPECT_TRUE(rig.traced("D 0x0305 1 10 0 0"));
+    // Each pass's strokes give way to the next pass's as it hears them, so the commit finds no twins to drop.
+    EXPECT_FALSE(rig.traced("D 0x0305"));
 }
 
 // A loop's second pass brings other audio into its last 20000 frames, and its third pass into its first 20000: what
@@ -201,6 +202,48 @@ TEST(MapPlayback, ALoopWhoseLaterPassesBringAnotherTakeMapsThatTakeAlone)
         rig.stop();
         EXPECT_TRUE(rig.traced("D 0x0304")) << blockSize;
         EXPECT_EQ(inside(rig), inside(straight)) << blockSize;
+    }
+}
+
+// A loop whose passes go from the mapped take to another and back: the stretch heard again is mapped as its last pass
+// heard it, with none of the other take's strokes beside it, however many passes brought the other take.
+TEST(MapPlayback, ALoopThatBringsTheMappedTakeBackMapsItAlone)
+{
+    constexpr std::int64_t loopStart = 29000, loopEnd = 90903;
+    const auto other = drums::renderTrack(drums::pulse({drums::Drum::Kick}, 40, 0.11), 44100.0, 4.0).mix;
+    auto spliced = snareTrack;
+    std::copy(other.begin() + loopStart, other.begin() + loopEnd, spliced.begin() + loopStart);
+    const auto inside = [](const SessionRig& rig) {
+        return each(rig.store.trackMap.hitsIn(rig.lane, {loopStart + 4096, loopEnd - 2048}), &Hit::position);
+    };
+
+    SessionRig mapped;
+    mapped.load(snare);
+    mapped.play(snareTrack);
+    ASSERT_EQ(inside(mapped).size(), 2u);
+
+    for (const int passesOfOther : {1, 3}) {
+        SessionRig rig;
+        rig.load(snare);
+        rig.play(snareTrack);
+        rig.transport = {.playing = true, .positionValid = true, .position = loopStart, .loopActive = true,
+                         .loopStart = loopStart, .loopEnd = loopEnd};
+        Signal input(static_cast<std::size_t>(rig.blockSize));
+        for (std::int64_t frame = 0, pass = 0, position = loopStart; pass < passesOfOther + 2; frame += rig.blockSize) {
+            rig.tickAt(frame);
+            for (float& sample : input) {
+                if (position == loopEnd) {
+                    position = loopStart;
+                    ++pass;
+                }
+                const bool isOther = pass > 0 && pass <= passesOfOther;
+                sample = (isOther ? spliced : snareTrack)[static_cast<std::size_t>(position++)];
+            }
+            rig.renderBlock(input);
+        }
+        rig.stop();
+        EXPECT_TRUE(rig.traced("D 0x0304")) << passesOfOther;
+        EXPECT_EQ(inside(rig), inside(mapped)) << passesOfOther;
     }
 }
 
