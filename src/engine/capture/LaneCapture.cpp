@@ -68,6 +68,7 @@ void LaneCapture::rearm(const LaneSegment& segment) noexcept
     const bool longAgo = segment.range.start >= from + windowFrames();
     const auto warmUp = std::max(windowFrames(), static_cast<std::int64_t>(warmUpSeconds * config.sampleRate));
     suppressUntil = fromTheTop || intoSilence || longAgo ? -1 : from + warmUp;
+    rearmedRun = segment.run;
 }
 
 void LaneCapture::writeTrack(const LaneSegment& segment) noexcept
@@ -75,6 +76,8 @@ void LaneCapture::writeTrack(const LaneSegment& segment) noexcept
     paused = false;
     if (pendingSeek)
         rearm(segment);
+    else if (segment.run != rearmedRun)
+        suppressUntil = -1; // a later run, as a loop's next pass, was warmed up by the runs before it
     endRun();
 
     contexts.feed(segment.input, segment.range.start, segment.inputSilent);

@@ -89,6 +89,7 @@ private:
 
     std::optional<Seek> pendingSeek;
     std::int64_t suppressUntil = -1;
+    std::uint32_t rearmedRun = 0; ///< the run of blocks that `suppressUntil` was set in
     core::Range openSpan;
     std::uint32_t openSpanRun = 0;
     Run run;

@@ -646,5 +646,123 @@ TEST(MapPlayback, ATakeSplicedInPlaysNoneOfTheOldTakesStrokesAfterTheSplice)
     }
 }
 
+// A take of loud strokes, each with a ghost note 14 dB under it half a second later, after its ring.
+struct GhostTake {
+    Positions loud, ghosts;
+    Signal mix;
+};
+
+GhostTake ghostTake()
+{
+    GhostTake take;
+    for (int i = 0; i < 8; ++i) {
+        take.loud.push_back(6000 + i * 33075);
+        take.ghosts.push_back(take.loud.back() + 22050);
+    }
+    take.mix = trackOf(snare, take.loud, take.ghosts.back() + 11025);
+    for (const auto onset : take.ghosts)
+        mixInto(take.mix, snare, onset, 0.2f);
+    return take;
+}
+
+using Jumps = std::vector<std::pair<std::int64_t, std::int64_t>>;
+
+/// Plays a take from the top in one playback on the host's timeline, going to `to` once the play reaches `at`, as a
+/// click on the timeline does, then stops.
+void playWithJumps(SessionRig& rig, const Signal& take, const Jumps& jumps)
+{
+    rig.transport = {.playing = true, .positionValid = true, .rateCheckAllowed = true};
+    Signal input(static_cast<std::size_t>(rig.blockSize));
+    std::size_t next = 0;
+    for (std::int64_t frame = 0; rig.transport.position + rig.blockSize <= std::ssize(take); frame += rig.blockSize) {
+        if (next < jumps.size() && rig.transport.position >= jumps[next].first)
+            rig.transport.position = jumps[next++].second;
+        rig.tickAt(frame);
+        std::copy_n(take.begin() + rig.transport.position, rig.blockSize, input.begin());
+        rig.renderBlock(input);
+    }
+    rig.stop();
+}
+
+// The user clicks the timeline while the take plays, back to 0.2 s before a ghost note or into a loud stroke's ring:
+// the stretch heard twice maps each stroke once, where a straight play maps it, ghost notes and all.
+TEST(MapPlayback, AJumpBackWhileATakePlaysMapsEachStrokeOnceWhereAStraightPlayDoes)
+{
+    const auto take = ghostTake();
+    const auto positions = [](const SessionRig& rig) { return each(rig.hits(), &Hit::position); };
+    SessionRig straight;
+    straight.load(snare);
+    playWithJumps(straight, take.mix, {});
+    const auto wanted = positions(straight);
+    ASSERT_EQ(wanted.size(), take.loud.size() + take.ghosts.size());
+
+    struct Case {
+        const char* name;
+        Jumps jumps;
+    };
+    const Case cases[]{
+        {"before a ghost note", {{take.loud[6] - 1500, take.ghosts[3] - 8820}}},
+        {"into a ring", {{take.loud[6] - 1500, take.loud[3] + 3000}}},
+        {"before the first ghost note", {{take.loud[5] - 1500, take.ghosts[0] - 8820}}},
+        {"back for less than a window",
+         {{take.loud[6] - 1500, take.ghosts[3] - 8820}, {take.ghosts[3] - 6000, take.ghosts[1] - 8820}}},
+        {"back, then forward into what was heard",
+         {{take.loud[6] - 1500, take.ghosts[0] - 8820}, {take.loud[2] - 1500, take.ghosts[4] - 8820}}},
+        {"back, then forward into a ring",
+         {{take.loud[6] - 1500, take.ghosts[0] - 8820}, {take.loud[2] - 1500, take.loud[4] + 3000}}},
+    };
+    for (const Case& c : cases) {
+        SessionRig rig;
+        rig.load(snare);
+        playWithJumps(rig, take.mix, c.jumps);
+        EXPECT_EQ(positions(rig), wanted) << c.name;
+    }
+}
+
+// A loop of three strokes and their ghost notes played ten times maps as a straight play does there, once each, when
+// it starts in a ring as well: the first pass's warm-up after the start sets its first strokes aside, and the later
+// passes, which have heard the loop, take them.
+TEST(MapPlayback, ALoopPlayedTenTimesMapsAsAStraightPlay)
+{
+    const auto take = ghostTake();
+    SessionRig straight;
+    straight.load(snare);
+    straight.play(take.mix);
+    ASSERT_EQ(straight.hits().size(), take.loud.size() + take.ghosts.size());
+    struct Loop {
+        std::int64_t start, end;
+    };
+    for (const auto [loopStart, loopEnd] :
+         {Loop{take.loud[2] - 4000, take.loud[5] - 4000}, Loop{take.loud[2] + 3000, take.loud[5] + 3000}})
+        for (const bool fromTheTop : {false, true}) {
+            const auto inside = [&](const SessionRig& rig) {
+                return each(rig.store.trackMap.hitsIn(rig.lane, {loopStart, loopEnd}), &Hit::position);
+            };
+            SessionRig rig;
+            rig.load(snare);
+            rig.transport = {.playing = true,
+                             .positionValid = true,
+                             .position = fromTheTop ? 0 : loopStart,
+                             .loopActive = true,
+                             .loopStart = loopStart,
+                             .loopEnd = loopEnd};
+            Signal input(static_cast<std::size_t>(rig.blockSize));
+            for (std::int64_t frame = 0, pass = 0, position = rig.transport.position; pass < 10;
+                 frame += rig.blockSize) {
+                rig.tickAt(frame);
+                for (float& sample : input) {
+                    if (position == loopEnd) {
+                        position = loopStart;
+                        ++pass;
+                    }
+                    sample = take.mix[static_cast<std::size_t>(position++)];
+                }
+                rig.renderBlock(input);
+            }
+            rig.stop();
+            EXPECT_EQ(inside(rig), inside(straight)) << loopStart << " " << fromTheTop;
+        }
+}
+
 } // namespace
 } // namespace bt6::test
