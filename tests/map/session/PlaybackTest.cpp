@@ -732,8 +732,10 @@ TEST(MapPlayback, ALoopPlayedTenTimesMapsAsAStraightPlay)
     struct Loop {
         std::int64_t start, end;
     };
+    // Started at its start, the last loop wraps between two host blocks; the others wrap inside one.
     for (const auto [loopStart, loopEnd] :
-         {Loop{take.loud[2] - 4000, take.loud[5] - 4000}, Loop{take.loud[2] + 3000, take.loud[5] + 3000}})
+         {Loop{take.loud[2] - 4000, take.loud[5] - 4000}, Loop{take.loud[2] + 3000, take.loud[5] + 3000},
+          Loop{take.loud[2] + 3000, take.loud[2] + 3000 + 256 * 388}})
         for (const bool fromTheTop : {false, true}) {
             const auto inside = [&](const SessionRig& rig) {
                 return each(rig.store.trackMap.hitsIn(rig.lane, {loopStart, loopEnd}), &Hit::position);
