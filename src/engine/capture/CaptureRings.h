@@ -53,6 +53,7 @@ struct HeardSpan {
     std::int64_t start = 0;
     std::int64_t end = 0;
     std::uint8_t lane = 0;
+    std::uint32_t run = 0; ///< the run of blocks it was heard in, as `MismatchSpan::run` counts
 };
 
 struct SignatureBlock {

@@ -68,6 +68,7 @@ void LaneCapture::rearm(const LaneSegment& segment) noexcept
     const bool longAgo = segment.range.start >= from + windowFrames();
     const auto warmUp = std::max(windowFrames(), static_cast<std::int64_t>(warmUpSeconds * config.sampleRate));
     suppressUntil = fromTheTop || intoSilence || longAgo ? -1 : from + warmUp;
+    rearmedRun = segment.run;
 }
 
 void LaneCapture::writeTrack(const LaneSegment& segment) noexcept
@@ -75,6 +76,8 @@ void LaneCapture::writeTrack(const LaneSegment& segment) noexcept
     paused = false;
     if (pendingSeek)
         rearm(segment);
+    else if (segment.run != rearmedRun)
+        suppressUntil = -1; // a later run, as a loop's next pass, was warmed up by the runs before it
     endRun();
 
     contexts.feed(segment.input, segment.range.start, segment.inputSilent);
@@ -95,7 +98,7 @@ void LaneCapture::writeTrack(const LaneSegment& segment) noexcept
     }
     for (const auto position : segment.analysis.takenBack)
         rings.pushJob({.position = position + segment.laneToHost, .lane = lane, .takenBack = true});
-    extendSpan({std::max(segment.range.start, suppressUntil), segment.range.end});
+    extendSpan({std::max(segment.range.start, suppressUntil), segment.range.end}, segment.run);
 
     if (segment.targets != nullptr && !segment.targets->rangeMode)
         windows.captureTargets(*segment.targets);
@@ -211,13 +214,14 @@ CaptureJob LaneCapture::captureHit(const LaneAnalysis& analysis, const OnsetReco
     return job;
 }
 
-void LaneCapture::extendSpan(core::Range heard) noexcept
+void LaneCapture::extendSpan(core::Range heard, std::uint32_t inRun) noexcept
 {
     if (heard.empty())
         return;
-    if (openSpan.empty() || heard.start != openSpan.end) {
+    if (openSpan.empty() || heard.start != openSpan.end || inRun != openSpanRun) {
         closeSpan();
         openSpan.start = heard.start;
+        openSpanRun = inRun;
     }
     openSpan.end = heard.end;
     if (openSpan.length() >= config.sampleRate)
@@ -227,7 +231,7 @@ void LaneCapture::extendSpan(core::Range heard) noexcept
 void LaneCapture::closeSpan() noexcept
 {
     if (const auto span = std::exchange(openSpan, {}); !span.empty())
-        rings.spans.push(HeardSpan{span.start, span.end, lane});
+        rings.spans.push(HeardSpan{span.start, span.end, lane, openSpanRun});
 }
 
 void LaneCapture::reportRun() noexcept

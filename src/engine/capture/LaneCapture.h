@@ -72,7 +72,7 @@ private:
     void writeOnsetMark(const OnsetRecord& onset, std::int64_t position) noexcept;
     void writeTrackHit(const LaneSegment& segment, const OnsetRecord& onset, std::int64_t position) noexcept;
     CaptureJob captureHit(const LaneAnalysis& analysis, const OnsetRecord& onset, std::int64_t position) noexcept;
-    void extendSpan(core::Range heard) noexcept;
+    void extendSpan(core::Range heard, std::uint32_t inRun) noexcept;
     void closeSpan() noexcept;
     void reportRun() noexcept;
     void endRun() noexcept;
@@ -89,7 +89,9 @@ private:
 
     std::optional<Seek> pendingSeek;
     std::int64_t suppressUntil = -1;
+    std::uint32_t rearmedRun = 0; ///< the run of blocks that `suppressUntil` was set in
     core::Range openSpan;
+    std::uint32_t openSpanRun = 0;
     Run run;
     bool paused = false; ///< nothing was written since the last pause, which a lane not listened to repeats
 };

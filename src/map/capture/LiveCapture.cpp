@@ -84,7 +84,7 @@ void LiveCapture::ingestLiveHits()
     // captured in its place: its signatures, and the stretches that the lanes heard.
     rings.mismatches.drain([this](const auto& mismatch) { markHeardOtherwise(mismatch); });
     rings.fingerprints.drain([this](const auto& signature) { takeSignatureBlock(signature); });
-    rings.spans.drain([this](const auto& span) { store.trackCoverage.addPending(span.lane, {span.start, span.end}); });
+    rings.spans.drain([this](const auto& span) { takeHeardSpan(span); });
 }
 
 void LiveCapture::drainSnippets()
@@ -268,11 +268,33 @@ void LiveCapture::forgetEarlierRuns(Range span, std::uint32_t run)
     // What an earlier run heard in the span, as a loop's earlier pass, is of the audio that was there before: left in,
     // its strokes would be committed beside those of the audio there now.
     std::size_t forgotten = 0;
-    for (auto& candidates : store.candidates)
-        forgotten += std::erase_if(candidates, [&](const CapturedCandidate& candidate) {
-            return candidate.run < run && span.contains(candidate.position);
-        });
+    for (int lane = 0; lane < core::laneCount; ++lane)
+        forgotten += forgetEarlierRuns(lane, span, run);
     store.candidateRevision += forgotten != 0 ? 1 : 0;
+}
+
+std::size_t LiveCapture::forgetEarlierRuns(int lane, Range span, std::uint32_t run)
+{
+    return std::erase_if(store.candidates[lane], [&](const CapturedCandidate& candidate) {
+        return candidate.run < run && span.contains(candidate.position);
+    });
+}
+
+void LiveCapture::takeHeardSpan(const engine::HeardSpan& span)
+{
+    if (!core::isLane(span.lane))
+        return;
+    const Range heard{std::max(span.start, store.heardFrom[span.lane]), span.end};
+    // A stretch heard again, as in a loop's later pass, is mapped as this run heard it, whatever take it brings. A run
+    // that began in the middle of a sound sets its first strokes aside, each for a window after it: there the earlier
+    // run's strokes are the only ones that can be taken in.
+    Range heardAnew = heard;
+    for (const CapturedCandidate& candidate : store.candidates[span.lane])
+        if (candidate.run == span.run && candidate.skip)
+            heardAnew.start = std::max(heardAnew.start, candidate.position + windowFrames(store.decimation));
+    if (forgetEarlierRuns(span.lane, heardAnew, span.run) != 0)
+        ++store.candidateRevision;
+    store.trackCoverage.addPending(span.lane, heard);
 }
 
 engine::MismatchSpan LiveCapture::joinedToLastSpan(const engine::MismatchSpan& mismatch)
@@ -318,6 +340,7 @@ bool LiveCapture::finishPlayback()
         store.resetLiveHitState();
     pinKitReferences(flushed);
     const bool committed = commit.commitPendingTrackRanges();
+    store.heardFrom = {};
     return store.kitMode ? committed : finishTrackPlayback() || committed;
 }
 

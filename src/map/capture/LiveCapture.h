@@ -70,6 +70,10 @@ private:
     engine::MismatchSpan joinedToLastSpan(const engine::MismatchSpan& mismatch);
     /// Drops the track map's candidates that runs before `run` heard in `span`.
     void forgetEarlierRuns(Range span, std::uint32_t run);
+    /// The same, for one lane. Returns how many it dropped.
+    std::size_t forgetEarlierRuns(int lane, Range span, std::uint32_t run);
+    /// A stretch that a lane heard: it is taken into the map when the host stops.
+    void takeHeardSpan(const engine::HeardSpan& span);
     void pinKitReferences(const core::PerLane<bool>& flushed);
     bool finishTrackPlayback();
 

@@ -62,6 +62,9 @@ struct MapStore {
     HitSpectrumWorker spectrumWorker;
 
     core::PerLane<std::vector<CapturedCandidate>> candidates;
+    /// Until the playback ends, what the lanes heard before these positions is not taken into the track map: the
+    /// candidates heard there were dropped while it played, and the engine reports the stretches it heard only later.
+    core::PerLane<std::int64_t> heardFrom{};
     core::PerLane<std::vector<std::int64_t>> lastFlamPositions; ///< of the track map, ascending
     KitLedger kit;
     AnchorTrace anchorTrace;

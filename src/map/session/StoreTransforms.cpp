@@ -35,6 +35,9 @@ void clearContent(HitMap& map)
 
 void clearCandidates(MapStore& store)
 {
+    for (int lane = 0; lane < core::laneCount && store.wasPlaying; ++lane)
+        for (const CapturedCandidate& candidate : store.candidates[lane])
+            store.heardFrom[lane] = std::max(store.heardFrom[lane], candidate.position + 1);
     store.candidates = {};
     ++store.candidateRevision;
 }

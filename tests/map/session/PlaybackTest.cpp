@@ -104,7 +104,8 @@ TEST(MapPlayback, ALoopCommitsEachHitOnce)
     rig.stop();
 
     EXPECT_EQ(sampleStarts(rig), snareOnsets);
-    EXPECT_TRUE(rig.traced("D 0x0305 1 10 0 0"));
+    // Each pass's strokes give way to the next pass's as it hears them, so the commit finds no twins to drop.
+    EXPECT_FALSE(rig.traced("D 0x0305"));
 }
 
 // A loop's second pass brings other audio into its last 20000 frames, and its third pass into its first 20000: what
@@ -204,6 +205,48 @@ TEST(MapPlayback, ALoopWhoseLaterPassesBringAnotherTakeMapsThatTakeAlone)
     }
 }
 
+// A loop whose passes go from the mapped take to another and back: the stretch heard again is mapped as its last pass
+// heard it, with none of the other take's strokes beside it, however many passes brought the other take.
+TEST(MapPlayback, ALoopThatBringsTheMappedTakeBackMapsItAlone)
+{
+    constexpr std::int64_t loopStart = 29000, loopEnd = 90903;
+    const auto other = drums::renderTrack(drums::pulse({drums::Drum::Kick}, 40, 0.11), 44100.0, 4.0).mix;
+    auto spliced = snareTrack;
+    std::copy(other.begin() + loopStart, other.begin() + loopEnd, spliced.begin() + loopStart);
+    const auto inside = [](const SessionRig& rig) {
+        return each(rig.store.trackMap.hitsIn(rig.lane, {loopStart + 4096, loopEnd - 2048}), &Hit::position);
+    };
+
+    SessionRig mapped;
+    mapped.load(snare);
+    mapped.play(snareTrack);
+    ASSERT_EQ(inside(mapped).size(), 2u);
+
+    for (const int passesOfOther : {1, 3}) {
+        SessionRig rig;
+        rig.load(snare);
+        rig.play(snareTrack);
+        rig.transport = {.playing = true, .positionValid = true, .position = loopStart, .loopActive = true,
+                         .loopStart = loopStart, .loopEnd = loopEnd};
+        Signal input(static_cast<std::size_t>(rig.blockSize));
+        for (std::int64_t frame = 0, pass = 0, position = loopStart; pass < passesOfOther + 2; frame += rig.blockSize) {
+            rig.tickAt(frame);
+            for (float& sample : input) {
+                if (position == loopEnd) {
+                    position = loopStart;
+                    ++pass;
+                }
+                const bool isOther = pass > 0 && pass <= passesOfOther;
+                sample = (isOther ? spliced : snareTrack)[static_cast<std::size_t>(position++)];
+            }
+            rig.renderBlock(input);
+        }
+        rig.stop();
+        EXPECT_TRUE(rig.traced("D 0x0304")) << passesOfOther;
+        EXPECT_EQ(inside(rig), inside(mapped)) << passesOfOther;
+    }
+}
+
 // Another take played where the map's was, paused and resumed where it stopped, inside a block of the fingerprint
 // that holds a stroke of the old take: the map comes out as a straight play of the new take's maps it, with none of
 // the old take's strokes left by the pause.
@@ -241,6 +284,45 @@ TEST(MapPlayback, APauseInAnotherTakeLeavesNoneOfTheOldTakesStrokesWhereItResume
         rig.stop();
         rig.play(take);
         EXPECT_EQ(positions(rig), positions(straight)) << pauseAt;
+    }
+}
+
+// A map state applied while another take plays, as a host's undo does: the strokes heard in the last second before it,
+// whose stretch the lanes report only after it, are not taken for a stretch without strokes; the next play maps the
+// take as a straight play of it does. The state is the one saved before the take, or the one of the moment.
+TEST(MapPlayback, AStateAppliedDuringATakeLosesNoneOfItsStrokes)
+{
+    constexpr std::int64_t appliedAt = 57344;
+    const auto kicks = drums::renderTrack(drums::pulse({drums::Drum::Kick}, 40, 0.11), 44100.0, 4.0).mix;
+    const Signal take(kicks.begin(), kicks.begin() + std::ssize(snareTrack));
+    const auto positions = [](const SessionRig& rig) { return each(rig.hits(), &Hit::position); };
+
+    SessionRig straight;
+    straight.load(snare);
+    straight.play(snareTrack);
+    straight.play(take);
+    const auto wanted = positions(straight);
+    ASSERT_TRUE(std::ranges::any_of(wanted, [](auto at) { return at < appliedAt && at > appliedAt - 2048; }));
+
+    for (const bool savedBefore : {true, false}) {
+        SessionRig rig;
+        rig.load(snare);
+        rig.play(snareTrack);
+        const auto before = rig.session.buildHmapChunk();
+        rig.transport = {.playing = true, .positionValid = true, .rateCheckAllowed = true};
+        Signal input(static_cast<std::size_t>(rig.blockSize));
+        for (std::int64_t frame = 0; rig.transport.position + rig.blockSize <= std::ssize(take); frame += rig.blockSize) {
+            if (rig.transport.position == appliedAt) {
+                ASSERT_TRUE(rig.session.applyStateBlock(savedBefore ? before : rig.session.buildHmapChunk()));
+                rig.session.rebuildMap();
+            }
+            rig.tickAt(frame);
+            std::copy_n(take.begin() + rig.transport.position, rig.blockSize, input.begin());
+            rig.renderBlock(input);
+        }
+        rig.stop();
+        rig.play(take);
+        EXPECT_EQ(positions(rig), wanted) << savedBefore;
     }
 }
 
@@ -562,6 +644,126 @@ TEST(MapPlayback, ATakeSplicedInPlaysNoneOfTheOldTakesStrokesAfterTheSplice)
             EXPECT_GT(newStrokes, 0) << blockFrames << " " << splice;
         }
     }
+}
+
+// A take of loud strokes, each with a ghost note 14 dB under it half a second later, after its ring.
+struct GhostTake {
+    Positions loud, ghosts;
+    Signal mix;
+};
+
+GhostTake ghostTake()
+{
+    GhostTake take;
+    for (int i = 0; i < 8; ++i) {
+        take.loud.push_back(6000 + i * 33075);
+        take.ghosts.push_back(take.loud.back() + 22050);
+    }
+    take.mix = trackOf(snare, take.loud, take.ghosts.back() + 11025);
+    for (const auto onset : take.ghosts)
+        mixInto(take.mix, snare, onset, 0.2f);
+    return take;
+}
+
+using Jumps = std::vector<std::pair<std::int64_t, std::int64_t>>;
+
+/// Plays a take from the top in one playback on the host's timeline, going to `to` once the play reaches `at`, as a
+/// click on the timeline does, then stops.
+void playWithJumps(SessionRig& rig, const Signal& take, const Jumps& jumps)
+{
+    rig.transport = {.playing = true, .positionValid = true, .rateCheckAllowed = true};
+    Signal input(static_cast<std::size_t>(rig.blockSize));
+    std::size_t next = 0;
+    for (std::int64_t frame = 0; rig.transport.position + rig.blockSize <= std::ssize(take); frame += rig.blockSize) {
+        if (next < jumps.size() && rig.transport.position >= jumps[next].first)
+            rig.transport.position = jumps[next++].second;
+        rig.tickAt(frame);
+        std::copy_n(take.begin() + rig.transport.position, rig.blockSize, input.begin());
+        rig.renderBlock(input);
+    }
+    rig.stop();
+}
+
+// The user clicks the timeline while the take plays, back to 0.2 s before a ghost note or into a loud stroke's ring:
+// the stretch heard twice maps each stroke once, where a straight play maps it, ghost notes and all.
+TEST(MapPlayback, AJumpBackWhileATakePlaysMapsEachStrokeOnceWhereAStraightPlayDoes)
+{
+    const auto take = ghostTake();
+    const auto positions = [](const SessionRig& rig) { return each(rig.hits(), &Hit::position); };
+    SessionRig straight;
+    straight.load(snare);
+    playWithJumps(straight, take.mix, {});
+    const auto wanted = positions(straight);
+    ASSERT_EQ(wanted.size(), take.loud.size() + take.ghosts.size());
+
+    struct Case {
+        const char* name;
+        Jumps jumps;
+    };
+    const Case cases[]{
+        {"before a ghost note", {{take.loud[6] - 1500, take.ghosts[3] - 8820}}},
+        {"into a ring", {{take.loud[6] - 1500, take.loud[3] + 3000}}},
+        {"before the first ghost note", {{take.loud[5] - 1500, take.ghosts[0] - 8820}}},
+        {"back for less than a window",
+         {{take.loud[6] - 1500, take.ghosts[3] - 8820}, {take.ghosts[3] - 6000, take.ghosts[1] - 8820}}},
+        {"back, then forward into what was heard",
+         {{take.loud[6] - 1500, take.ghosts[0] - 8820}, {take.loud[2] - 1500, take.ghosts[4] - 8820}}},
+        {"back, then forward into a ring",
+         {{take.loud[6] - 1500, take.ghosts[0] - 8820}, {take.loud[2] - 1500, take.loud[4] + 3000}}},
+    };
+    for (const Case& c : cases) {
+        SessionRig rig;
+        rig.load(snare);
+        playWithJumps(rig, take.mix, c.jumps);
+        EXPECT_EQ(positions(rig), wanted) << c.name;
+    }
+}
+
+// A loop of three strokes and their ghost notes played ten times maps as a straight play does there, once each, when
+// it starts in a ring as well: the first pass's warm-up after the start sets its first strokes aside, and the later
+// passes, which have heard the loop, take them.
+TEST(MapPlayback, ALoopPlayedTenTimesMapsAsAStraightPlay)
+{
+    const auto take = ghostTake();
+    SessionRig straight;
+    straight.load(snare);
+    straight.play(take.mix);
+    ASSERT_EQ(straight.hits().size(), take.loud.size() + take.ghosts.size());
+    struct Loop {
+        std::int64_t start, end;
+    };
+    // Started at its start, the last loop wraps between two host blocks; the others wrap inside one.
+    for (const auto [loopStart, loopEnd] :
+         {Loop{take.loud[2] - 4000, take.loud[5] - 4000}, Loop{take.loud[2] + 3000, take.loud[5] + 3000},
+          Loop{take.loud[2] + 3000, take.loud[2] + 3000 + 256 * 388}})
+        for (const bool fromTheTop : {false, true}) {
+            const auto inside = [&](const SessionRig& rig) {
+                return each(rig.store.trackMap.hitsIn(rig.lane, {loopStart, loopEnd}), &Hit::position);
+            };
+            SessionRig rig;
+            rig.load(snare);
+            rig.transport = {.playing = true,
+                             .positionValid = true,
+                             .position = fromTheTop ? 0 : loopStart,
+                             .loopActive = true,
+                             .loopStart = loopStart,
+                             .loopEnd = loopEnd};
+            Signal input(static_cast<std::size_t>(rig.blockSize));
+            for (std::int64_t frame = 0, pass = 0, position = rig.transport.position; pass < 10;
+                 frame += rig.blockSize) {
+                rig.tickAt(frame);
+                for (float& sample : input) {
+                    if (position == loopEnd) {
+                        position = loopStart;
+                        ++pass;
+                    }
+                    sample = take.mix[static_cast<std::size_t>(position++)];
+                }
+                rig.renderBlock(input);
+            }
+            rig.stop();
+            EXPECT_EQ(inside(rig), inside(straight)) << loopStart << " " << fromTheTop;
+        }
 }
 
 } // namespace
