@@ -289,8 +289,9 @@ TEST(NewTake, IsMappedAsItWasHeardBetweenTheSpansThatToldItApart)
 namespace {
 
 // A beat played on one of Debian's hydrogen kits: a kick and a snare in turn on the quarters, a closed hi-hat on the
-// eighths, from `firstSeconds` on. The seed chooses each stroke's level.
-Signal hydrogenBeat(double firstSeconds, std::uint32_t seed, double eighthSeconds = 0.25)
+// eighths, from `firstSeconds` on. The seed chooses each stroke's level, and how far it lies off the beat, up to
+// `jitterMs` either way.
+Signal hydrogenBeat(double firstSeconds, std::uint32_t seed, double eighthSeconds = 0.25, double jitterMs = 0.0)
 {
     constexpr int rate = RunningInstance::rate;
     const auto sample = [](const std::string& name) {
@@ -307,7 +308,8 @@ Signal hydrogenBeat(double firstSeconds, std::uint32_t seed, double eighthSecond
     const auto add = [&](const Signal& drum, double at) {
         state = state * 1664525u + 1013904223u;
         const float level = 0.5f + 0.5f * static_cast<float>(state >> 8) / static_cast<float>(1u << 24);
-        const auto start = static_cast<std::size_t>(at * rate);
+        const double pushed = at + jitterMs / 1000.0 * (static_cast<float>(state & 0xff) / 127.5f - 1.0f);
+        const auto start = static_cast<std::size_t>(pushed * rate);
         for (std::size_t i = 0; i < drum.size() && start + i < beat.size(); ++i)
             beat[start + i] += level * drum[i];
     };
@@ -468,6 +470,51 @@ TEST(NewTake, PatchWhileTheFaderMovesEndsAsAtTheTakesOwnGain)
             EXPECT_LE(stopped.spans.back().second, patchEnd + 2 * frames);
         }
     }
+}
+
+// Another drummer's pass at the part, at its tempo and on the same kit, is patched in for six seconds, with the fader
+// where it was or 4 dB down: its strokes lie louder or softer than the mapped take's by chance, so that its blocks sign
+// alike with the track's at one stroke's gain or another now and then. It is heard as other audio through the patch,
+// and where playback stops within it, what it played is marked as other audio.
+TEST(NewTake, PassOfAnotherDrummerIsHeardAsOtherAudioThroughAPatch)
+{
+    constexpr int rate = RunningInstance::rate, frames = engine::fingerprintFrames;
+    const auto mapped = hydrogenBeat(0.5, 1);
+    auto rings = std::make_unique<engine::CaptureRings>();
+    engine::TrackMatcher matcher(*rings);
+    map::TriggerPlan plan;
+    plan.analysedRanges[0] = {{0, std::ssize(mapped)}};
+    for (std::int64_t at = 0; at + frames <= std::ssize(mapped); at += frames)
+        matcher.write(engine::ConstStereoSpan(mapped.data() + at, mapped.data() + at, frames), at, rate, nullptr);
+    rings->fingerprints.drain([&](const auto& block) { plan.fingerprintBlocks.push_back(block.fingerprint); });
+
+    constexpr std::int64_t patchAt = rate, patchEnd = 7 * rate, stopAt = 4 * rate;
+    for (const std::uint32_t seed : {5u, 7u})
+        for (const float gainDb : {0.0f, -4.0f}) {
+            SCOPED_TRACE(testing::Message() << "drummer " << seed << ", fader " << gainDb << " dB");
+            const auto other = hydrogenBeat(0.5, seed, 0.25, 8.0);
+            auto played = mapped;
+            std::copy(other.begin() + patchAt, other.begin() + patchEnd, played.begin() + patchAt);
+            for (auto& sample : played)
+                sample *= std::pow(10.0f, gainDb / 20.0f);
+
+            matcher.reset();
+            std::int64_t heardAsOther = 0;
+            for (std::int64_t at = 0; at + frames <= std::ssize(played); at += frames) {
+                matcher.write(engine::ConstStereoSpan(played.data() + at, played.data() + at, frames), at, rate, &plan);
+                heardAsOther += at >= patchAt && at + frames <= patchEnd && matcher.hearsOtherAudio();
+            }
+            EXPECT_GE(heardAsOther * frames, 5 * (patchEnd - patchAt) / 6);
+
+            matcher.reset();
+            rings->mismatches.clear();
+            for (std::int64_t at = 0; at + frames <= stopAt; at += frames)
+                matcher.write(engine::ConstStereoSpan(played.data() + at, played.data() + at, frames), at, rate, &plan);
+            matcher.reset();
+            std::int64_t marked = 0;
+            rings->mismatches.drain([&](const auto& span) { marked += span.end - std::max(span.start, patchAt); });
+            EXPECT_GE(marked, 5 * (stopAt - patchAt) / 6);
+        }
 }
 
 // A user nudges the mapped take for phase, or drags in an alternate take that lines up with it: the replacement moves

@@ -7,6 +7,9 @@
 namespace bt6::engine {
 namespace {
 
+/// A block this many level codes louder than the one before it holds a new stroke.
+constexpr int strokeRiseCodes = 6;
+
 /// 0 where the plan has none.
 std::uint32_t expectedFingerprint(const map::TriggerPlan& plan, std::int64_t position) noexcept
 {
@@ -30,6 +33,7 @@ void TrackMatcher::write(ConstStereoSpan input, std::int64_t position, int sampl
         ++run;
         runStart = position;
         unalikeSince.reset();
+        previousLevel.reset();
         blockStart = (position + fingerprintFrames - 1) / fingerprintFrames * fingerprintFrames;
         blockSilent = true;
     }
@@ -86,6 +90,8 @@ void TrackMatcher::finishBlock(int sampleRate, const map::TriggerPlan* plan) noe
         return;
     }
     const auto heard = Fingerprint::unpack(live), track = Fingerprint::unpack(expected);
+    const bool strikes = previousLevel && heard.rmsCode >= *previousLevel + strokeRiseCodes;
+    previousLevel = heard.rmsCode;
     // The take may come in at another gain than it was analysed at (a clip's gain, a fader before the insert). While
     // it is heard as itself the gain is followed a code a block, so that a block of other audio that passes by chance
     // barely moves it.
@@ -101,7 +107,7 @@ void TrackMatcher::finishBlock(int sampleRate, const map::TriggerPlan* plan) noe
     const auto settlingBlocks =
         std::max(convincingBlockRun, static_cast<int>(std::ceil(settlingSeconds * sampleRate / fingerprintFrames)));
     const bool differs = heard.differsFrom(track);
-    const bool alikeAtHeardGain = !differs && hearsOtherAudio() && followHeardGain(heard, track);
+    const bool alikeAtHeardGain = !differs && hearsOtherAudio() && followHeardGain(heard, track, strikes);
     if (differs)
         noteMismatch({blockStart, expected, live}, settlingBlocks);
     else if (hearsOtherAudio() && !alike)
@@ -110,20 +116,25 @@ void TrackMatcher::finishBlock(int sampleRate, const map::TriggerPlan* plan) noe
         noteMatch(settlingBlocks);
 }
 
-bool TrackMatcher::followHeardGain(const Fingerprint& heard, const Fingerprint& track) noexcept
+bool TrackMatcher::followHeardGain(const Fingerprint& heard, const Fingerprint& track, bool strikes) noexcept
 {
     if (heardGain && heard.signsAlike(track, *heardGain)) {
         ++heardGainRun;
+        strokesAtHeardGain += strikes;
         return true;
     }
     heardGain = heard.gainOver(track);
     heardGainRun = heardGain ? 1 : 0;
+    strokesAtHeardGain = heardGain && strikes ? 1 : 0;
     return heardGain.has_value();
 }
 
 bool TrackMatcher::settlesAtHeardGain(int settlingBlocks) noexcept
 {
-    if (heardGainRun < std::clamp(span.mismatchingBlocks, convincingBlockRun, settlingBlocks))
+    // Another take of the part signs alike now and then over a stroke's decay, at the gain that stroke lies louder or
+    // softer than the track's by chance; the take itself, after a fader moved, signs alike also where a stroke begins.
+    if (strokesAtHeardGain == 0 ||
+        heardGainRun < std::clamp(span.mismatchingBlocks, convincingBlockRun, settlingBlocks))
         return false;
     gainCodes = *heardGain;
     closeMismatch();
@@ -146,6 +157,7 @@ void TrackMatcher::noteMismatch(const MismatchSpan::Sample& sample, int settling
     mismatchEnd = span.end;
     heardGain.reset();
     heardGainRun = 0;
+    strokesAtHeardGain = 0;
     // Other audio often passes for the track now and then before it differs three blocks in a row: the span reaches
     // back over the blocks since the track was last heard as itself, as far as the settling time.
     if (span.mismatchingBlocks == convincingBlockRun && unalikeSince) {
@@ -197,6 +209,7 @@ void TrackMatcher::closeMismatch() noexcept
     passesInARow = 0;
     heardGain.reset();
     heardGainRun = 0;
+    strokesAtHeardGain = 0;
 }
 
 } // namespace bt6::engine

@@ -42,10 +42,11 @@ private:
     void noteMatch(int settlingBlocks) noexcept;
     void noteLooseMatch(std::int64_t position, int settlingBlocks, bool alikeAtHeardGain) noexcept;
     /// While other audio is heard: whether the block signs alike with the track at the gain of the blocks before it
-    /// that did, or at a gain of its own, which the next blocks are then judged at.
-    bool followHeardGain(const Fingerprint& heard, const Fingerprint& track) noexcept;
-    /// Ends the mismatch where as many blocks in a row as it takes to end it sign alike with the track at one gain:
-    /// the take heard again after a fader moved while other audio played. That gain is followed from then on.
+    /// that did, or at a gain of its own, which the next blocks are then judged at. `strikes`: it holds a new stroke.
+    bool followHeardGain(const Fingerprint& heard, const Fingerprint& track, bool strikes) noexcept;
+    /// Ends the mismatch where as many blocks in a row as it takes to end it sign alike with the track at one gain,
+    /// where a stroke begins among them: the take heard again after a fader moved while other audio played. That gain
+    /// is followed from then on.
     bool settlesAtHeardGain(int settlingBlocks) noexcept;
     /// Where the input stops following on, or playback breaks off.
     void endRun() noexcept;
@@ -67,9 +68,11 @@ private:
     int passesInARow = 0;         ///< blocks in a row, since the last that differed, that passed for the track
     std::int64_t mismatchEnd = 0; ///< where the span's last differing block ends
     bool heardAgain = false;
-    int gainCodes = 0;            ///< how many level codes louder the take comes in than the track was analysed at
-    std::optional<int> heardGain; ///< while other audio is heard, the gain the last blocks signed alike at
-    int heardGainRun = 0;         ///< blocks in a row that signed alike at `heardGain`
+    int gainCodes = 0;                ///< how many level codes louder the take comes in than the track was analysed at
+    std::optional<int> heardGain;     ///< while other audio is heard, the gain the last blocks signed alike at
+    int heardGainRun = 0;             ///< blocks in a row that signed alike at `heardGain`
+    int strokesAtHeardGain = 0;       ///< of those blocks, the ones that held a new stroke
+    std::optional<int> previousLevel; ///< the level code of the block before, in this run
     /// The first of the blocks in a row, each checked against the track, that did not sign alike with it.
     std::optional<std::int64_t> unalikeSince;
 };

@@ -17,6 +17,7 @@ void TakeShift::reset() noexcept
 {
     inARow = 0;
     lastShift = 0;
+    lastPairing = Pairing::Matched;
     moved = false;
     live = {};
     fromMap = {};
@@ -28,9 +29,12 @@ bool TakeShift::livePlays(std::int64_t capturedPosition, std::int64_t shiftFrame
                           Pairing pairing) noexcept
 {
     const bool inPlace = std::abs(shiftFrames) <= toleranceFrames;
-    const bool keepsShift =
-        pairing == Pairing::Matched || inARow == 0 || std::abs(shiftFrames - lastShift) <= toleranceFrames;
+    // Two hits that the rule of duplicates matched tell a move whatever each lies off by; a pair with a hit paired by
+    // nearness only where both lie off alike.
+    const bool keepsShift = (pairing == Pairing::Matched && lastPairing == Pairing::Matched) || inARow == 0 ||
+                            std::abs(shiftFrames - lastShift) <= toleranceFrames;
     lastShift = shiftFrames;
+    lastPairing = pairing;
     bool backInPlace = false;
     if (inPlace != moved)
         inARow = 0;

@@ -62,7 +62,8 @@ private:
     std::int64_t toleranceFrames = 0;
     std::int64_t reach = 0;
     std::int64_t lastShift = 0; ///< of the last paired hit
-    int inARow = 0;             ///< paired hits in a row that disagree with `moved`
+    Pairing lastPairing = Pairing::Matched;
+    int inARow = 0; ///< paired hits in a row that disagree with `moved`
     bool moved = false;
     Played live;
     Played fromMap;
