@@ -266,6 +266,7 @@ void DrumEngine::followTransport(const TransportVerdict& verdict, const LaneInpu
         feed.reset();
     if (verdict.started || step.kind == TransportKind::JumpForward) {
         bank.resetAll();
+        bank.restartSampleChoice(clock);
         feed.seekAndMeasure(step.count > 0 ? std::optional(step.segments.front().position) : std::nullopt, inputs);
     }
 }

@@ -106,9 +106,9 @@ TEST_F(TrackMapTest, WhatWasPlayedOnceIsPlayedFromTheMapAndCanBeDraggedOut)
     EXPECT_TRUE(edited.exists());
 }
 
-// A take recorded the other way up, played where another was mapped: the lane judges its polarity afresh, as an
-// instance that never heard the first would. The first play's samples are chosen on from the other take's, so it
-// sounds like the fresh instance's stroke for stroke; once the take is mapped, the second play is the same to the bit.
+// A take recorded the other way up, played where another was mapped: the lane judges its polarity afresh and chooses
+// its samples, as an instance that never heard the first would, so that its first play sounds as that instance's to
+// the bit, and so does its second, from the map.
 TEST(NewTake, IsReplacedTheWayUpItWasRecorded)
 {
     const auto first = drums::renderTrack(drums::snarePart(8, 120.0), RunningInstance::rate).mix;
@@ -116,6 +116,12 @@ TEST(NewTake, IsReplacedTheWayUpItWasRecorded)
                                    static_cast<double>(first.size()) / RunningInstance::rate)
                     .mix;
     std::ranges::transform(take, take.begin(), std::negate{});
+    const auto noteTimes = [](const auto& played) {
+        std::vector<int> times;
+        for (const NoteOn& note : noteOnsOf(played.midi))
+            times.push_back(note.time);
+        return times;
+    };
     const auto correlation = [](const Signal& a, const Signal& b) {
         return std::inner_product(a.begin(), a.end(), b.begin(), 0.0) /
                std::sqrt(std::inner_product(a.begin(), a.end(), a.begin(), 0.0) *
@@ -127,15 +133,10 @@ TEST(NewTake, IsReplacedTheWayUpItWasRecorded)
     for (const bool mapped : {false, true}) {
         SCOPED_TRACE(mapped);
         const auto expected = fresh.playFromStart(take), actual = swapped.playFromStart(take);
-        const auto notes = noteOnsOf(actual.midi), freshNotes = noteOnsOf(expected.midi);
-        ASSERT_GT(freshNotes.size(), 20u);
-        ASSERT_EQ(notes.size(), freshNotes.size());
-        for (std::size_t i = 0; i < notes.size(); ++i)
-            EXPECT_NEAR(notes[i].time, freshNotes[i].time, 5) << "note " << i;
+        ASSERT_GT(noteOnsOf(expected.midi).size(), 20u);
+        EXPECT_EQ(noteTimes(actual), noteTimes(expected));
         EXPECT_GT(correlation(actual.channels.front(), expected.channels.front()), 0.95);
-        if (mapped) {
-            EXPECT_LT(errorDb(actual.channels.front(), expected.channels.front()), -100.0);
-        }
+        EXPECT_LT(errorDb(actual.channels.front(), expected.channels.front()), -100.0);
     }
 }
 

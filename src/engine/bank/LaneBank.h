@@ -25,6 +25,12 @@ public:
     void resetAll() noexcept;
     /// Every lane's sample choice draws again from its seeds.
     void restartGenerators() noexcept;
+    /// See `Lane::restartSampleChoice`.
+    void restartSampleChoice(std::int64_t position) noexcept
+    {
+        for (Lane& lane : lanes)
+            lane.restartSampleChoice(position);
+    }
     /// See `Lane::followRecording`.
     void followRecording(bool otherAudio) noexcept
     {

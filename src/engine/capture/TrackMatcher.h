@@ -35,6 +35,8 @@ public:
 
     /// The run of blocks that the input last written belongs to, as `MismatchSpan::run` counts them.
     std::uint32_t currentRun() const noexcept { return run; }
+    /// Where on the host's timeline that run began.
+    std::int64_t currentRunStart() const noexcept { return runStart; }
 
 private:
     void finishBlock(int sampleRate, const map::TriggerPlan* plan) noexcept;

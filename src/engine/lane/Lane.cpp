@@ -153,6 +153,12 @@ void Lane::resetPlayback() noexcept
     modelRunner.reset();
 }
 
+void Lane::restartSampleChoice(std::int64_t position) noexcept
+{
+    chain.resetRandomWalk(position);
+    stack.forEachChain([position](int, SlotChain& slot) { slot.chain.resetRandomWalk(position); });
+}
+
 void Lane::restartGenerators() noexcept
 {
     chain.restartGenerator();
