@@ -664,9 +664,11 @@ TEST(PatchedTake, KeepsTheTakesSoftStrokesAfterAPatchAtARaisedFader)
 
         const std::size_t patchEnd = 7 * rate, patchFrames = 2 * rate;
         auto played = take;
-        std::copy(other.begin() + patchEnd - patchFrames, other.begin() + patchEnd, played.begin() + patchEnd - patchFrames);
+        std::copy(other.begin() + patchEnd - patchFrames, other.begin() + patchEnd,
+                  played.begin() + patchEnd - patchFrames);
         const float gain = std::pow(10.0f, level.faderDb / 20.0f);
-        std::for_each(played.begin() + patchEnd - patchFrames / 2, played.end(), [gain](float& sample) { sample *= gain; });
+        std::for_each(played.begin() + patchEnd - patchFrames / 2, played.end(),
+                      [gain](float& sample) { sample *= gain; });
         ASSERT_LT(std::ranges::max(played, {}, [](float sample) { return std::abs(sample); }), 1.0f);
 
         instance.playFromStart(Signal(played.begin(), played.begin() + static_cast<std::ptrdiff_t>(patchEnd + rate)));

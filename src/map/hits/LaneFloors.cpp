@@ -92,8 +92,8 @@ bool LaneFloors::staysUnder(const Hit& hit) const noexcept
         return false;
     if (!dsp::followsLane(threshold) || hit.position < knownUntil)
         return true;
-    return hit.strength < dsp::floorOf(threshold, levelHeldUp(hit.position, hit.has(Hit::OverOtherAudio)),
-                                       hit.has(Hit::ClearOfRing));
+    return hit.strength <
+           dsp::floorOf(threshold, levelHeldUp(hit.position, hit.has(Hit::OverOtherAudio)), hit.has(Hit::ClearOfRing));
 }
 
 float LaneFloors::levelHeldUp(std::int64_t position, bool overOther) const noexcept

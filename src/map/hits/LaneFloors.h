@@ -42,9 +42,9 @@ private:
     struct Heard {
         std::int64_t position = 0;
         float floor = 0.0f;
-        dsp::LaneLevel level;     ///< once this hit is heard, among the hits it is judged with
-        float strength = 0.0f;    ///< as heard; 0 for a hit under its floor
-        bool overOther = false;   ///< `Hit::OverOtherAudio`
+        dsp::LaneLevel level;   ///< once this hit is heard, among the hits it is judged with
+        float strength = 0.0f;  ///< as heard; 0 for a hit under its floor
+        bool overOther = false; ///< `Hit::OverOtherAudio`
     };
 
     /// The hits that a replay judges: the take's own among themselves, or those captured over other audio among all.
