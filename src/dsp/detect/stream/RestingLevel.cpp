@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 
 namespace bt6::dsp {
 
@@ -18,8 +19,12 @@ constexpr double glideSeconds = 0.02;
 /// by more than `restingRatio`, where an offset over a converter's noise stands clear by far more.
 constexpr std::size_t leastSettlingLength = 32;
 constexpr double settlingRatio = 50.0;
-/// Each later measure moves the level this share of the way, so that a quiet tail's own small mean only sways it.
-constexpr float measureWeight = 0.1f;
+/// A later measure as clear as the clearest so far moves the level this share of the way; one with a wider spread
+/// moves it as much less as its variance is larger, for a quiet tail's own mean strays in proportion to its spread.
+constexpr double measureWeight = 0.1;
+/// A spread under the rounding of the level itself counts as that rounding, so that an offset on digital silence
+/// weighs no more than the samples can tell.
+constexpr double levelRounding = std::numeric_limits<float>::epsilon();
 
 } // namespace
 
@@ -30,14 +35,25 @@ void RestingLevel::Spread::add(float x) noexcept
     ++count;
 }
 
+double RestingLevel::Spread::variance() const noexcept
+{
+    const double n = static_cast<double>(count);
+    const double mean = sum / n;
+    return std::max(squares / n - mean * mean, 0.0);
+}
+
 bool RestingLevel::Spread::rests(double ratio) const noexcept
 {
     if (count == 0)
         return false;
-    const double n = static_cast<double>(count);
-    const double mean = sum / n;
-    const double variance = std::max(squares / n - mean * mean, 0.0);
-    return mean != 0.0 && mean * mean > ratio * ratio * variance;
+    const double mean = sum / static_cast<double>(count);
+    return mean != 0.0 && mean * mean > ratio * ratio * variance();
+}
+
+double RestingLevel::Spread::trust() const noexcept
+{
+    const double rounding = levelRounding * sum / static_cast<double>(count);
+    return 1.0 / std::max(variance(), rounding * rounding);
 }
 
 void RestingLevel::prepare(float analysisRate)
@@ -52,10 +68,13 @@ void RestingLevel::reset() noexcept
     window = {};
     measured = applied = 0.0f;
     hasMeasure = false;
+    clearest = 0.0;
 }
 
 void RestingLevel::process(std::span<float> signal, bool afterSilence) noexcept
 {
+    if (afterSilence)
+        clearest = 0.0;
     if (afterSilence && !hasMeasure)
         settleOn(signal);
     takeOut(signal);
@@ -74,6 +93,20 @@ void RestingLevel::settleOn(std::span<const float> signal) noexcept
         return;
     measured = applied = block.mean();
     hasMeasure = true;
+    clearest = block.trust();
+}
+
+void RestingLevel::takeMeasure(const Spread& rest) noexcept
+{
+    const double trust = rest.trust();
+    clearest = std::max(clearest, trust);
+    if (!hasMeasure) {
+        measured = rest.mean();
+        hasMeasure = true;
+        return;
+    }
+    const double weight = measureWeight * trust / clearest;
+    measured += static_cast<float>(weight * static_cast<double>(rest.mean() - measured));
 }
 
 void RestingLevel::takeOut(std::span<float> signal) noexcept
@@ -83,10 +116,8 @@ void RestingLevel::takeOut(std::span<float> signal) noexcept
         if (heard != 0.0f)
             window.add(heard);
         if (window.count == windowLength) {
-            if (window.rests(restingRatio)) {
-                measured = hasMeasure ? measured + measureWeight * (window.mean() - measured) : window.mean();
-                hasMeasure = true;
-            }
+            if (window.rests(restingRatio))
+                takeMeasure(window);
             window = {};
         }
         if (!hasMeasure)
