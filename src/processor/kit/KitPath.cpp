@@ -107,6 +107,12 @@ std::int64_t KitPath::primingFrames() const noexcept
     return pipeline.timing.span35840 + feed.latency() + pipeline.timing.span3528;
 }
 
+bool KitPath::isReadyToLeave(const Block& block) const noexcept
+{
+    return pipeline.state == PipelineState::SingleLane && !context.isKitInputMode() &&
+           (block.offline || pipeline.outputRamp.restsAt(0.0f));
+}
+
 bool KitPath::isHoldingBack() const noexcept
 {
     const bool comingIn = pipeline.state == PipelineState::FadingOut || pipeline.state == PipelineState::WarmingUp ||
@@ -152,16 +158,17 @@ void KitPath::render(const Block& block, BlockHits& played) noexcept
     router.render(block, step, stemsOk, segments, played);
 
     countFrames(block, stemsOk);
-    publishStatus(false);
+    publishStatus(isReadyToLeave(block));
     probes.kit.noteHits(played.hits, segments.front().transport);
     probes.kit.noteBlock({block, segments.front(), feed, inputPeak, stemsOk, step.stemRouting, jump.jumped});
 }
 
 PipelineStep KitPath::stepPipeline(const Block& block) noexcept
 {
-    // Kit mode may have been left again between the fade-out while parked and this block.
+    // Once kit mode has been left and the lanes are handed back, the output fades out, so that the stems can leave
+    // the signal path, and the latency with them, where that is not heard.
     if (pipeline.state == PipelineState::SingleLane && !context.isKitInputMode())
-        pipeline.outputRamp.retarget(1.0f, pipeline.timing.window5ms);
+        pipeline.outputRamp.retarget(block.offline ? 1.0f : 0.0f, pipeline.timing.window5ms);
 
     auto& mixer = context.engine.mixer();
     return pipeline.step({.kitMode = context.isKitInputMode(),

@@ -86,6 +86,8 @@ private:
     };
 
     bool wantsStems() const noexcept;
+    /// Kit mode has been left, and the stems may leave the signal path now without being heard.
+    bool isReadyToLeave(const Block& block) const noexcept;
     LoadingStage loadingStage() const noexcept;
     void restartPipeline() noexcept;
     engine::PipelineStep stepPipeline(const Block& block) noexcept;

@@ -236,10 +236,12 @@ TEST_F(KitModeTest, TheStemsComeInAndGoDuringPlaybackAtTheReportedLatency)
     const int selfTest = processor.kit().feed().worker()->selfTest().outcome;
     EXPECT_TRUE(selfTest != 0 && selfTest != 2) << selfTest;
 
+    // The host compensated the look-ahead when its play began, so the lane goes back to where it plays without stems.
     set("input.mode", 1.0f);
     EXPECT_LT(residualDb(playLive(input), input), -100.0);
     EXPECT_EQ(state(), PipelineState::SingleLane);
-    EXPECT_EQ(processor.getLatencySamples(), kitLatency);
+    EXPECT_FALSE(processor.kit().isSeparating());
+    EXPECT_EQ(processor.getLatencySamples(), lookahead);
 
     host.playing = false;
     playLive(Signal(rate));
