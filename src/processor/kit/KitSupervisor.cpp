@@ -111,8 +111,8 @@ void KitSupervisor::reportOfflineTimeouts()
 
 // The latency changes with the answer, so it turns only where that is not heard: on while the output is silent, and
 // off once the lanes have been handed back and the output has faded out, or the host has stopped. A host keeps the
-// latency that it compensated at the start of its play, so a play that goes back to one lane is where a straight play
-// puts it again.
+// latency that it compensated at the start of its play, so a play that began without the stems goes back to where a
+// straight play puts it, and one that began with them keeps them until the stop.
 bool KitSupervisor::stemsReadyForKit() const
 {
     const auto& status = path.status();
@@ -146,6 +146,7 @@ bool KitSupervisor::updateStemLatencyClaim()
 
     const int before = latency.stemLatency();
     latency.setStemLatency(ready || latencyClaimed ? path.feed.latency() : 0);
+    path.stemsInLatency = latency.stemLatency() > 0;
     return latency.stemLatency() != before;
 }
 
