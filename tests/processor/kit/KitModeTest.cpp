@@ -236,13 +236,41 @@ TEST_F(KitModeTest, TheStemsComeInAndGoDuringPlaybackAtTheReportedLatency)
     const int selfTest = processor.kit().feed().worker()->selfTest().outcome;
     EXPECT_TRUE(selfTest != 0 && selfTest != 2) << selfTest;
 
+    // The host compensated the look-ahead when its play began, so the lane goes back to where it plays without stems.
     set("input.mode", 1.0f);
     EXPECT_LT(residualDb(playLive(input), input), -100.0);
     EXPECT_EQ(state(), PipelineState::SingleLane);
+    EXPECT_FALSE(processor.kit().isSeparating());
+    EXPECT_EQ(processor.getLatencySamples(), lookahead);
+
+    host.playing = false;
+    playLive(Signal(rate));
+    EXPECT_EQ(processor.getLatencySamples(), lookahead);
+}
+
+// The host compensated the stems' latency when its play began, so the lane plays on at it until the host stops.
+TEST_F(KitModeTest, LeavingKitModeDuringAPlayThatBeganInItKeepsTheStemsTillTheStop)
+{
+    const auto input = noise(200 * blockSize);
+    enterKitModeWithTheOriginalSound();
+    host.prepare(rate, blockSize);
+    waitForWorker();
+    const int kitLatency = lookahead + processor.kit().feed().worker()->latencySamples();
+    ASSERT_EQ(processor.getLatencySamples(), kitLatency);
+    playLive(input);
+    ASSERT_EQ(state(), PipelineState::Running);
+
+    set("input.mode", 1.0f);
+    const auto output = playLive(input);
+    const auto expected = delayed(input, static_cast<std::size_t>(kitLatency));
+    EXPECT_LT(errorDb(std::span(output).last(rate / 10), std::span(expected).last(rate / 10)), -100.0);
+    EXPECT_EQ(state(), PipelineState::SingleLane);
+    EXPECT_TRUE(processor.kit().isSeparating());
     EXPECT_EQ(processor.getLatencySamples(), kitLatency);
 
     host.playing = false;
     playLive(Signal(rate));
+    EXPECT_FALSE(processor.kit().isSeparating());
     EXPECT_EQ(processor.getLatencySamples(), lookahead);
 }
 
