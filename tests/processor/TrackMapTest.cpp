@@ -139,6 +139,12 @@ TEST(NewTake, IsReplacedTheWayUpItWasRecorded)
         EXPECT_GT(correlation(actual.channels.front(), expected.channels.front()), 0.95);
         EXPECT_LT(errorDb(actual.channels.front(), expected.channels.front()), -100.0);
     }
+
+    // The first take, heard again after the flipped one, chooses its first stroke the way up it was recorded.
+    SnareInstance freshFirst;
+    const auto expected = freshFirst.playFromStart(first), actual = swapped.playFromStart(first);
+    EXPECT_EQ(noteTimes(actual), noteTimes(expected));
+    EXPECT_LT(errorDb(actual.channels.front(), expected.channels.front()), -100.0);
 }
 
 namespace {

@@ -31,6 +31,12 @@ public:
         for (Lane& lane : lanes)
             lane.restartSampleChoice(position);
     }
+    /// See `Lane::doubtRecording`.
+    void doubtRecording(bool differs) noexcept
+    {
+        for (Lane& lane : lanes)
+            lane.doubtRecording(differs);
+    }
     /// See `Lane::followRecording`.
     void followRecording(bool otherAudio) noexcept
     {

@@ -29,6 +29,10 @@ public:
     /// ends with the last such block that signed alike at no gain.
     bool hearsOtherAudio() const noexcept { return span.mismatchingBlocks >= convincingBlockRun; }
 
+    /// Whether a block has differed from the track since it was last heard as itself: other audio may have begun, not
+    /// yet convincingly.
+    bool differsFromTrack() const noexcept { return span.mismatchingBlocks > 0; }
+
     /// Whether such a mismatch has ended since the last call because the track was heard again, rather than because
     /// playback broke off.
     bool takeTrackHeardAgain() noexcept { return std::exchange(heardAgain, false); }

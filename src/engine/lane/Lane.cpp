@@ -174,6 +174,15 @@ void Lane::followRecording(bool otherAudio) noexcept
     stack.forEachChain([&](int, SlotChain& slot) { follow(slot.chain.polarity); });
 }
 
+void Lane::doubtRecording(bool differs) noexcept
+{
+    if (!chain.polarity.probeEnabled)
+        return;
+    const auto follow = [differs](InputPolarity& polarity) { differs ? polarity.doubt() : polarity.trust(); };
+    follow(chain.polarity);
+    stack.forEachChain([&](int, SlotChain& slot) { follow(slot.chain.polarity); });
+}
+
 void Lane::beginExport(std::int64_t position) noexcept
 {
     chain.saveState(position, false);
