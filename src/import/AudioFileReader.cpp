@@ -154,6 +154,33 @@ bool wavXmlIsNotText(const fs::ReadDescriptor& file)
     });
 }
 
+/// Why JUCE's WAV reader turns down a file whose format chunk it can parse, in the bracketed form of a refusal's
+/// reason, or "" when the samples are of a kind that it reads.
+std::string unreadWavSamples(const fs::ReadDescriptor& file)
+{
+    constexpr std::uint16_t pcm = 1, floats = 3, extensible = 0xfffe;
+    constexpr std::uint16_t firstVorbisCode = 0x674f, lastVorbisCode = 0x6771;
+    constexpr std::uint32_t widestSampleBits = 32;
+    std::string reason;
+    anyWavChunk(file, [&](std::string_view id, std::uint64_t at, std::uint64_t length) {
+        std::array<std::uint8_t, 26> format{};
+        if (id != "fmt " || length < 16 || !file.preadAll(std::span(format).first(length < 26 ? 16 : 26), at))
+            return id == "fmt ";
+        const auto half = [&](std::size_t offset) {
+            return static_cast<std::uint16_t>(format[offset] | format[offset + 1] << 8);
+        };
+        const std::uint16_t code = half(0) == extensible && length >= 26 ? half(24) : half(0);
+        const std::uint32_t bits = half(14);
+        if ((code == pcm || code == floats) && bits > widestSampleBits)
+            reason = " (" + std::to_string(bits) + (code == floats ? "-bit float" : "-bit") +
+                     " samples; only 8- to 32-bit samples are imported)";
+        else if (code != pcm && code != floats && (code < firstVorbisCode || code > lastVorbisCode))
+            reason = " (samples in WAV format " + std::to_string(code) + "; only PCM and float samples are imported)";
+        return true;
+    });
+    return reason;
+}
+
 /// JUCE's FLAC reader fills what a file lacks with silence without saying so, so the frames are counted first.
 std::int64_t flacFramesPresent(const std::string& path, const juce::AudioFormatReader& reader)
 {
@@ -299,8 +326,11 @@ fmt::Result<OpenedAudio> openAudioFile(const std::string& path)
         return unsupported(" (intensity-stereo MP3 frames are not decoded)");
     OpenedAudio opened;
     opened.reader = openReader(path);
-    if (!opened.reader)
+    if (!opened.reader) {
+        if (const auto why = unreadWavSamples(file); !why.empty())
+            return unsupported(why);
         return unsupported();
+    }
     auto& reader = *opened.reader;
     if (reader.lengthInSamples <= 0 || reader.numChannels == 0)
         return empty;
