@@ -161,17 +161,27 @@ std::string unreadWavSamples(const fs::ReadDescriptor& file)
     constexpr std::uint16_t pcm = 1, floats = 3, extensible = 0xfffe;
     constexpr std::uint16_t firstVorbisCode = 0x674f, lastVorbisCode = 0x6771;
     constexpr std::uint32_t widestSampleBits = 32;
+    constexpr std::uint64_t plainBytes = 16, extensibleBytes = 40;
+    const auto fileBytes = static_cast<std::uint64_t>(file.size());
     std::string reason;
     anyWavChunk(file, [&](std::string_view id, std::uint64_t at, std::uint64_t length) {
-        std::array<std::uint8_t, 26> format{};
-        if (id != "fmt " || length < 16 || !file.preadAll(std::span(format).first(length < 26 ? 16 : 26), at))
-            return id == "fmt ";
+        if (id != "fmt ")
+            return false;
+        // Only a whole, self-consistent format chunk tells why; JUCE turns down a damaged one for its damage.
+        std::array<std::uint8_t, extensibleBytes> format{};
+        if (length < plainBytes || at + length > fileBytes ||
+            !file.preadAll(std::span(format).first(std::min(length, extensibleBytes)), at))
+            return true;
         const auto half = [&](std::size_t offset) {
             return static_cast<std::uint16_t>(format[offset] | format[offset + 1] << 8);
         };
-        const std::uint16_t code = half(0) == extensible && length >= 26 ? half(24) : half(0);
-        const std::uint32_t bits = half(14);
-        if ((code == pcm || code == floats) && bits > widestSampleBits)
+        if (half(0) == extensible && length < extensibleBytes)
+            return true;
+        const std::uint16_t code = half(0) == extensible ? half(24) : half(0);
+        const std::uint32_t channels = half(2), frameBytes = half(12), bits = half(14);
+        if (channels == 0 || frameBytes == 0)
+            return true;
+        if ((code == pcm || code == floats) && bits > widestSampleBits && frameBytes == channels * bits / 8)
             reason = " (" + std::to_string(bits) + (code == floats ? "-bit float" : "-bit") +
                      " samples; only 8- to 32-bit samples are imported)";
         else if (code != pcm && code != floats && (code < firstVorbisCode || code > lastVorbisCode))

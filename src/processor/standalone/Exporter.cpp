@@ -46,8 +46,8 @@ juce::String Exporter::refusal(const juce::File& destination) const
     if (const int longest =
             longestNameBytes - std::max(0, nameBytes(standalone::tempFileFor(destination)) - nameBytes(destination));
         nameBytes(destination) > longest)
-        return "That file's name is too long to export to (over " + juce::String(longest) +
-               " bytes): " + destination.getFullPathName();
+        return "Could not write to " + destination.getFullPathName() + " (its name is longer than " +
+               juce::String(longest) + " bytes).";
     if (!(session.loaded.fileRate > 0.0) || session.loaded.channels < 1 || !(context.usableSampleRate() > 0.0))
         return "The loaded file's format could not be read back.";
     return {};

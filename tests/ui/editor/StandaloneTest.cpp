@@ -232,14 +232,15 @@ TEST_F(Standalone, WordsWhatItRefuses)
     const auto noteText = [&](auto, auto text) { refusal = text; };
     load(writeRecording(scratchPath("take.wav"), snareTrack(44100).mix, 44100, 1));
     // The export is written under a name 10 bytes longer first.
-    for (const auto& [length, text] : {std::pair<int, std::string>(245, ""),
-                                       std::pair<int, std::string>(246, "That file's name is too long to export to "
-                                                                         "(over 245 bytes): ")}) {
+    for (const auto& [length, refusedForLength] : {std::pair(245, false), std::pair(246, true)}) {
         const auto destination = scratch(std::string(static_cast<std::size_t>(length) - 4, 'x') + ".wav");
         std::optional<juce::String> refused;
         workflow.standaloneExport(destination, [&](auto, auto said) { refused = said; });
         awaitIdle();
-        EXPECT_EQ(refused, text.empty() ? juce::String() : juce::String(text) + destination.getFullPathName()) << length;
+        EXPECT_EQ(refused, refusedForLength ? "Could not write to " + destination.getFullPathName() +
+                                                  " (its name is longer than 245 bytes)."
+                                            : juce::String())
+            << length;
     }
     workflow.standaloneExport(scratch("out.wav"), noteText);
     juce::String second;

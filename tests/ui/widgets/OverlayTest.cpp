@@ -151,6 +151,10 @@ TEST(EditorNotice, WrapsABodyThatOneLineCannotHoldAtFullWidth)
     EXPECT_EQ(linesOfBody("trunc.wav is shorter than its header says. It holds 3.8 s of audio, and that is what was "
                           "loaded."),
               2);
+    // A long path with no spaces in it is broken where it must be and shown whole, in a narrowed font.
+    EXPECT_EQ(linesOfBody("Could not write to /home/" + juce::String::repeatedString("x", 296) +
+                          ".wav (its name is longer than 245 bytes)."),
+              7);
 }
 
 } // namespace

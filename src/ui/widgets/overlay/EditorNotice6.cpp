@@ -50,11 +50,12 @@ void EditorNotice6::paint(juce::Graphics& g)
     const auto font = makeFont(type::body);
     g.setFont(font);
     const auto bodyArea = area.withTrimmedTop(6).withTrimmedBottom(buttonHeight + 12);
-    // Left to itself, JUCE narrows a line of up to 1.4 widths rather than wrap it; only a body too long for its lines
-    // at full width is narrowed.
-    const bool fitsUnsqueezed =
-        juce::GlyphArrangement::getStringWidth(font, body) <= static_cast<float>(bodyArea.getWidth() * (bodyLines - 1));
-    g.drawFittedText(body, bodyArea, juce::Justification::topLeft, bodyLines, fitsUnsqueezed ? 1.0f : 0.0f);
+    // Left to itself, JUCE narrows a line of up to 1 / 0.7 widths onto one line rather than wrap it.
+    const float width = juce::GlyphArrangement::getStringWidth(font, body);
+    const auto lineWidth = static_cast<float>(bodyArea.getWidth());
+    const bool wouldBeNarrowed =
+        width > lineWidth && width * juce::Font::getDefaultMinimumHorizontalScaleFactor() < lineWidth;
+    g.drawFittedText(body, bodyArea, juce::Justification::topLeft, bodyLines, wouldBeNarrowed ? 1.0f : 0.0f);
 }
 
 void EditorNotice6::resized()
