@@ -68,11 +68,16 @@ TEST(NewRate, AnotherTakeAtANewRatePlaysItsOwnStrokes)
 
             DrumLane moved(lane, set);
             moved.bounceAt(before, takeAt(112.0, before));
-            const auto played = moved.bounceAt(after, takeAt(97.0, after));
-            // As at one rate, the first stroke comes before the take is told from the mapped one, so the mapped first
-            // hit may play for it or beside it.
-            EXPECT_LE(played.notes.size(), expected.notes.size() + 1);
-            EXPECT_GE(notesNear(played.notes, expected.notes, after), expected.notes.size() - 1);
+            DrumLane restored(lane, set);
+            restored.host.restoreState(moved.host.saveState());
+            for (auto* instance : {&moved, &restored}) {
+                SCOPED_TRACE(instance == &moved ? "moved" : "restored");
+                const auto played = instance->bounceAt(after, takeAt(97.0, after));
+                // As at one rate, the first stroke comes before the take is told from the mapped one, so the mapped
+                // first hit may play for it or beside it.
+                EXPECT_LE(played.notes.size(), expected.notes.size() + 1);
+                EXPECT_GE(notesNear(played.notes, expected.notes, after), expected.notes.size() - 1);
+            }
         }
     }
 }
