@@ -366,8 +366,8 @@ void OnsetTracker::handOn(const CaptureRecord& capture) noexcept
         releaseHeld();
     const std::int64_t onset = now() + 1 - std::ssize(capture.window) + capture.onsetIndex;
     const bool heardEnough = now() + 1 - onset >= levelReach;
-    if (capture.accepted && capture.onsetIndex >= 0 && !heardEnough &&
-        std::ssize(capture.window) == captureLength && capture.dueIndex == now() - progress.origin) {
+    if (capture.accepted && capture.onsetIndex >= 0 && !heardEnough && std::ssize(capture.window) == captureLength &&
+        capture.dueIndex == now() - progress.origin) {
         progress.held = capture;
         progress.heldOnset = onset;
         return;

@@ -124,7 +124,8 @@ private:
     };
 
     void resolvePending(const OnsetCandidate& candidate) noexcept;
-    /// Hands a capture on, after the one held; or holds an accepted hit until its window has heard enough of the stroke.
+    /// Hands a capture on, after the one held; or holds an accepted hit until its window has heard enough of the
+    /// stroke.
     void handOn(const CaptureRecord& capture) noexcept;
     /// Hands on the held capture with the window that ends now and its level read again over it.
     void releaseHeld() noexcept;
