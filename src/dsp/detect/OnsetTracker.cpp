@@ -370,22 +370,25 @@ void OnsetTracker::handOn(const CaptureRecord& capture) noexcept
         capture.dueIndex == now() - progress.origin) {
         progress.held = capture;
         progress.heldOnset = onset;
+        progress.heldEnd = now();
         return;
     }
     captures.add(capture);
 }
 
+/// The hit keeps the window that was judged, so that it lies where a detector's hit of its peak lies: a search of the
+/// stored columns finds it there again. The history still holds that window and its reach, since `levelReach` is
+/// shorter than `strokeReach`.
 void OnsetTracker::releaseHeld() noexcept
 {
     CaptureRecord capture = *std::exchange(progress.held, std::nullopt);
-    capture.position = position();
-    capture.window = history.endingAt(now(), captureLength);
-    capture.reach = history.endingAt(now(), captureLength + strokeReach);
-    capture.onsetIndex = static_cast<int>(progress.heldOnset - windowStart());
-    capture.dueIndex = now() - progress.origin;
-    // The judge's search was of the earlier window.
-    capture.searched = {};
-    capture.level = std::max(capture.level, CandidateJudge::peakAfterOnset(capture.window, capture.onsetIndex));
+    const auto heard = history.endingAt(now(), captureLength);
+    capture.level = std::max(
+        capture.level, CandidateJudge::peakAfterOnset(heard, static_cast<int>(progress.heldOnset - windowStart())));
+    capture.position = stream.countAfter(progress.heldEnd - progress.origin);
+    capture.window = history.endingAt(progress.heldEnd, captureLength);
+    capture.reach = history.endingAt(progress.heldEnd, captureLength + strokeReach);
+    capture.dueIndex = progress.heldEnd - progress.origin;
     captures.add(capture);
 }
 

@@ -18,7 +18,8 @@ namespace bt6::dsp {
 ///
 /// Every hop gets an onset strength. A peak of that curve becomes a candidate, which is judged two hops later on the
 /// window that ends there. A hit whose window holds less than `levelReach` samples after its onset is handed on once
-/// it holds that many. The results do not depend on how the input is cut into blocks.
+/// that many have been heard, with the window that was judged and its level read over them. The results do not depend
+/// on how the input is cut into blocks.
 ///
 /// One thread at a time. After `prepare` nothing allocates, unless a block is longer than announced.
 class OnsetTracker {
@@ -91,9 +92,11 @@ private:
         SlidingMedian::Result latestPick;
         SlidingMedian::Result peakPick;
         /// A hit whose window ended too soon after its onset to hold the stroke's loudest part, with the analysis
-        /// index of that onset: it is handed on once the window holds `levelReach` samples from there.
+        /// indices of that onset and of the window's last sample: it is handed on once the history holds `levelReach`
+        /// samples from the onset, with its level read again over them.
         std::optional<CaptureRecord> held;
         std::int64_t heldOnset = 0;
+        std::int64_t heldEnd = 0;
         std::int64_t origin = 0; ///< the analysis index from which positions count
         std::int64_t hopCount = 0;
         int hopFill = 0;
@@ -127,7 +130,7 @@ private:
     /// Hands a capture on, after the one held; or holds an accepted hit until its window has heard enough of the
     /// stroke.
     void handOn(const CaptureRecord& capture) noexcept;
-    /// Hands on the held capture with the window that ends now and its level read again over it.
+    /// Hands on the held capture with its level read again from its onset over `levelReach` samples.
     void releaseHeld() noexcept;
     void resolveQueued(const OnsetCandidate& candidate) noexcept;
     Examined examine(const OnsetCandidate& candidate, std::optional<std::int64_t> lastOnset) noexcept;

@@ -21,6 +21,14 @@ void dropUnreachable(HitMap& map)
     });
 }
 
+RangeSet rescaled(const RangeSet& ranges, const RateRatio& ratio)
+{
+    RangeSet converted;
+    for (const Range range : ranges)
+        converted.add(Range{ratio.rescale(range.start), ratio.rescale(range.end)});
+    return converted;
+}
+
 void convertMaps(MapStore& store, int rate)
 {
     // Until playback at the new rate has a fingerprint of its own, it is checked against the one heard before.
@@ -70,6 +78,9 @@ void changeRate(MapStore& store, int rate)
     for (auto& lane : store.candidates)
         for (CapturedCandidate& candidate : lane)
             candidate.position = change.convert(candidate.position, candidate.onsetIndex);
+    // The candidates heard over other audio are told by these when they are committed.
+    for (RangeSet& heard : store.heardOverTake)
+        heard = rescaled(heard, change.ratio);
     store.kit.forgetPlayedHits();
     store.anchorTrace.clear();
 }

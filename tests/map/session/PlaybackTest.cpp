@@ -163,6 +163,55 @@ TEST(MapPlayback, OtherAudioAcrossALoopsEndGoesStaleOnBothSidesOfIt)
     }
 }
 
+// A take is mapped, then played with two seconds of another take in it, and the host changes the rate as it stops,
+// before the session has taken in what the play heard: the strokes captured over the other take are marked as such at
+// the new rate as at the old, and the take's own are not.
+TEST(MapPlayback, StrokesHeardOverOtherAudioKeepTheirMarkThroughARateChangeBeforeTheCommit)
+{
+    constexpr int rate = 44100;
+    const auto strokesEvery = [](std::int64_t from, std::int64_t to, std::int64_t step) {
+        Positions onsets;
+        for (auto at = from; at < to; at += step)
+            onsets.push_back(at);
+        return onsets;
+    };
+    const auto take = trackOf(snare, strokesEvery(10000, 8 * rate, rate / 4), 9 * rate);
+    const auto other = trackOf(snare, strokesEvery(3 * rate + 3000, 5 * rate, rate / 5), 9 * rate);
+    auto played = take;
+    for (std::size_t i = 3 * rate; i < 5 * rate; ++i)
+        played[i] = 0.5f * other[i];
+
+    const auto markedSeconds = [&](int newRate) {
+        SessionRig rig;
+        rig.load(snare);
+        rig.play(take);
+        rig.play(take);
+        rig.start(played);
+        rig.transport.playing = false;
+        rig.renderBlock(Signal(static_cast<std::size_t>(rig.blockSize)));
+        if (newRate != rate) {
+            rig.engine->prepare({.sampleRate = static_cast<float>(newRate), .blockSize = rig.blockSize});
+            rig.engine->exchangeLaneInstrument(rig.lane, drums::makeInstrument(drums::makeSetOf({snare}), newRate));
+            rig.session.prepare(false);
+        }
+        rig.session.tick();
+        rig.runJobs();
+        std::vector<std::pair<double, bool>> marks;
+        for (const Hit& hit : rig.hits())
+            marks.emplace_back(static_cast<double>(hit.windowStart(rig.store.trackMap.factor)) / newRate,
+                               hit.has(Hit::OverOtherAudio));
+        return marks;
+    };
+    const auto atOneRate = markedSeconds(rate);
+    ASSERT_GT(std::ranges::count(atOneRate, true, &std::pair<double, bool>::second), 8);
+    const auto atNewRate = markedSeconds(48000);
+    ASSERT_EQ(atNewRate.size(), atOneRate.size());
+    for (std::size_t i = 0; i < atOneRate.size(); ++i) {
+        EXPECT_NEAR(atNewRate[i].first, atOneRate[i].first, 0.001) << i;
+        EXPECT_EQ(atNewRate[i].second, atOneRate[i].second) << atOneRate[i].first << " s";
+    }
+}
+
 // A loop whose first pass plays the mapped take and whose later passes bring another: the map there takes the other
 // take's strokes as a straight play of it would, and none that the first pass heard of the old take.
 TEST(MapPlayback, ALoopWhoseLaterPassesBringAnotherTakeMapsThatTakeAlone)
