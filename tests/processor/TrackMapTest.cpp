@@ -518,6 +518,36 @@ TEST(NewTake, PassOfAnotherDrummerIsHeardAsOtherAudioThroughAPatch)
         }
 }
 
+// A comp of two sessions: a take recorded through a converter that adds an offset, then one recorded without. The
+// second gives the notes that it gives after a take without the offset, from its second stroke on.
+TEST(NewTake, RecordedWithoutAnOffsetAfterOneWithItGivesItsOwnNotes)
+{
+    const auto take = drums::renderTrack(drums::snarePart(4, 120.0), RunningInstance::rate).mix;
+    const auto notesOfSecond = [&](float firstOffset) {
+        SnareInstance instance;
+        auto played = take;
+        for (float& sample : played)
+            sample += firstOffset;
+        played.insert(played.end(), take.begin(), take.end());
+        played.resize(played.size() / SnareInstance::tickFrames * SnareInstance::tickFrames);
+        std::vector<NoteOn> second;
+        for (const auto& note : noteOnsOf(instance.playFromStart(played).midi))
+            if (note.time >= std::ssize(take))
+                second.push_back(note);
+        return second;
+    };
+    const auto clean = notesOfSecond(0.0f);
+    ASSERT_GT(clean.size(), 10u);
+    const auto afterOffset = notesOfSecond(0.01f);
+    ASSERT_EQ(afterOffset.size(), clean.size());
+    // The first stroke comes before the second take has rested long enough to tell; what is left of the level within
+    // the noise floor may move a crossing by a sample.
+    for (std::size_t i = 1; i < clean.size(); ++i) {
+        EXPECT_NEAR(afterOffset[i].time, clean[i].time, 2) << "note " << i;
+        EXPECT_EQ(afterOffset[i].velocity, clean[i].velocity) << "note " << i << " at " << clean[i].time;
+    }
+}
+
 // A user nudges the mapped take for phase, or drags in an alternate take that lines up with it: the replacement moves
 // with the audio, from the hits that tell it has moved on. Played as it was mapped again, the take plays from the map
 // as before, to the bit. A take moved by 30 ms, as to follow a drummer's push, is followed as well, though none of its

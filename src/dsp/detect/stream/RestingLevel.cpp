@@ -30,14 +30,15 @@ void RestingLevel::Spread::add(float x) noexcept
     ++count;
 }
 
-bool RestingLevel::Spread::rests(double ratio) const noexcept
+bool RestingLevel::Spread::standsOff(double level, double ratio) const noexcept
 {
     if (count == 0)
         return false;
     const double n = static_cast<double>(count);
     const double mean = sum / n;
     const double variance = std::max(squares / n - mean * mean, 0.0);
-    return mean != 0.0 && mean * mean > ratio * ratio * variance;
+    const double distance = mean - level;
+    return distance != 0.0 && distance * distance > ratio * ratio * variance;
 }
 
 void RestingLevel::prepare(float analysisRate)
@@ -70,7 +71,7 @@ void RestingLevel::settleOn(std::span<const float> signal) noexcept
     Spread block;
     for (const float x : opening)
         block.add(x);
-    if (!block.rests(settlingRatio))
+    if (!block.standsOff(0.0, settlingRatio))
         return;
     measured = applied = block.mean();
     hasMeasure = true;
@@ -83,7 +84,9 @@ void RestingLevel::takeOut(std::span<float> signal) noexcept
         if (heard != 0.0f)
             window.add(heard);
         if (window.count == windowLength) {
-            if (window.rests(restingRatio)) {
+            // A stretch that rests off the level held moves it as well: the offset a take came in with may go, as
+            // where a take recorded without it follows, or may have been an opening that only looked like one.
+            if (window.standsOff(0.0, restingRatio) || (hasMeasure && window.standsOff(measured, restingRatio))) {
                 measured = hasMeasure ? measured + measureWeight * (window.mean() - measured) : window.mean();
                 hasMeasure = true;
             }

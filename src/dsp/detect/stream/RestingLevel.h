@@ -9,8 +9,9 @@ namespace bt6::dsp {
 /// preamp. The detectors and the onset search read the signal with it taken out; what the lane outputs never
 /// passes here.
 ///
-/// The level is measured only over stretches that sit to one side of a level, with little spread around it, and is
-/// held through everything else, so that a drum's own low-frequency swing inside a stroke never moves it. It glides
+/// The level is measured only over stretches that sit to one side of zero, or of the level held, with little spread
+/// around their mean, and is held through everything else, so that a drum's own low-frequency swing inside a stroke
+/// never moves it, while a take without the offset that follows one with it brings it back to zero. It glides
 /// to a new measure, so that the detectors hear no step. A signal that never rests away from zero passes bit for
 /// bit, and a +0 sample (digital silence) passes as +0.
 class RestingLevel {
@@ -33,12 +34,11 @@ private:
         std::int64_t count = 0;
 
         void add(float x) noexcept;
-        /// Whether the samples' mean stands more than `ratio` times their spread from zero.
-        bool rests(double ratio) const noexcept;
+        /// Whether the samples' mean stands more than `ratio` times their spread from `level`.
+        bool standsOff(double level, double ratio) const noexcept;
         float mean() const noexcept { return static_cast<float>(sum / static_cast<double>(count)); }
     };
 
-    void measure(std::span<const float> signal) noexcept;
     void takeOut(std::span<float> signal) noexcept;
     /// The level at once, when the block opens on it after silence.
     void settleOn(std::span<const float> signal) noexcept;
