@@ -266,6 +266,7 @@ void DrumEngine::followTransport(const TransportVerdict& verdict, const LaneInpu
         feed.reset();
     if (verdict.started || step.kind == TransportKind::JumpForward) {
         bank.resetAll();
+        bank.restartSampleChoice(clock);
         feed.seekAndMeasure(step.count > 0 ? std::optional(step.segments.front().position) : std::nullopt, inputs);
     }
 }
@@ -291,6 +292,12 @@ void DrumEngine::followRecording(bool trackHeardAgain) noexcept
     if (otherAudio && !lanesHearOtherAudio)
         bank.followRecording(true);
     lanesHearOtherAudio = otherAudio;
+    // A take's first stroke can come before its blocks have differed for long enough to tell it apart: from the first
+    // block that differs, the lanes judge the next stroke as on other audio, and take the track's decision back where
+    // the difference passes.
+    const bool doubts = feed.differsFromTrack() && !otherAudio;
+    if (std::exchange(lanesDoubtTrack, doubts) != doubts)
+        bank.doubtRecording(doubts);
 }
 
 void DrumEngine::queueMidiTriggers(int offsetLimit) noexcept

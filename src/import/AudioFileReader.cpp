@@ -154,6 +154,43 @@ bool wavXmlIsNotText(const fs::ReadDescriptor& file)
     });
 }
 
+/// Why JUCE's WAV reader turns down a file whose format chunk it can parse, in the bracketed form of a refusal's
+/// reason, or "" when the samples are of a kind that it reads.
+std::string unreadWavSamples(const fs::ReadDescriptor& file)
+{
+    constexpr std::uint16_t pcm = 1, floats = 3, extensible = 0xfffe;
+    constexpr std::uint16_t firstVorbisCode = 0x674f, lastVorbisCode = 0x6771;
+    constexpr std::uint32_t widestSampleBits = 32;
+    constexpr std::uint64_t plainBytes = 16, extensibleBytes = 40;
+    const auto fileBytes = static_cast<std::uint64_t>(file.size());
+    std::string reason;
+    anyWavChunk(file, [&](std::string_view id, std::uint64_t at, std::uint64_t length) {
+        if (id != "fmt ")
+            return false;
+        // Only a whole, self-consistent format chunk tells why; JUCE turns down a damaged one for its damage.
+        std::array<std::uint8_t, extensibleBytes> format{};
+        if (length < plainBytes || at + length > fileBytes ||
+            !file.preadAll(std::span(format).first(std::min(length, extensibleBytes)), at))
+            return true;
+        const auto half = [&](std::size_t offset) {
+            return static_cast<std::uint16_t>(format[offset] | format[offset + 1] << 8);
+        };
+        if (half(0) == extensible && length < extensibleBytes)
+            return true;
+        const std::uint16_t code = half(0) == extensible ? half(24) : half(0);
+        const std::uint32_t channels = half(2), frameBytes = half(12), bits = half(14);
+        if (channels == 0 || frameBytes == 0)
+            return true;
+        if ((code == pcm || code == floats) && bits > widestSampleBits && frameBytes == channels * bits / 8)
+            reason = " (" + std::to_string(bits) + (code == floats ? "-bit float" : "-bit") +
+                     " samples; only 8- to 32-bit samples are imported)";
+        else if (code != pcm && code != floats && (code < firstVorbisCode || code > lastVorbisCode))
+            reason = " (samples in WAV format " + std::to_string(code) + "; only PCM and float samples are imported)";
+        return true;
+    });
+    return reason;
+}
+
 /// JUCE's FLAC reader fills what a file lacks with silence without saying so, so the frames are counted first.
 std::int64_t flacFramesPresent(const std::string& path, const juce::AudioFormatReader& reader)
 {
@@ -299,8 +336,11 @@ fmt::Result<OpenedAudio> openAudioFile(const std::string& path)
         return unsupported(" (intensity-stereo MP3 frames are not decoded)");
     OpenedAudio opened;
     opened.reader = openReader(path);
-    if (!opened.reader)
+    if (!opened.reader) {
+        if (const auto why = unreadWavSamples(file); !why.empty())
+            return unsupported(why);
         return unsupported();
+    }
     auto& reader = *opened.reader;
     if (reader.lengthInSamples <= 0 || reader.numChannels == 0)
         return empty;

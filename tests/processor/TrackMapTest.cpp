@@ -22,6 +22,7 @@
 
 #include <algorithm>
 #include <future>
+#include <iterator>
 #include <numeric>
 #include <thread>
 
@@ -107,9 +108,9 @@ TEST_F(TrackMapTest, WhatWasPlayedOnceIsPlayedFromTheMapAndCanBeDraggedOut)
     EXPECT_TRUE(edited.exists());
 }
 
-// A take recorded the other way up, played where another was mapped: the lane judges its polarity afresh, as an
-// instance that never heard the first would. The first play's samples are chosen on from the other take's, so it
-// sounds like the fresh instance's stroke for stroke; once the take is mapped, the second play is the same to the bit.
+// A take recorded the other way up, played where another was mapped: the lane judges its polarity afresh and chooses
+// its samples, as an instance that never heard the first would, so that its first play sounds as that instance's to
+// the bit, and so does its second, from the map.
 TEST(NewTake, IsReplacedTheWayUpItWasRecorded)
 {
     const auto first = drums::renderTrack(drums::snarePart(8, 120.0), RunningInstance::rate).mix;
@@ -117,6 +118,12 @@ TEST(NewTake, IsReplacedTheWayUpItWasRecorded)
                                    static_cast<double>(first.size()) / RunningInstance::rate)
                     .mix;
     std::ranges::transform(take, take.begin(), std::negate{});
+    const auto noteTimes = [](const auto& played) {
+        std::vector<int> times;
+        for (const NoteOn& note : noteOnsOf(played.midi))
+            times.push_back(note.time);
+        return times;
+    };
     const auto correlation = [](const Signal& a, const Signal& b) {
         return std::inner_product(a.begin(), a.end(), b.begin(), 0.0) /
                std::sqrt(std::inner_product(a.begin(), a.end(), a.begin(), 0.0) *
@@ -128,16 +135,17 @@ TEST(NewTake, IsReplacedTheWayUpItWasRecorded)
     for (const bool mapped : {false, true}) {
         SCOPED_TRACE(mapped);
         const auto expected = fresh.playFromStart(take), actual = swapped.playFromStart(take);
-        const auto notes = noteOnsOf(actual.midi), freshNotes = noteOnsOf(expected.midi);
-        ASSERT_GT(freshNotes.size(), 20u);
-        ASSERT_EQ(notes.size(), freshNotes.size());
-        for (std::size_t i = 0; i < notes.size(); ++i)
-            EXPECT_NEAR(notes[i].time, freshNotes[i].time, 5) << "note " << i;
+        ASSERT_GT(noteOnsOf(expected.midi).size(), 20u);
+        EXPECT_EQ(noteTimes(actual), noteTimes(expected));
         EXPECT_GT(correlation(actual.channels.front(), expected.channels.front()), 0.95);
-        if (mapped) {
-            EXPECT_LT(errorDb(actual.channels.front(), expected.channels.front()), -100.0);
-        }
+        EXPECT_LT(errorDb(actual.channels.front(), expected.channels.front()), -100.0);
     }
+
+    // The first take, heard again after the flipped one, chooses its first stroke the way up it was recorded.
+    SnareInstance freshFirst;
+    const auto expected = freshFirst.playFromStart(first), actual = swapped.playFromStart(first);
+    EXPECT_EQ(noteTimes(actual), noteTimes(expected));
+    EXPECT_LT(errorDb(actual.channels.front(), expected.channels.front()), -100.0);
 }
 
 namespace {
@@ -722,6 +730,60 @@ TEST(PatchedTake, KeepsTheUsersEditsAfterThePatchWhateverTheFader)
     const auto longPatch = patched(2 * rate);
     instance.playFromStart(Signal(longPatch.begin(), longPatch.begin() + static_cast<std::ptrdiff_t>(patchEnd + rate)));
     EXPECT_EQ(heardAt(longPatch), edited) << "stopped a second after a long patch, played again";
+}
+
+// A quieter take, patched for two seconds with another take and played on at a raised fader that keeps it under full
+// scale; playback stops a second after the patch and the take is played again. The patch's strokes are heard louder
+// than the take was mapped at, and every one of the take's strokes after the patch, its ghost strokes too, still plays,
+// also once the state is saved and restored.
+TEST(PatchedTake, KeepsTheTakesSoftStrokesAfterAPatchAtARaisedFader)
+{
+    constexpr int rate = RunningInstance::rate;
+    struct Case {
+        float takeDb, faderDb;
+    };
+    const auto playsOn = [&](const Case level) {
+        auto take = drums::renderTrack(drums::snarePart(8, 120.0), rate).mix;
+        auto other = drums::renderTrack(drums::snarePart(8, 100.0), rate).mix;
+        const float peak = std::ranges::max(take, {}, [](float sample) { return std::abs(sample); });
+        const float scale = std::pow(10.0f, level.takeDb / 20.0f) / std::abs(peak);
+        for (auto* signal : {&take, &other})
+            std::ranges::for_each(*signal, [scale](float& sample) { sample *= scale; });
+        SnareInstance instance;
+        instance.playFromStart(take);
+        const auto mapped = noteOnsOf(instance.playFromStart(take).midi);
+
+        const std::size_t patchEnd = 7 * rate, patchFrames = 2 * rate;
+        auto played = take;
+        std::copy(other.begin() + patchEnd - patchFrames, other.begin() + patchEnd,
+                  played.begin() + patchEnd - patchFrames);
+        const float gain = std::pow(10.0f, level.faderDb / 20.0f);
+        std::for_each(played.begin() + patchEnd - patchFrames / 2, played.end(),
+                      [gain](float& sample) { sample *= gain; });
+        ASSERT_LT(std::ranges::max(played, {}, [](float sample) { return std::abs(sample); }), 1.0f);
+
+        instance.playFromStart(Signal(played.begin(), played.begin() + static_cast<std::ptrdiff_t>(patchEnd + rate)));
+        const auto after = [&](const NoteOn& note) { return note.time > static_cast<int>(patchEnd) + rate / 20; };
+        std::vector<NoteOn> expected;
+        std::ranges::copy_if(mapped, std::back_inserter(expected), after);
+        ASSERT_GT(expected.size(), 10u);
+        for (const bool restored : {false, true}) {
+            SCOPED_TRACE(restored ? "the state saved and restored" : "played again");
+            if (restored)
+                instance.host.restoreState(instance.host.saveState());
+            std::vector<NoteOn> got;
+            std::ranges::copy_if(noteOnsOf(instance.playFromStart(played).midi), std::back_inserter(got), after);
+            ASSERT_EQ(got.size(), expected.size());
+            for (std::size_t i = 0; i < got.size(); ++i) {
+                EXPECT_EQ(got[i].note, expected[i].note) << "note " << i;
+                EXPECT_NEAR(got[i].time, expected[i].time, 2) << "note " << i;
+            }
+        }
+    };
+    for (const Case level : {Case{-8.0f, 4.0f}, Case{-10.0f, 8.0f}}) {
+        SCOPED_TRACE(testing::Message() << "take at " << level.takeDb << " dB, fader +" << level.faderDb << " dB");
+        playsOn(level);
+    }
 }
 
 TEST_F(TrackMapTest, TheTomSplitsFollowTheSongUntilOneIsMovedByHand)

@@ -4,13 +4,17 @@
 
 #include <algorithm>
 #include <bit>
+#include <cmath>
 #include <cstdint>
 #include <utility>
 
 namespace bt6::dsp {
 
-/// Makes the mono signal that detection works on: the mean of both channels, each limited to full scale, one sample
-/// late. Every position that the trackers report counts in this signal.
+/// Makes the mono signal that detection works on: the mean of both channels, one sample late. Every position that the
+/// trackers report counts in this signal. A floating-point take may run over full scale unclipped, and is read as it
+/// is: held at full scale, its loud strokes would read as clipped, and the level that the lane's floor keys on would
+/// swing with a few dB of gain. Only what no take holds is kept out: a sample beyond 24 dB over full scale is held
+/// there, and one that is not a number counts as silence.
 class AnalysisDownmix {
 public:
     float push(float left, float right) noexcept { return std::exchange(held, mix(left, right)); }
@@ -37,8 +41,14 @@ public:
     bool holdsPositiveZero() const noexcept { return std::bit_cast<std::uint32_t>(held) == 0; }
 
 private:
-    /// A NaN would stay in the trackers' filters for good, so it counts as silence.
-    static float limit(float sample) noexcept { return sample == sample ? std::clamp(sample, -1.0f, 1.0f) : 0.0f; }
+    /// 24 dB over full scale.
+    static constexpr float loudestSample = 15.848932f;
+
+    /// A NaN or an infinity would stay in the trackers' filters for good, so it counts as silence.
+    static float limit(float sample) noexcept
+    {
+        return std::isfinite(sample) ? std::clamp(sample, -loudestSample, loudestSample) : 0.0f;
+    }
     static float mix(float left, float right) noexcept { return 0.5f * (limit(left) + limit(right)); }
 
     float held = 0.0f;

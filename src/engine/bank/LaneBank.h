@@ -25,6 +25,18 @@ public:
     void resetAll() noexcept;
     /// Every lane's sample choice draws again from its seeds.
     void restartGenerators() noexcept;
+    /// See `Lane::restartSampleChoice`.
+    void restartSampleChoice(std::int64_t position) noexcept
+    {
+        for (Lane& lane : lanes)
+            lane.restartSampleChoice(position);
+    }
+    /// See `Lane::doubtRecording`.
+    void doubtRecording(bool differs) noexcept
+    {
+        for (Lane& lane : lanes)
+            lane.doubtRecording(differs);
+    }
     /// See `Lane::followRecording`.
     void followRecording(bool otherAudio) noexcept
     {

@@ -75,7 +75,8 @@ void CaptureFeed::write(const core::PerLane<const LaneAnalysis*>& analyses, cons
                                       position - renderClock,
                                       targets[lane],
                                       inputs.laneSilent[lane],
-                                      matcher.currentRun()};
+                                      matcher.currentRun(),
+                                      matcher.currentRunStart()};
             inputs.rangeMode ? capture.writeRange(segment) : capture.writeTrack(segment);
         } else {
             capture.pause();

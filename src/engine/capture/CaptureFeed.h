@@ -29,6 +29,8 @@ public:
     /// Whether the input has been other audio than the analysed track for long enough to tell, and still is. Audio
     /// thread.
     bool hearsOtherAudio() const noexcept { return matcher.hearsOtherAudio(); }
+    /// Audio thread. See `TrackMatcher::differsFromTrack`.
+    bool differsFromTrack() const noexcept { return matcher.differsFromTrack(); }
     /// Audio thread. See `TrackMatcher::takeTrackHeardAgain`.
     bool takeTrackHeardAgain() noexcept { return matcher.takeTrackHeardAgain(); }
 

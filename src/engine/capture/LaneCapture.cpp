@@ -93,7 +93,7 @@ void LaneCapture::writeTrack(const LaneSegment& segment) noexcept
         const auto position = onset.position + segment.laneToHost;
         if (position >= 0 && onset.confidence)
             writeOnsetMark(onset, position);
-        if (position >= 0 && (onset.accepted || onset.queued))
+        if (position >= 0 && (onset.accepted || onset.queued) && !beganBeforeRun(segment, onset, position))
             writeTrackHit(segment, onset, position);
     }
     for (const auto position : segment.analysis.takenBack)
@@ -105,6 +105,16 @@ void LaneCapture::writeTrack(const LaneSegment& segment) noexcept
     onsets.publish(windows, config.columnFrames(), lane, rings);
     windows.publishSnippets();
     contexts.publish(lane, rings);
+}
+
+// The lanes play on across a loop's end, so a stroke whose attack the pass before cut off is judged on what the next
+// pass brings. Its onset then lies before the run of blocks that heard it, on the host's timeline: no straight play
+// hears that stroke so. The lane plays it all the same; the map leaves it out.
+bool LaneCapture::beganBeforeRun(const LaneSegment& segment, const OnsetRecord& onset, std::int64_t position) noexcept
+{
+    if (!hasOnset(onset) || segment.runStart > segment.range.start)
+        return false;
+    return segment.analysis.grid.positionInWindow(position, onset.onsetIndex) < segment.runStart;
 }
 
 void LaneCapture::writeRange(const LaneSegment& segment) noexcept

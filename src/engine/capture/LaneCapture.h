@@ -15,8 +15,9 @@ struct LaneSegment {
     core::Range range;       ///< on the host's timeline
     std::int64_t laneToHost; ///< added to a position on the lane's clock
     const CaptureTargets* targets;
-    bool inputSilent = false; ///< `input` is known to be +0 throughout
-    std::uint32_t run = 0;    ///< the track check's run of blocks that the segment belongs to
+    bool inputSilent = false;  ///< `input` is known to be +0 throughout
+    std::uint32_t run = 0;     ///< the track check's run of blocks that the segment belongs to
+    std::int64_t runStart = 0; ///< where that run began, on the host's timeline
 };
 
 /// One lane's share of the capture feed. Audio thread, but for `prepare`.
@@ -71,6 +72,8 @@ private:
     void writeColumns(const LaneSegment& segment) noexcept;
     void writeOnsetMark(const OnsetRecord& onset, std::int64_t position) noexcept;
     void writeTrackHit(const LaneSegment& segment, const OnsetRecord& onset, std::int64_t position) noexcept;
+    /// Whether the stroke of an onset heard in `segment`, its window ending at `position`, began before the run.
+    static bool beganBeforeRun(const LaneSegment& segment, const OnsetRecord& onset, std::int64_t position) noexcept;
     CaptureJob captureHit(const LaneAnalysis& analysis, const OnsetRecord& onset, std::int64_t position) noexcept;
     void extendSpan(core::Range heard, std::uint32_t inRun) noexcept;
     void closeSpan() noexcept;

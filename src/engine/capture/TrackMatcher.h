@@ -29,12 +29,18 @@ public:
     /// ends with the last such block that signed alike at no gain.
     bool hearsOtherAudio() const noexcept { return span.mismatchingBlocks >= convincingBlockRun; }
 
+    /// Whether a block has differed from the track since it was last heard as itself: other audio may have begun, not
+    /// yet convincingly.
+    bool differsFromTrack() const noexcept { return span.mismatchingBlocks > 0; }
+
     /// Whether such a mismatch has ended since the last call because the track was heard again, rather than because
     /// playback broke off.
     bool takeTrackHeardAgain() noexcept { return std::exchange(heardAgain, false); }
 
     /// The run of blocks that the input last written belongs to, as `MismatchSpan::run` counts them.
     std::uint32_t currentRun() const noexcept { return run; }
+    /// Where on the host's timeline that run began.
+    std::int64_t currentRunStart() const noexcept { return runStart; }
 
 private:
     void finishBlock(int sampleRate, const map::TriggerPlan* plan) noexcept;

@@ -19,14 +19,41 @@ public:
 
     bool isInverted() const noexcept { return decision() == true; }
 
-    /// For the chain's own finding.
-    void decide(bool inverted) noexcept { state = inverted ? State::Inverted : State::Upright; }
+    /// For the chain's own finding. One that overrules a doubted decision keeps that decision aside.
+    void decide(bool inverted) noexcept
+    {
+        const State found = inverted ? State::Inverted : State::Upright;
+        if (doubted.exchange(false) && state.load() != found) {
+            aside = state.load();
+            overruled = true;
+        }
+        state = found;
+    }
+
+    /// The input has begun to differ from the recording that the decision was made on, not yet for long enough to be
+    /// told apart from it: a take's first stroke can come first. The next stroke is judged as on other audio, unless
+    /// `trust` comes before it. The decision still holds meanwhile.
+    void doubt() noexcept { doubted = decision().has_value(); }
+
+    /// The input proved the recording after all: a decision that a stroke of the doubted stretch overruled comes back.
+    void trust() noexcept
+    {
+        doubted = false;
+        if (overruled.exchange(false)) {
+            ++changes;
+            state = aside.load();
+        }
+    }
+
+    /// Whether the next stroke is to be judged, as by an undecided chain.
+    bool isDoubted() const noexcept { return doubted; }
 
     /// For a decision from elsewhere, or for none.
     void publish(std::optional<bool> inverted) noexcept
     {
         ++changes;
         aside = State::Undecided;
+        doubted = overruled = false;
         state = stateOf(inverted);
     }
 
@@ -45,8 +72,12 @@ public:
     /// keeps the recording's decision aside for `resume`.
     void setAside() noexcept
     {
-        aside = state.load();
         ++changes;
+        doubted = false;
+        // A stroke of the other audio that overruled a doubted decision decided on its own.
+        if (overruled.exchange(false))
+            return;
+        aside = state.load();
         state = State::Anew;
     }
 
@@ -78,6 +109,8 @@ private:
     std::atomic<State> state{State::Undecided};
     std::atomic<State> aside{State::Undecided};
     std::atomic<std::uint32_t> changes{0};
+    std::atomic<bool> doubted{false};
+    std::atomic<bool> overruled{false}; ///< `aside` holds the doubted decision that a stroke overruled
 };
 
 } // namespace bt6::engine

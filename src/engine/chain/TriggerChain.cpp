@@ -244,7 +244,7 @@ std::span<const float> TriggerChain::oriented(std::span<const float> window, boo
 
 bool TriggerChain::probePending() const noexcept
 {
-    return polarity.probeEnabled && !probeBlocked && !polarity.decision();
+    return polarity.probeEnabled && !probeBlocked && (!polarity.decision() || polarity.isDoubted());
 }
 
 /// True when that flips it. The polarities are told apart by how the attacks correlate, not by the match's quality:

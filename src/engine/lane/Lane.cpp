@@ -153,6 +153,12 @@ void Lane::resetPlayback() noexcept
     modelRunner.reset();
 }
 
+void Lane::restartSampleChoice(std::int64_t position) noexcept
+{
+    chain.resetRandomWalk(position);
+    stack.forEachChain([position](int, SlotChain& slot) { slot.chain.resetRandomWalk(position); });
+}
+
 void Lane::restartGenerators() noexcept
 {
     chain.restartGenerator();
@@ -164,6 +170,15 @@ void Lane::followRecording(bool otherAudio) noexcept
     if (!chain.polarity.probeEnabled)
         return;
     const auto follow = [otherAudio](InputPolarity& polarity) { otherAudio ? polarity.setAside() : polarity.resume(); };
+    follow(chain.polarity);
+    stack.forEachChain([&](int, SlotChain& slot) { follow(slot.chain.polarity); });
+}
+
+void Lane::doubtRecording(bool differs) noexcept
+{
+    if (!chain.polarity.probeEnabled)
+        return;
+    const auto follow = [differs](InputPolarity& polarity) { differs ? polarity.doubt() : polarity.trust(); };
     follow(chain.polarity);
     stack.forEachChain([&](int, SlotChain& slot) { follow(slot.chain.polarity); });
 }

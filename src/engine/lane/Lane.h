@@ -53,9 +53,13 @@ public:
     void resetPlayback() noexcept;
     /// The generators of the lane's sample choice, its own and each slot's, start again from their seeds.
     void restartGenerators() noexcept;
+    /// The lane and its slots choose their samples from `position` on as a lane that never played before it would.
+    void restartSampleChoice(std::int64_t position) noexcept;
     /// The input is, or is no longer, other audio than the recording whose polarity the lane and its stack decided
     /// (see `InputPolarity::setAside`). Only where the lane judges its polarity by itself.
     void followRecording(bool otherAudio) noexcept;
+    /// The input does, or no longer does, differ from that recording, not yet convincingly (see `InputPolarity::doubt`).
+    void doubtRecording(bool differs) noexcept;
 
     /// Between the two, the lane plays as if it had never played before `position`; afterwards it goes on as it was.
     void beginExport(std::int64_t position) noexcept;

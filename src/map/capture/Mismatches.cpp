@@ -26,7 +26,12 @@ diag::TraceArgs describe(const engine::MismatchSpan& mismatch, std::int64_t stal
 
 bool applyMismatch(MapStore& store, const engine::MismatchSpan& mismatch)
 {
-    const RangeSet stale = store.trackCoverage.markStaleAll({mismatch.start, mismatch.end});
+    const Range span{mismatch.start, mismatch.end};
+    for (int lane = 0; lane < core::laneCount; ++lane)
+        if (store.trackCoverage.laneEnabled[lane])
+            store.heardOverTake[lane].add(
+                store.trackCoverage.rangesInState(lane, CoverageState::Analysed).clipped(span));
+    const RangeSet stale = store.trackCoverage.markStaleAll(span);
     store.trace(traceMismatch, describe(mismatch, stale.totalLength()));
 
     auto& map = store.trackMap;

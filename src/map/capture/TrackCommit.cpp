@@ -18,6 +18,7 @@ bool TrackCommit::commitPendingTrackRanges()
         commitCapturedHits(lane, ranges, tag);
         store.excludeColumns(MapKind::Track, lane, ranges);
         store.candidates[lane].clear();
+        store.heardOverTake[lane].clear();
     }
     ++store.candidateRevision;
     forgetWindows();
@@ -93,6 +94,7 @@ Hit TrackCommit::hitOf(int lane, const CapturedCandidate& candidate) const
             .onsetIndex = candidate.onsetIndex};
     hit.set(Hit::Flagged, candidate.passFlag);
     hit.set(Hit::ClearOfRing, candidate.clearOfRing);
+    hit.set(Hit::OverOtherAudio, store.heardOverTake[lane].contains(candidate.position));
     if (candidate.hasCapture) {
         const auto found = captureIndex[lane].find(candidate.position);
         if (found != captureIndex[lane].end() && store.captureRing.contains(found->second))

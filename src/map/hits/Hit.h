@@ -13,6 +13,8 @@ struct Hit {
         Suppressed = 0x04,    ///< it turned out to be another drum's bleed
         WithSoft = 0x08,      ///< found by a run that also kept the hits inside the dead time
         Flagged = 0x10,       ///< accepted only by the test for quiet hits
+        /// captured where playback heard other audio than the take that the map was made from (see `LaneFloors`)
+        OverOtherAudio = 0x20,
     };
 
     static constexpr float notMeasured = -1.0f;

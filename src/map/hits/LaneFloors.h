@@ -17,15 +17,20 @@ namespace bt6::map {
 /// while it settles puts everything heard before it under its floor, so a soft event heard before the lane's first
 /// stroke is no hit; only where every hit before it is known, since a piece of the take analysed before those ahead of
 /// it would seem to start the lane. A hit under its floor is not heard: the lane is replayed without it until every hit
-/// heard holds, so that the hits which play judge each other alike however often the map is judged. One thread at a
-/// time.
+/// heard holds, so that the hits which play judge each other alike however often the map is judged.
+///
+/// A hit captured over other audio than the take (`Hit::OverOtherAudio`) was heard at a gain that the take's own hits
+/// were not: a fader may have moved while it played, and it can be louder than the take was analysed at. The take's
+/// own hits are judged as though no such hit were there; one captured over other audio is judged among all of the
+/// lane's hits, as the lane heard it. One thread at a time.
 class LaneFloors {
 public:
     /// `hits` by position; positions count samples at `rate`. They are all of the lane's from the take's start up to
     /// `knownUntil`.
     LaneFloors(std::span<const Hit> hits, float threshold, int rate, std::int64_t knownUntil = unknownLength);
 
-    /// The floor for a hit of `strength` at `position`: that of the lane's hit there, or of one put there.
+    /// The floor for a hit of `strength` at `position`: that of the lane's hit there, or of one of the take's own put
+    /// there.
     float at(std::int64_t position, float strength) const noexcept;
 
     /// Whether the lane's hit stays under its floor whatever hits of the lane come in ahead of it. Up to `knownUntil`
@@ -37,25 +42,34 @@ private:
     struct Heard {
         std::int64_t position = 0;
         float floor = 0.0f;
-        dsp::LaneLevel level;  ///< once this hit is heard
-        float strength = 0.0f; ///< as heard; 0 for a hit under its floor
+        dsp::LaneLevel level;   ///< once this hit is heard, among the hits it is judged with
+        float strength = 0.0f;  ///< as heard; 0 for a hit under its floor
+        bool overOther = false; ///< `Hit::OverOtherAudio`
     };
 
-    /// Replays the lane without the hits `under` their floor. Returns whether it put more of them under.
-    bool replay(std::span<const Hit> hits, std::vector<bool>& under);
+    /// The hits that a replay judges: the take's own among themselves, or those captured over other audio among all.
+    enum class Judged { TakesOwn, OverOther };
+
+    struct Opening {
+        std::int64_t end = 0; ///< the latest hit that started the lane while it settled
+        float floor = 0.0f;   ///< the floor of everything judged before it
+    };
+
+    /// Replays the lane without the hits `under` their floor. Returns whether it put more of those `judged` under.
+    bool replay(std::span<const Hit> hits, std::vector<bool>& under, Judged judged);
     float floorOver(const dsp::LaneLevel& level, std::int64_t position, float strength,
                     bool clearOfRing = false) const noexcept;
 
-    /// The least level that the heard hits before `position` hold the lane at, whatever comes in ahead of them.
-    float levelHeldUp(std::int64_t position) const noexcept;
+    /// The least level that the heard hits before `position` that a hit is judged with hold the lane at, whatever
+    /// comes in ahead of them.
+    float levelHeldUp(std::int64_t position, bool overOther) const noexcept;
 
     float threshold;
     float rate;
     std::int64_t knownUntil;
     dsp::LaneLevel silent;
     std::vector<Heard> heard;
-    std::int64_t openingEnd = 0; ///< the latest hit that started the lane while it settled
-    float openingFloor = 0.0f;   ///< the floor of everything before it
+    Opening opening; ///< among the take's own hits
 };
 
 } // namespace bt6::map

@@ -65,6 +65,9 @@ struct MapStore {
     /// Until the playback ends, what the lanes heard before these positions is not taken into the track map: the
     /// candidates heard there were dropped while it played, and the engine reports the stretches it heard only later.
     core::PerLane<std::int64_t> heardFrom{};
+    /// Where playback heard other audio than the analysed take, until what it heard there is committed: the hits
+    /// captured there are marked `Hit::OverOtherAudio`.
+    core::PerLane<RangeSet> heardOverTake;
     core::PerLane<std::vector<std::int64_t>> lastFlamPositions; ///< of the track map, ascending
     KitLedger kit;
     AnchorTrace anchorTrace;

@@ -39,6 +39,7 @@ void clearCandidates(MapStore& store)
         for (const CapturedCandidate& candidate : store.candidates[lane])
             store.heardFrom[lane] = std::max(store.heardFrom[lane], candidate.position + 1);
     store.candidates = {};
+    store.heardOverTake = {};
     ++store.candidateRevision;
 }
 
@@ -115,6 +116,7 @@ void swapTrackLanes(MapStore& store, int a, int b)
     store.spectrumCache.swapLanes(a, b);
     store.spectrumWorker.swapLanes(a, b);
     std::swap(store.candidates[a], store.candidates[b]);
+    std::swap(store.heardOverTake[a], store.heardOverTake[b]);
     ++store.liveGeneration;
 }
 

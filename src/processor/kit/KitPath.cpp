@@ -17,7 +17,7 @@ void KitPath::prepare()
     router.prepare(pipeline.timing);
     separatorInput.prepare(context.usableSampleRate(), context.blockSize);
     modelsLoaded = modelsLoaded && !rebuilt;
-    gaveUpWaiting = false;
+    gaveUpWaiting = wasPlaying = false;
 
     if (!separating)
         pipeline.outputRamp.snapTo(1.0f);
@@ -107,6 +107,26 @@ std::int64_t KitPath::primingFrames() const noexcept
     return pipeline.timing.span35840 + feed.latency() + pipeline.timing.span3528;
 }
 
+void KitPath::followCompensation(const Block& block) noexcept
+{
+    if (block.purpose != BlockPurpose::Host)
+        return;
+    if (!std::exchange(wasPlaying, block.transport.playing) || !block.transport.playing)
+        stemsCompensated = stemsInLatency;
+}
+
+// A play that began with the stems in the latency keeps them, so that the lane stays where the host expects it.
+bool KitPath::mayLeaveNow(const Block& block) const noexcept
+{
+    return pipeline.state == PipelineState::SingleLane && !context.isKitInputMode() &&
+           !(stemsCompensated && block.transport.playing);
+}
+
+bool KitPath::isReadyToLeave(const Block& block) const noexcept
+{
+    return mayLeaveNow(block) && (block.offline || pipeline.outputRamp.restsAt(0.0f));
+}
+
 bool KitPath::isHoldingBack() const noexcept
 {
     const bool comingIn = pipeline.state == PipelineState::FadingOut || pipeline.state == PipelineState::WarmingUp ||
@@ -116,6 +136,7 @@ bool KitPath::isHoldingBack() const noexcept
 
 void KitPath::park(const Block& block) noexcept
 {
+    followCompensation(block);
     const auto* worker = feed.worker();
     const bool stemsAreComing = context.isKitInputMode() && worker && (worker->isRunning() || worker->isStartPending());
     if (pipeline.state != PipelineState::SingleLane)
@@ -134,6 +155,7 @@ void KitPath::park(const Block& block) noexcept
 
 void KitPath::render(const Block& block, BlockHits& played) noexcept
 {
+    followCompensation(block);
     const float inputPeak = dsp::stereoPeak(block.main.left, block.main.right);
     const auto jump = jumps.follow(block.transport, block.frames(), inputPeak == 0.0f);
     if (jump.jumped)
@@ -152,16 +174,17 @@ void KitPath::render(const Block& block, BlockHits& played) noexcept
     router.render(block, step, stemsOk, segments, played);
 
     countFrames(block, stemsOk);
-    publishStatus(false);
+    publishStatus(isReadyToLeave(block));
     probes.kit.noteHits(played.hits, segments.front().transport);
     probes.kit.noteBlock({block, segments.front(), feed, inputPeak, stemsOk, step.stemRouting, jump.jumped});
 }
 
 PipelineStep KitPath::stepPipeline(const Block& block) noexcept
 {
-    // Kit mode may have been left again between the fade-out while parked and this block.
+    // Once kit mode has been left and the lanes are handed back, the output fades out, so that the stems can leave
+    // the signal path, and the latency with them, where that is not heard.
     if (pipeline.state == PipelineState::SingleLane && !context.isKitInputMode())
-        pipeline.outputRamp.retarget(1.0f, pipeline.timing.window5ms);
+        pipeline.outputRamp.retarget(block.offline || !mayLeaveNow(block) ? 1.0f : 0.0f, pipeline.timing.window5ms);
 
     auto& mixer = context.engine.mixer();
     return pipeline.step({.kitMode = context.isKitInputMode(),

@@ -70,6 +70,7 @@ public:
     std::atomic<bool> separating{false};
     std::atomic<bool> modelsLoaded{false};
     std::atomic<bool> inputSeen{false}; ///< the standalone program's audio input has carried sound
+    std::atomic<bool> stemsInLatency{false}; ///< the latency that the host is told holds the stems' share
     /// @}
 
     StemFeed feed;
@@ -86,6 +87,12 @@ private:
     };
 
     bool wantsStems() const noexcept;
+    /// Kit mode has been left, and the stems may leave the signal path now without being heard.
+    bool isReadyToLeave(const Block& block) const noexcept;
+    /// A host compensates the latency that it was told when its play began, until the play ends.
+    void followCompensation(const Block& block) noexcept;
+    /// Kit mode has been left, and the stems may leave the signal path before the host stops.
+    bool mayLeaveNow(const Block& block) const noexcept;
     LoadingStage loadingStage() const noexcept;
     void restartPipeline() noexcept;
     engine::PipelineStep stepPipeline(const Block& block) noexcept;
@@ -103,6 +110,8 @@ private:
     JumpDetector jumps;
     diag::TransportDelayLine transportDelay;
     bool hadStems = true;
+    bool wasPlaying = false;
+    bool stemsCompensated = false; ///< the host's play began with the stems' share in the latency
     bool gaveUpWaiting = false;
     Status mirror;
 };

@@ -110,7 +110,9 @@ void KitSupervisor::reportOfflineTimeouts()
 }
 
 // The latency changes with the answer, so it turns only where that is not heard: on while the output is silent, and
-// off once the lanes have been handed back and the host has stopped.
+// off once the lanes have been handed back and the output has faded out, or the host has stopped. A host keeps the
+// latency that it compensated at the start of its play, so a play that began without the stems goes back to where a
+// straight play puts it, and one that began with them keeps them until the stop.
 bool KitSupervisor::stemsReadyForKit() const
 {
     const auto& status = path.status();
@@ -118,7 +120,8 @@ bool KitSupervisor::stemsReadyForKit() const
         return false;
     if (!ready)
         return context.isKitInputMode() && (status.outputSilent || status.waitingOffline);
-    return context.isKitInputMode() || status.state == PipelineState::HandingBack || context.engine.hostPlaying();
+    return context.isKitInputMode() || status.state == PipelineState::HandingBack ||
+           (context.engine.hostPlaying() && !status.outputSilent);
 }
 
 void KitSupervisor::switchStems(bool on, const std::function<void()>& onSwitched)
@@ -143,6 +146,7 @@ bool KitSupervisor::updateStemLatencyClaim()
 
     const int before = latency.stemLatency();
     latency.setStemLatency(ready || latencyClaimed ? path.feed.latency() : 0);
+    path.stemsInLatency = latency.stemLatency() > 0;
     return latency.stemLatency() != before;
 }
 

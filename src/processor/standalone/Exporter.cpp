@@ -41,6 +41,13 @@ juce::String Exporter::refusal(const juce::File& destination) const
         return "Nothing is loaded.";
     if (destination == juce::File())
         return "No destination was chosen.";
+    // The file is written beside the destination under a longer name first.
+    const auto nameBytes = [](const juce::File& file) { return static_cast<int>(file.getFileName().getNumBytesAsUTF8()); };
+    if (const int longest =
+            longestNameBytes - std::max(0, nameBytes(standalone::tempFileFor(destination)) - nameBytes(destination));
+        nameBytes(destination) > longest)
+        return "Could not write to " + destination.getFullPathName() + " (its name is longer than " +
+               juce::String(longest) + " bytes).";
     if (!(session.loaded.fileRate > 0.0) || session.loaded.channels < 1 || !(context.usableSampleRate() > 0.0))
         return "The loaded file's format could not be read back.";
     return {};

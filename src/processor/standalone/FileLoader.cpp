@@ -13,7 +13,6 @@ namespace {
 
 constexpr int mostChannels = 2;
 constexpr int framesPerRead = 65536;
-constexpr int longestNameBytes = 255;
 
 bool readWhole(juce::AudioFormatReader& reader, juce::AudioBuffer<float>& audio, JobSignals& job)
 {

@@ -6,6 +6,9 @@
 
 namespace bt6 {
 
+/// The longest name of one file that the file systems under the standalone take.
+inline constexpr int longestNameBytes = 255;
+
 /// What a background job and the message thread tell each other.
 struct JobSignals {
     explicit JobSignals(JobStage first) : stage(first) {}

@@ -32,6 +32,8 @@ bool StemPass::separate(kitsense::Rsc6& worker)
     latency = std::max(worker.latencySamples(), 0);
     mixBlock.resize(setup.blockSize);
     aheadBlock.resize(setup.blockSize);
+    separatorInput.prepare(setup.sampleRate, setup.blockSize);
+    modelInput.prepare(setup.sampleRate, setup.blockSize);
     for (auto& block : stemBlocks)
         block.resize(setup.blockSize);
     for (auto& stem : stems)
@@ -94,7 +96,8 @@ bool StemPass::stream(kitsense::Rsc6& worker)
     int pushed = 0, dropped = 0;
     for (int read = 0; read < readTotal;) {
         while (pushed < pushTotal && pushed - read < setup.blockSize + leadFrames) {
-            const auto block = trackAt(pushed, std::min(setup.blockSize, pushTotal - pushed), mixBlock);
+            const auto block =
+                separatorInput.process(trackAt(pushed, std::min(setup.blockSize, pushTotal - pushed), mixBlock));
             if (!retry(worker, [&] {
                     return worker.pushInputWaiting(block.left.data(), block.right.data(), block.frames(), attemptMs);
                 }))
@@ -130,7 +133,8 @@ void StemPass::takeStems(int skipped, int frames)
             .slice(written, frames)
             .copyFrom(stemBlocks[lane].first(setup.blockSize).slice(skipped, frames));
     if (setup.kitSense)
-        listen(written, trackAt(written, frames, mixBlock), trackAt(written + latency, frames, aheadBlock), skipped);
+        listen(written, modelInput.process(trackAt(written, frames, mixBlock)),
+               trackAt(written + latency, frames, aheadBlock), skipped);
     written += frames;
 }
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "engine/RestingInput.h"
 #include "engine/audition/AuditionArchive.h"
 #include "map/analysis/LaneRender.h"
 #include "models/kitsense/KitSenseEngine.h"
@@ -56,6 +57,8 @@ private:
     int written = 0;
 
     engine::StereoBuffer mixBlock, aheadBlock;
+    /// The separator and the kit model hear the track without its DC offset, as they do when it plays.
+    engine::RestingInput separatorInput, modelInput;
     std::array<engine::StereoBuffer, kitsense::separatedCount> stemBlocks;
     core::PerLane<engine::StereoBuffer> stems;
     core::PerLane<std::vector<map::SeedCandidate>> seeds;

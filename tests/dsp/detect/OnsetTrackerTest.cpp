@@ -1665,6 +1665,45 @@ TEST(OnsetTracker, ASoftStrokeHeardOnlyForItsRiseOverALouderOnesRingIsFoundWhere
     }
 }
 
+TEST(OnsetTracker, AFloatingPointTakeOverFullScaleKeepsTheHitsItHasAtFullScale)
+{
+    // A snare part of ColomboAcousticDrumkit, one of Debian's hydrogen-drumkits: a loud stroke each second, a ghost
+    // note 16 to 17 dB under it a quarter second before, and the kit's kick 20 dB under between them, as a snare
+    // microphone hears it. Raised up to 6 dB over full scale in a floating-point host, nothing clips, and the part
+    // keeps every hit that it has peaking at full scale: the ghost notes, with the kick's bleed kept out.
+    const std::string kit = "/usr/share/hydrogen/data/drumkits/ColomboAcousticDrumkit/";
+    const auto take = [&](const char* name) { return atPeak(downmix(test::valueOf(core::readAudioFile(kit + name)))); };
+    const auto loud = take("snare-opaque-2mics_normal-shot1.flac");
+    const auto ghost = take("snare-opaque-normal-mic-normal_shot2.flac");
+    const auto kick = take("bassdrum-4mics-br-stereo-normal3.flac");
+
+    auto part = test::noise(9 * 44100, 1, 1e-5f);
+    const auto add = [&](const std::vector<float>& stroke, double seconds, float gain) {
+        const auto at = static_cast<std::size_t>(seconds * 44100.0);
+        for (std::size_t i = 0; i < stroke.size() && at + i < part.size(); ++i)
+            part[at + i] += gain * stroke[i];
+    };
+    constexpr float loudGains[]{0.97f, 0.81f, 0.92f, 0.80f, 0.83f, 0.95f, 0.88f, 0.90f};
+    constexpr float ghostGains[]{0.147f, 0.131f, 0.145f, 0.140f, 0.150f, 0.136f, 0.145f, 0.142f};
+    for (std::size_t i = 0; i < std::size(loudGains); ++i) {
+        add(loud, 1.0 + static_cast<double>(i), loudGains[i]);
+        add(ghost, 1.75 + static_cast<double>(i), ghostGains[i]);
+        add(kick, 1.5 + static_cast<double>(i), 0.1f);
+    }
+    const float peak = peakAbs(part);
+    const auto onsetsAt = [&](float overFullScaleDb) {
+        std::vector<float> track(part);
+        for (float& sample : track)
+            sample *= dbToGain(overFullScaleDb) / peak;
+        return onsetsOf(runTracker(fullTracker(44100.0, defaultThreshold), track).accepted);
+    };
+
+    const auto atFullScale = onsetsAt(0.0f);
+    ASSERT_EQ(atFullScale.size(), 2 * std::size(loudGains));
+    for (const float overDb : {1.5f, 3.0f, 4.5f, 6.0f})
+        EXPECT_EQ(onsetsAt(overDb), atFullScale) << overDb << " dB over full scale";
+}
+
 TEST(OnsetTracker, FaintAttackUnderALoudStrokeCountsOnlyAfterDigitalSilence)
 {
     // A burst 53 dB under the lane's loudest is too weak to be a stroke of it, unless it breaks digital silence or

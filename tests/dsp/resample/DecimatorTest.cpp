@@ -5,6 +5,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <limits>
+
 namespace bt6::dsp {
 namespace {
 
@@ -53,10 +56,14 @@ TEST(Decimator, BackwardSeekForgetsTheInput)
     EXPECT_EQ(test::peak(result.left), 0.0f);
 }
 
-TEST(Decimator, AnalysisSignalIsClampedMonoOneSampleLate)
+TEST(Decimator, AnalysisSignalIsMonoOneSampleLateAndOverFullScaleAsItIs)
 {
-    const auto signal = StereoDecimator::run(std::array{0.5f, 0.5f, 2.0f, -0.5f, 0.2f, 0.4f}, 40, 44100.0f, 1);
-    EXPECT_EQ(signal.samples, (Signal{0.0f, 0.5f, 0.25f}));
+    // A frame 6 dB over full scale comes through whole; one beyond 24 dB over is held there, and what is not a number
+    // is silence.
+    const float inf = std::numeric_limits<float>::infinity();
+    const auto frames = std::array{0.5f, 0.5f, 2.0f, -0.5f, 100.0f, -0.4f, std::nanf(""), 0.4f, -inf, inf, 0.2f, 0.4f};
+    const auto signal = StereoDecimator::run(frames, 40, 44100.0f, 1);
+    EXPECT_EQ(signal.samples, (Signal{0.0f, 0.5f, 0.75f, 0.5f * (15.848932f - 0.4f), 0.2f, 0.0f}));
     EXPECT_EQ(signal.firstIndex, 40);
 }
 

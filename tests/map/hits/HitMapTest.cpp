@@ -229,6 +229,43 @@ TEST(HitMap, KeepsAQuieterPassagesGhostNotesWhicheverOrderItsPiecesArriveIn)
     EXPECT_EQ(positionsOf(pieces.hitsIn(snare)), positionsOf(whole.hitsIn(snare)));
 }
 
+// A patch of other audio heard at a raised fader is captured as heard, louder than the take was analysed at: the
+// take's own strokes after it are judged against the take's own level, and keep their ghost notes, while the patch's
+// strokes are judged among all that the lane heard, as it heard them. Heard as the take itself, the louder strokes
+// hold the floor up over the ghosts after them. What plays is what the map keeps.
+TEST(HitMap, JudgesTheTakesOwnHitsApartFromThoseCapturedOverOtherAudio)
+{
+    constexpr std::int64_t rate = 44100;
+    const Range patch{4 * rate, 6 * rate};
+    const auto takeWithPatch = [&](bool overOther) {
+        std::vector<Hit> hits;
+        for (const Hit& hit : strokesEveryHalfSecond(0.0, 10.0, 0.5f))
+            if (!patch.contains(hit.position))
+                hits.push_back(hit);
+        const auto ghosts = strokesEveryHalfSecond(6.25, 10.0, 0.07f);
+        hits.insert(hits.end(), ghosts.begin(), ghosts.end());
+        auto patched = strokesEveryHalfSecond(4.0, 6.0, 1.0f);
+        patched.push_back({.position = std::llround(5.25 * rate), .strength = 0.1f});
+        for (Hit& hit : patched)
+            hit.set(Hit::OverOtherAudio, overOther);
+        hits.insert(hits.end(), patched.begin(), patched.end());
+        std::ranges::sort(hits, {}, &Hit::position);
+        return snareMap(hits);
+    };
+    for (const auto& [overOther, ghostsKept] : {std::pair{true, 8}, {false, 0}}) {
+        SCOPED_TRACE(overOther ? "captured over other audio" : "heard as the take");
+        HitMap map = takeWithPatch(overOther);
+        map.dropHitsUnderFloor(snare);
+        EXPECT_EQ(std::ranges::count(map.hitsIn(snare), 0.07f, &Hit::strength), ghostsKept);
+        EXPECT_EQ(std::ranges::count(map.hitsIn(snare), 0.1f, &Hit::strength), 0) << "20 dB under the patch";
+        EXPECT_EQ(std::ranges::count(map.hitsIn(snare), 1.0f, &Hit::strength), 4);
+
+        HitMap unjudged = takeWithPatch(overOther);
+        PassStats stats;
+        EXPECT_EQ(positionsOf(editLane(unjudged, snare, std::nullopt, stats).hits), positionsOf(map.hitsIn(snare)));
+    }
+}
+
 TEST(TomPitchPoints, ComeFromEveryTomStrokeThatPlays)
 {
     std::vector<Hit> hits = strokesEveryHalfSecond(0.0, 4.0, 1.0f);

@@ -721,7 +721,8 @@ TEST(MapPlayback, AJumpBackWhileATakePlaysMapsEachStrokeOnceWhereAStraightPlayDo
 
 // A loop of three strokes and their ghost notes played ten times maps as a straight play does there, once each, when
 // it starts in a ring as well: the first pass's warm-up after the start sets its first strokes aside, and the later
-// passes, which have heard the loop, take them.
+// passes, which have heard the loop, take them. A loop whose end cuts off the first few hundred frames of a stroke's
+// attack maps no stroke for what the lane hears of it after the wrap.
 TEST(MapPlayback, ALoopPlayedTenTimesMapsAsAStraightPlay)
 {
     const auto take = ghostTake();
@@ -735,7 +736,7 @@ TEST(MapPlayback, ALoopPlayedTenTimesMapsAsAStraightPlay)
     // Started at its start, the last loop wraps between two host blocks; the others wrap inside one.
     for (const auto [loopStart, loopEnd] :
          {Loop{take.loud[2] - 4000, take.loud[5] - 4000}, Loop{take.loud[2] + 3000, take.loud[5] + 3000},
-          Loop{take.loud[2] + 3000, take.loud[2] + 3000 + 256 * 388}})
+          Loop{take.loud[2] - 4000, take.loud[5] + 300}, Loop{take.loud[2] + 3000, take.loud[2] + 3000 + 256 * 388}})
         for (const bool fromTheTop : {false, true}) {
             const auto inside = [&](const SessionRig& rig) {
                 return each(rig.store.trackMap.hitsIn(rig.lane, {loopStart, loopEnd}), &Hit::position);

@@ -236,13 +236,41 @@ TEST_F(KitModeTest, TheStemsComeInAndGoDuringPlaybackAtTheReportedLatency)
     const int selfTest = processor.kit().feed().worker()->selfTest().outcome;
     EXPECT_TRUE(selfTest != 0 && selfTest != 2) << selfTest;
 
+    // The host compensated the look-ahead when its play began, so the lane goes back to where it plays without stems.
     set("input.mode", 1.0f);
     EXPECT_LT(residualDb(playLive(input), input), -100.0);
     EXPECT_EQ(state(), PipelineState::SingleLane);
+    EXPECT_FALSE(processor.kit().isSeparating());
+    EXPECT_EQ(processor.getLatencySamples(), lookahead);
+
+    host.playing = false;
+    playLive(Signal(rate));
+    EXPECT_EQ(processor.getLatencySamples(), lookahead);
+}
+
+// The host compensated the stems' latency when its play began, so the lane plays on at it until the host stops.
+TEST_F(KitModeTest, LeavingKitModeDuringAPlayThatBeganInItKeepsTheStemsTillTheStop)
+{
+    const auto input = noise(200 * blockSize);
+    enterKitModeWithTheOriginalSound();
+    host.prepare(rate, blockSize);
+    waitForWorker();
+    const int kitLatency = lookahead + processor.kit().feed().worker()->latencySamples();
+    ASSERT_EQ(processor.getLatencySamples(), kitLatency);
+    playLive(input);
+    ASSERT_EQ(state(), PipelineState::Running);
+
+    set("input.mode", 1.0f);
+    const auto output = playLive(input);
+    const auto expected = delayed(input, static_cast<std::size_t>(kitLatency));
+    EXPECT_LT(errorDb(std::span(output).last(rate / 10), std::span(expected).last(rate / 10)), -100.0);
+    EXPECT_EQ(state(), PipelineState::SingleLane);
+    EXPECT_TRUE(processor.kit().isSeparating());
     EXPECT_EQ(processor.getLatencySamples(), kitLatency);
 
     host.playing = false;
     playLive(Signal(rate));
+    EXPECT_FALSE(processor.kit().isSeparating());
     EXPECT_EQ(processor.getLatencySamples(), lookahead);
 }
 
@@ -645,6 +673,64 @@ TEST(StandaloneKitMode, ReadingAFileIsNoLongerIdle)
 
     ASSERT_TRUE(pumpUntil([&] { return processor->filePlayer().status().hasFile; }));
     EXPECT_FALSE(kit.kitMapStatus().standaloneIdle);
+}
+
+namespace {
+
+/// The hits of each lane that the standalone program's Kit-mode pass commits for `take`, with the test models.
+core::PerLane<std::vector<std::int64_t>> standaloneKitHits(const Signal& take)
+{
+    weights::writeWeights(kitsense::modelFolderCandidates().front(), weights::fixedSplitSeparator(),
+                          weights::onsetSection(weights::levelPeakOnsetNet()));
+    const auto processor = makeStandaloneInstance();
+    auto& context = processor->context();
+    auto& workflow = processor->standalone();
+    params::setValueNotifying(context.parameters, "input.mode", 2.0f);
+    processor->timerCallback();
+    for (const auto& [lane, set] : KitModeTest::setForEachLane()) {
+        const juce::ScopedLock state(context.stateLock);
+        EXPECT_EQ(processor->loadout().loader.loadQubNow(lane, set).error, "");
+    }
+    EXPECT_EQ(workflow.standaloneLoadFile(writeRecording(scratchPath("take.wav"), take, 44100, 1)), "");
+    EXPECT_TRUE(pumpUntil([&] {
+        processor->timerCallback();
+        return workflow.standaloneFileStatus().kitResultPresent;
+    }));
+    EXPECT_EQ(workflow.standaloneFileStatus().kitReport.problem, KitProblem::None);
+
+    core::PerLane<std::vector<std::int64_t>> hits;
+    const juce::ScopedLock state(context.stateLock);
+    for (int lane = 0; lane < core::laneCount; ++lane)
+        for (const auto& hit : context.map.store.kitMap.hitsIn(lane))
+            hits[lane].push_back(hit.position);
+    return hits;
+}
+
+} // namespace
+
+// A take that a converter or a preamp lifts off zero from its first sample on, half a second before its first stroke:
+// the standalone program's separator and kit model hear it without the offset, as they do when it plays.
+TEST(StandaloneKitMode, ATakeWithADcOffsetGivesTheHitsOfTheSameTakeWithout)
+{
+    constexpr double rate = 44100.0;
+    auto clean = Signal(static_cast<std::size_t>(0.5 * rate));
+    const auto round = KitModeTest::roundOfHits(rate);
+    clean.insert(clean.end(), round.begin(), round.end());
+    const auto expected = standaloneKitHits(clean);
+    ASSERT_TRUE(std::ranges::none_of(expected, &std::vector<std::int64_t>::empty)) << testing::PrintToString(expected);
+
+    for (const float offset : {0.01f, 0.05f}) {
+        auto take = clean;
+        for (float& sample : take)
+            sample += offset;
+        const auto hits = standaloneKitHits(take);
+        for (int lane = 0; lane < core::laneCount; ++lane) {
+            ASSERT_EQ(hits[lane].size(), expected[lane].size())
+                << offset << ", lane " << lane << ": " << testing::PrintToString(hits[lane]);
+            for (std::size_t i = 0; i < hits[lane].size(); ++i)
+                EXPECT_NEAR(hits[lane][i], expected[lane][i], 2) << offset << ", lane " << lane;
+        }
+    }
 }
 
 } // namespace bt6::test

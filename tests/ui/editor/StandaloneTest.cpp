@@ -231,6 +231,17 @@ TEST_F(Standalone, WordsWhatItRefuses)
     std::optional<juce::String> refusal;
     const auto noteText = [&](auto, auto text) { refusal = text; };
     load(writeRecording(scratchPath("take.wav"), snareTrack(44100).mix, 44100, 1));
+    // The export is written under a name 10 bytes longer first.
+    for (const auto& [length, refusedForLength] : {std::pair(245, false), std::pair(246, true)}) {
+        const auto destination = scratch(std::string(static_cast<std::size_t>(length) - 4, 'x') + ".wav");
+        std::optional<juce::String> refused;
+        workflow.standaloneExport(destination, [&](auto, auto said) { refused = said; });
+        awaitIdle();
+        EXPECT_EQ(refused, refusedForLength ? "Could not write to " + destination.getFullPathName() +
+                                                  " (its name is longer than 245 bytes)."
+                                            : juce::String())
+            << length;
+    }
     workflow.standaloneExport(scratch("out.wav"), noteText);
     juce::String second;
     workflow.standaloneExport(scratch("other.wav"), [&](auto, auto text) { second = text; });
@@ -258,6 +269,10 @@ TEST_F(Standalone, TrustsNoHeaderAndNamesWhatItCannotOpen)
          "Brontal cannot read fast.wav (1000000000 Hz; only 8 kHz to 384 kHz is imported)."},
         {withField(take("slow.wav"), "fmt ", 12, 1),
          "Brontal cannot read slow.wav (1 Hz; only 8 kHz to 384 kHz is imported)."},
+        {withField(withField(take("f64.wav"), "fmt ", 8, 3 | 1 << 16), "fmt ", 20, 8 | 64 << 16),
+         "Brontal cannot read f64.wav (64-bit float samples; only 8- to 32-bit samples are imported)."},
+        {withField(take("adpcm.wav"), "fmt ", 8, 2 | 1 << 16),
+         "Brontal cannot read adpcm.wav (samples in WAV format 2; only PCM and float samples are imported)."},
         {withField(take("silent.wav"), "data", 4, 0), "silent.wav has no audio in it."},
         {scratch("folder.wav"), "folder.wav is a folder, not an audio file."},
         {scratch(longName + ".wav"),

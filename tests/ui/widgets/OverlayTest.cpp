@@ -129,5 +129,33 @@ TEST_F(Overlays, ANoticeOffersOkOrItsOwnTwoButtons)
     EXPECT_THAT(events, ElementsAre("primary", "secondary"));
 }
 
+// A body a little wider than the card wraps in the font it has rather than being narrowed onto one line.
+TEST(EditorNotice, WrapsABodyThatOneLineCannotHoldAtFullWidth)
+{
+    const auto linesOfBody = [](const juce::String& body) {
+        EditorNotice6 notice("Part of that file is missing", body, {});
+        notice.setBounds(0, 0, 800, 600);
+        const auto image = notice.createComponentSnapshot(notice.getLocalBounds(), false, 1.0f);
+        int lines = 0;
+        bool inLine = false;
+        for (int y = 228; y < 362; ++y) {
+            bool ink = false;
+            for (int x = 200; x < 600 && !ink; ++x)
+                ink = image.getPixelAt(x, y).getBrightness() > 0.45f;
+            lines += ink && !inLine;
+            inLine = ink;
+        }
+        return lines;
+    };
+    EXPECT_EQ(linesOfBody("empty.wav has no audio in it."), 1);
+    EXPECT_EQ(linesOfBody("trunc.wav is shorter than its header says. It holds 3.8 s of audio, and that is what was "
+                          "loaded."),
+              2);
+    // A long path with no spaces in it is broken where it must be and shown whole, in a narrowed font.
+    EXPECT_EQ(linesOfBody("Could not write to /home/" + juce::String::repeatedString("x", 296) +
+                          ".wav (its name is longer than 245 bytes)."),
+              7);
+}
+
 } // namespace
 } // namespace bt6::ui::shell

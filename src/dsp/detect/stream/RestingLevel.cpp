@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 
 namespace bt6::dsp {
 
@@ -18,8 +19,12 @@ constexpr double glideSeconds = 0.02;
 /// by more than `restingRatio`, where an offset over a converter's noise stands clear by far more.
 constexpr std::size_t leastSettlingLength = 32;
 constexpr double settlingRatio = 50.0;
-/// Each later measure moves the level this share of the way, so that a quiet tail's own small mean only sways it.
-constexpr float measureWeight = 0.1f;
+/// A later measure as clear as the clearest so far moves the level this share of the way; one with a wider spread
+/// moves it as much less as its variance is larger, for a quiet tail's own mean strays in proportion to its spread.
+constexpr double measureWeight = 0.1;
+/// A spread under the rounding of the level itself counts as that rounding, so that an offset on digital silence
+/// weighs no more than the samples can tell.
+constexpr double levelRounding = std::numeric_limits<float>::epsilon();
 
 } // namespace
 
@@ -30,15 +35,25 @@ void RestingLevel::Spread::add(float x) noexcept
     ++count;
 }
 
+double RestingLevel::Spread::variance() const noexcept
+{
+    const double n = static_cast<double>(count);
+    const double mean = sum / n;
+    return std::max(squares / n - mean * mean, 0.0);
+}
+
 bool RestingLevel::Spread::standsOff(double level, double ratio) const noexcept
 {
     if (count == 0)
         return false;
-    const double n = static_cast<double>(count);
-    const double mean = sum / n;
-    const double variance = std::max(squares / n - mean * mean, 0.0);
-    const double distance = mean - level;
-    return distance != 0.0 && distance * distance > ratio * ratio * variance;
+    const double distance = sum / static_cast<double>(count) - level;
+    return distance != 0.0 && distance * distance > ratio * ratio * variance();
+}
+
+double RestingLevel::Spread::trust() const noexcept
+{
+    const double rounding = levelRounding * sum / static_cast<double>(count);
+    return 1.0 / std::max(variance(), rounding * rounding);
 }
 
 void RestingLevel::prepare(float analysisRate)
@@ -53,10 +68,13 @@ void RestingLevel::reset() noexcept
     window = {};
     measured = applied = 0.0f;
     hasMeasure = false;
+    clearest = 0.0;
 }
 
 void RestingLevel::process(std::span<float> signal, bool afterSilence) noexcept
 {
+    if (afterSilence)
+        clearest = 0.0;
     if (afterSilence && !hasMeasure)
         settleOn(signal);
     takeOut(signal);
@@ -75,6 +93,26 @@ void RestingLevel::settleOn(std::span<const float> signal) noexcept
         return;
     measured = applied = block.mean();
     hasMeasure = true;
+    clearest = block.trust();
+}
+
+void RestingLevel::takeMeasure(const Spread& rest) noexcept
+{
+    const double trust = rest.trust();
+    if (!hasMeasure) {
+        clearest = std::max(clearest, trust);
+        measured = rest.mean();
+        hasMeasure = true;
+        return;
+    }
+    // A stretch that rests many spreads off the level held is no tail's stray mean but another level, as where a
+    // take recorded without the offset follows one with it: it moves the level in full, and the clearest stretch
+    // is counted from it on, so that the new take's noisier rests are not weighed against the old take's.
+    if (rest.standsOff(measured, restingRatio))
+        clearest = trust;
+    clearest = std::max(clearest, trust);
+    const double weight = measureWeight * trust / clearest;
+    measured += static_cast<float>(weight * static_cast<double>(rest.mean() - measured));
 }
 
 void RestingLevel::takeOut(std::span<float> signal) noexcept
@@ -86,10 +124,8 @@ void RestingLevel::takeOut(std::span<float> signal) noexcept
         if (window.count == windowLength) {
             // A stretch that rests off the level held moves it as well: the offset a take came in with may go, as
             // where a take recorded without it follows, or may have been an opening that only looked like one.
-            if (window.standsOff(0.0, restingRatio) || (hasMeasure && window.standsOff(measured, restingRatio))) {
-                measured = hasMeasure ? measured + measureWeight * (window.mean() - measured) : window.mean();
-                hasMeasure = true;
-            }
+            if (window.standsOff(0.0, restingRatio) || (hasMeasure && window.standsOff(measured, restingRatio)))
+                takeMeasure(window);
             window = {};
         }
         if (!hasMeasure)

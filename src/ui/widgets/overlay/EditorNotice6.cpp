@@ -8,6 +8,7 @@ namespace {
 constexpr int paddingX = 20;
 constexpr int paddingY = 16;
 constexpr int buttonHeight = 30;
+constexpr int bodyLines = 10;
 
 } // namespace
 
@@ -46,8 +47,15 @@ void EditorNotice6::paint(juce::Graphics& g)
     paintText(g, title, type::title, ThemeColour::textStrong, area.removeFromTop(26), juce::Justification::centredLeft,
               Overflow::Ellipsis);
     g.setColour(themeColour(ThemeColour::text));
-    g.setFont(makeFont(type::body));
-    g.drawFittedText(body, area.withTrimmedTop(6).withTrimmedBottom(buttonHeight + 12), juce::Justification::topLeft, 10);
+    const auto font = makeFont(type::body);
+    g.setFont(font);
+    const auto bodyArea = area.withTrimmedTop(6).withTrimmedBottom(buttonHeight + 12);
+    // Left to itself, JUCE narrows a line of up to 1 / 0.7 widths onto one line rather than wrap it.
+    const float width = juce::GlyphArrangement::getStringWidth(font, body);
+    const auto lineWidth = static_cast<float>(bodyArea.getWidth());
+    const bool wouldBeNarrowed =
+        width > lineWidth && width * juce::Font::getDefaultMinimumHorizontalScaleFactor() < lineWidth;
+    g.drawFittedText(body, bodyArea, juce::Justification::topLeft, bodyLines, wouldBeNarrowed ? 1.0f : 0.0f);
 }
 
 void EditorNotice6::resized()

@@ -55,6 +55,10 @@ TEST(AnalysisStream, ComesBackToZeroWhereTheInputRestsThereAfterAnOffset)
     const auto noise = test::noise(6 * rate, 3, 1e-4f);
     auto spliced = noise;
     std::for_each(spliced.begin(), spliced.begin() + 3 * rate, [](float& sample) { sample += 0.01f; });
+    // The take without the offset is recorded over a noisier floor than the one with it.
+    auto noisierAfter = test::noise(6 * rate, 4, 1.5e-4f);
+    std::for_each(noisierAfter.begin(), noisierAfter.begin() + 3 * rate,
+                  [](float& sample) { sample = 0.01f + sample / 30.0f; });
     constexpr int smallBlock = 64;
     // The region begins with a block of its own.
     test::Signal cutIn(100 * smallBlock, 0.0f);
@@ -66,6 +70,7 @@ TEST(AnalysisStream, ComesBackToZeroWhereTheInputRestsThereAfterAnOffset)
         const test::Signal& input;
         int blockFrames;
     } cases[]{{"an offset take, then one without", spliced, 512},
+              {"an offset take over a quiet floor, then one without over a noisier one", noisierAfter, 512},
               {"a region cut in on a kick's tail", cutIn, smallBlock}};
     for (const auto& [take, input, blockFrames] : cases) {
         AnalysisStream stream;
