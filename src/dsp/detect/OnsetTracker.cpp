@@ -49,6 +49,9 @@ constexpr float tomOnRingAfterShare = 0.5f;
 constexpr float strokeFarOnRingRiseDb = 8.0f;
 constexpr float strokeFarOnRingThresholdShare = 0.5f;
 constexpr float strokeFarOnRingAfterShare = 0.4f;
+/// A soft kick's body reaches its loudest as much as 23 ms after the beater's click. A hit's level and the sound that
+/// level matching reads are taken over at least this much of the stroke, wherever the stroke falls in its hop.
+constexpr double levelReachSeconds = 1024.0 / referenceRate;
 
 int wholeSamples(float ms, float rate) noexcept
 {
@@ -108,6 +111,7 @@ void OnsetTracker::prepare(const OnsetTrackerSettings& newSettings, std::int64_t
     onsetGuard = wholeSamples(onsetGuardMs, config.analysisRate());
     // Never before those frames all lie after the attack.
     ringRiseFrom = std::max(roundHalfUp(ringRiseFromSeconds * config.analysisRate()), framesComparedSpan + attackSpan);
+    levelReach = std::min(roundHalfUp(levelReachSeconds * config.analysisRate()), captureLength - searchHead);
     reset();
 }
 
@@ -173,6 +177,8 @@ OnsetTracker::Result OnsetTracker::scan(std::span<const float> left, std::span<c
             analyseHop();
         if (const auto candidate = takeDue(progress.queue, now()))
             resolveQueued(*candidate);
+        if (progress.held && now() + 1 - progress.heldOnset >= levelReach)
+            releaseHeld();
         if (const auto candidate = takeDue(progress.pending, now()))
             resolvePending(*candidate);
     }
@@ -182,7 +188,10 @@ OnsetTracker::Result OnsetTracker::scan(std::span<const float> left, std::span<c
 std::int64_t OnsetTracker::samplesToNextEvent() const noexcept
 {
     const std::int64_t hopEnd = std::max(hopLength - progress.hopFill, 1);
-    return std::min({hopEnd, samplesUntilDue(progress.queue, now()), samplesUntilDue(progress.pending, now())});
+    const std::int64_t release = progress.held ? std::max(progress.heldOnset + levelReach - 1 - now(), std::int64_t{1})
+                                               : std::numeric_limits<std::int64_t>::max();
+    return std::min(
+        {hopEnd, release, samplesUntilDue(progress.queue, now()), samplesUntilDue(progress.pending, now())});
 }
 
 void OnsetTracker::reprime() noexcept
@@ -327,7 +336,7 @@ void OnsetTracker::resolvePending(const OnsetCandidate& candidate) noexcept
     const auto examined = examine(candidate, (hasStrictPath() ? progress.strict : progress.normal).lastOnset);
     const auto& ruling = examined.ruling;
     if (candidate.normal)
-        captures.add(captureOf(candidate, examined));
+        handOn(captureOf(candidate, examined));
     if (!ruling.verdict.accepted())
         return;
 
@@ -346,6 +355,40 @@ void OnsetTracker::resolvePending(const OnsetCandidate& candidate) noexcept
     }
 }
 
+/// The window ends two hops after the hop whose strength peaked, which may be the hop that the stroke begins in: a soft
+/// kick's window then ends before its body has peaked, and the level read from it would change with where the stroke
+/// falls in the hop. The gate has judged the window as it fell due; the hit is handed on once the stroke has sounded
+/// `levelReach` samples, or sooner where another capture follows it. `reset` forgets it with the candidates pending;
+/// `reprime` keeps it as it keeps them.
+void OnsetTracker::handOn(const CaptureRecord& capture) noexcept
+{
+    if (progress.held)
+        releaseHeld();
+    const std::int64_t onset = now() + 1 - std::ssize(capture.window) + capture.onsetIndex;
+    const bool heardEnough = now() + 1 - onset >= levelReach;
+    if (capture.accepted && capture.onsetIndex >= 0 && !heardEnough && std::ssize(capture.window) == captureLength &&
+        capture.dueIndex == now() - progress.origin) {
+        progress.held = capture;
+        progress.heldOnset = onset;
+        return;
+    }
+    captures.add(capture);
+}
+
+void OnsetTracker::releaseHeld() noexcept
+{
+    CaptureRecord capture = *std::exchange(progress.held, std::nullopt);
+    capture.position = position();
+    capture.window = history.endingAt(now(), captureLength);
+    capture.reach = history.endingAt(now(), captureLength + strokeReach);
+    capture.onsetIndex = static_cast<int>(progress.heldOnset - windowStart());
+    capture.dueIndex = now() - progress.origin;
+    // The judge's search was of the earlier window.
+    capture.searched = {};
+    capture.level = std::max(capture.level, CandidateJudge::peakAfterOnset(capture.window, capture.onsetIndex));
+    captures.add(capture);
+}
+
 void OnsetTracker::resolveQueued(const OnsetCandidate& candidate) noexcept
 {
     const auto latestOnset =
@@ -361,7 +404,7 @@ void OnsetTracker::resolveQueued(const OnsetCandidate& candidate) noexcept
     capture.accepted = false;
     capture.reason = CandidateClass::Queued;
     capture.queued = true;
-    captures.add(capture);
+    handOn(capture);
 }
 
 OnsetTracker::Examined OnsetTracker::examine(const OnsetCandidate& candidate,

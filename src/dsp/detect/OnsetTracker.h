@@ -17,7 +17,8 @@ namespace bt6::dsp {
 /// Finds drum hits from the changes in a lane's spectrum: the accurate tracker, for use with look-ahead.
 ///
 /// Every hop gets an onset strength. A peak of that curve becomes a candidate, which is judged two hops later on the
-/// window that ends there. The results do not depend on how the input is cut into blocks.
+/// window that ends there. A hit whose window holds less than `levelReach` samples after its onset is handed on once
+/// it holds that many. The results do not depend on how the input is cut into blocks.
 ///
 /// One thread at a time. After `prepare` nothing allocates, unless a block is longer than announced.
 class OnsetTracker {
@@ -89,6 +90,10 @@ private:
         /// The picker's last two results: a peak that it finds is the earlier one's.
         SlidingMedian::Result latestPick;
         SlidingMedian::Result peakPick;
+        /// A hit whose window ended too soon after its onset to hold the stroke's loudest part, with the analysis
+        /// index of that onset: it is handed on once the window holds `levelReach` samples from there.
+        std::optional<CaptureRecord> held;
+        std::int64_t heldOnset = 0;
         std::int64_t origin = 0; ///< the analysis index from which positions count
         std::int64_t hopCount = 0;
         int hopFill = 0;
@@ -119,6 +124,11 @@ private:
     };
 
     void resolvePending(const OnsetCandidate& candidate) noexcept;
+    /// Hands a capture on, after the one held; or holds an accepted hit until its window has heard enough of the
+    /// stroke.
+    void handOn(const CaptureRecord& capture) noexcept;
+    /// Hands on the held capture with the window that ends now and its level read again over it.
+    void releaseHeld() noexcept;
     void resolveQueued(const OnsetCandidate& candidate) noexcept;
     Examined examine(const OnsetCandidate& candidate, std::optional<std::int64_t> lastOnset) noexcept;
     /// Where the stroke that `ruling` accepts began; its search is the level search's where that placed it.
@@ -146,6 +156,7 @@ private:
     /// analysis samples
     int strokeReach = 0;
     int ringRiseFrom = 0; ///< analysis samples after a stroke's onset from which the rise over its ring is measured
+    int levelReach = 0;   ///< analysis samples from a hit's onset that its capture holds at least
     float searchRate = 0.0f;
     int searchHead = onsetSearchHead; ///< analysis samples at the start of a window that the onset search leaves out
     std::int64_t gridShift = 0;

@@ -141,11 +141,15 @@ std::uint32_t blockFingerprint(const float* left, const float* right, double sam
     if (silent(left) && silent(right))
         return Fingerprint{.quiet = true}.pack();
 
-    const auto [energy, slopeEnergy, peak] = fingerprintSums(left, right);
-    const double rms = std::sqrt(energy / fingerprintFrames);
+    return fingerprintOf(fingerprintSums(left, right), fingerprintFrames, sampleRate);
+}
+
+std::uint32_t fingerprintOf(const FingerprintSums& sums, int frames, double sampleRate) noexcept
+{
+    const double rms = std::sqrt(sums.energy / frames);
     const bool quiet = !(rms >= quietRms);
-    const int brightness = quiet ? 0 : brightnessOf(std::sqrt(slopeEnergy / fingerprintFrames) / rms, sampleRate);
-    return Fingerprint{levelCode(rms), brightness, levelCode(peak), quiet}.pack();
+    const int brightness = quiet ? 0 : brightnessOf(std::sqrt(sums.slopeEnergy / frames) / rms, sampleRate);
+    return Fingerprint{levelCode(rms), brightness, levelCode(sums.peak), quiet}.pack();
 }
 
 } // namespace bt6::engine

@@ -49,6 +49,10 @@ struct FingerprintSums {
 
 FingerprintSums fingerprintSums(const float* left, const float* right) noexcept;
 
+/// The packed fingerprint of `frames` frames at `sampleRate` with these sums; its brightness is in hertz, so frames at
+/// another rate that cover the same time give about the same fingerprint.
+std::uint32_t fingerprintOf(const FingerprintSums& sums, int frames, double sampleRate) noexcept;
+
 /// The packed fingerprint of `fingerprintFrames` frames. `right` may be null.
 std::uint32_t blockFingerprint(const float* left, const float* right, double sampleRate) noexcept;
 

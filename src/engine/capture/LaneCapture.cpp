@@ -3,6 +3,8 @@
 #include "dsp/detect/OnsetSearch.h"
 #include "dsp/strip/BlockLevel.h"
 
+#include <algorithm>
+#include <cmath>
 #include <utility>
 
 namespace bt6::engine {
@@ -10,6 +12,8 @@ namespace {
 
 constexpr int framesForSeekLevel = 4;
 constexpr int contextTargetsPerSegment = 8;
+/// A stroke that began before its run and that the run still hears this share of its peak of is held by the run.
+constexpr float heardShareOfPeak = 0.5f;
 /// Below this share of the detection floor, a seek counts as one into silence.
 constexpr float silentShareOfFloor = 0.01f;
 /// For this long the tracker judges a hit by those before it, which it has not heard after a seek.
@@ -109,12 +113,24 @@ void LaneCapture::writeTrack(const LaneSegment& segment) noexcept
 
 // The lanes play on across a loop's end, so a stroke whose attack the pass before cut off is judged on what the next
 // pass brings. Its onset then lies before the run of blocks that heard it, on the host's timeline: no straight play
-// hears that stroke so. The lane plays it all the same; the map leaves it out.
+// hears that stroke so. The lane plays it all the same; the map leaves it out. A stroke that the run hears at its full
+// strength all the same is the stroke that a loop starting a little after its first touch holds, as a loop on a grid
+// that the drummer leads does.
 bool LaneCapture::beganBeforeRun(const LaneSegment& segment, const OnsetRecord& onset, std::int64_t position) noexcept
 {
     if (!hasOnset(onset) || segment.runStart > segment.range.start)
         return false;
-    return segment.analysis.grid.positionInWindow(position, onset.onsetIndex) < segment.runStart;
+    const auto& grid = segment.analysis.grid;
+    if (grid.positionInWindow(position, onset.onsetIndex) >= segment.runStart)
+        return false;
+    float peak = 0.0f, heardPeak = 0.0f;
+    for (auto index = static_cast<std::size_t>(onset.onsetIndex); index < onset.window.size(); ++index) {
+        const float level = std::abs(onset.window[index]);
+        peak = std::max(peak, level);
+        if (grid.positionInWindow(position, static_cast<std::int64_t>(index)) >= segment.runStart)
+            heardPeak = std::max(heardPeak, level);
+    }
+    return !(heardPeak > heardShareOfPeak * peak);
 }
 
 void LaneCapture::writeRange(const LaneSegment& segment) noexcept

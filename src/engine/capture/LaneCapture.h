@@ -72,7 +72,8 @@ private:
     void writeColumns(const LaneSegment& segment) noexcept;
     void writeOnsetMark(const OnsetRecord& onset, std::int64_t position) noexcept;
     void writeTrackHit(const LaneSegment& segment, const OnsetRecord& onset, std::int64_t position) noexcept;
-    /// Whether the stroke of an onset heard in `segment`, its window ending at `position`, began before the run.
+    /// Whether the stroke of an onset heard in `segment`, its window ending at `position`, began before the run, and
+    /// the run hears it only well under its peak.
     static bool beganBeforeRun(const LaneSegment& segment, const OnsetRecord& onset, std::int64_t position) noexcept;
     CaptureJob captureHit(const LaneAnalysis& analysis, const OnsetRecord& onset, std::int64_t position) noexcept;
     void extendSpan(core::Range heard, std::uint32_t inRun) noexcept;

@@ -21,6 +21,33 @@ std::uint32_t expectedFingerprint(const map::TriggerPlan& plan, std::int64_t pos
     return block < plan.fingerprintBlocks.size() ? plan.fingerprintBlocks[block] : 0;
 }
 
+/// Whether the plan has a fingerprint of the audio heard at the rate before that the input can be checked against.
+bool checksEarlierRate(const map::TriggerPlan* plan, int sampleRate) noexcept
+{
+    return plan != nullptr && plan->rateNum == plan->rateDen && plan->earlierFingerprintRate > 0 && sampleRate > 0 &&
+           plan->fingerprintBlockSize > 0 && !plan->earlierFingerprintBlocks.empty();
+}
+
+/// The first frame at `sampleRate` at or after the start of the earlier rate's block `index`.
+std::int64_t earlierBlockStart(const map::TriggerPlan& plan, std::int64_t index, int sampleRate) noexcept
+{
+    const auto earlier = static_cast<__int128>(plan.earlierFingerprintOrigin + index * plan.fingerprintBlockSize);
+    const auto scaled = earlier * sampleRate;
+    const auto quotient = scaled / plan.earlierFingerprintRate;
+    return static_cast<std::int64_t>(quotient + (quotient * plan.earlierFingerprintRate < scaled ? 1 : 0));
+}
+
+/// The first of the earlier rate's blocks that starts at or after `position`.
+std::int64_t earlierBlockFrom(const map::TriggerPlan& plan, std::int64_t position, int sampleRate) noexcept
+{
+    const auto earlier = static_cast<__int128>(position) * plan.earlierFingerprintRate / sampleRate;
+    auto index = std::max<std::int64_t>(
+        0, static_cast<std::int64_t>((earlier - plan.earlierFingerprintOrigin) / plan.fingerprintBlockSize));
+    while (earlierBlockStart(plan, index, sampleRate) < position)
+        ++index;
+    return index;
+}
+
 } // namespace
 
 void TrackMatcher::write(ConstStereoSpan input, std::int64_t position, int sampleRate, const map::TriggerPlan* plan,
@@ -36,9 +63,14 @@ void TrackMatcher::write(ConstStereoSpan input, std::int64_t position, int sampl
         previousLevel.reset();
         blockStart = (position + fingerprintFrames - 1) / fingerprintFrames * fingerprintFrames;
         blockSilent = true;
+        earlierBlock.reset();
     }
     const core::Range given{position, position + input.frames()};
     expectedPosition = given.end;
+    if (checksEarlierRate(plan, sampleRate))
+        measureEarlierGrid(input, position, sampleRate, *plan);
+    else
+        earlierBlock.reset();
 
     while (blockStart < given.end) {
         const auto piece = given.intersection({blockStart, blockStart + fingerprintFrames});
@@ -86,9 +118,62 @@ void TrackMatcher::finishBlock(int sampleRate, const map::TriggerPlan* plan) noe
     const auto expected =
         plan != nullptr && plan->rateNum == plan->rateDen ? expectedFingerprint(*plan, blockStart) : 0;
     if (expected == 0) {
-        unalikeSince.reset();
+        if (!checksEarlierRate(plan, sampleRate))
+            unalikeSince.reset();
         return;
     }
+    judgeBlock({blockStart, blockStart + fingerprintFrames}, live, expected, sampleRate);
+}
+
+void TrackMatcher::measureEarlierGrid(ConstStereoSpan input, std::int64_t position, int sampleRate,
+                                      const map::TriggerPlan& plan) noexcept
+{
+    const auto blockAt = [&](std::int64_t index) {
+        const core::Range frames{earlierBlockStart(plan, index, sampleRate),
+                                 earlierBlockStart(plan, index + 1, sampleRate)};
+        const auto word = static_cast<std::size_t>(index);
+        const auto expected = word < plan.earlierFingerprintBlocks.size() ? plan.earlierFingerprintBlocks[word] : 0;
+        const bool analysed = std::ranges::any_of(
+            plan.analysedRanges, [&](const core::RangeSet& ranges) { return ranges.contains(frames.start); });
+        // Where playback at this rate has been heard already, its own fingerprint is what the input is checked by.
+        const bool judged = expected != 0 && analysed && expectedFingerprint(plan, frames.start) == 0;
+        return EarlierBlock{.index = index, .frames = frames, .expected = judged ? expected : 0};
+    };
+    const auto right = input.right.empty() ? input.left : input.right;
+    for (int i = 0; i < input.frames();) {
+        const auto at = position + i;
+        if (!earlierBlock)
+            earlierBlock = blockAt(earlierBlockFrom(plan, at, sampleRate));
+        auto& block = *earlierBlock;
+        if (at < block.frames.start || block.expected == 0) {
+            // As on the engine's own blocks, a stretch with nothing to check against breaks a run of unlike blocks.
+            if (at >= block.frames.start && expectedFingerprint(plan, block.frames.start) == 0)
+                unalikeSince.reset();
+            const auto skipTo = at < block.frames.start ? block.frames.start : block.frames.end;
+            i += static_cast<int>(std::min<std::int64_t>(skipTo - at, input.frames() - i));
+            if (position + i == block.frames.end)
+                earlierBlock = blockAt(block.index + 1);
+            continue;
+        }
+        const float mono = (input.left[static_cast<std::size_t>(i)] + right[static_cast<std::size_t>(i)]) * 0.5f;
+        block.sums.energy += static_cast<double>(mono) * mono;
+        if (at > block.frames.start) {
+            const double step = static_cast<double>(mono) - static_cast<double>(block.lastMono);
+            block.sums.slopeEnergy += step * step;
+        }
+        block.sums.peak = std::max(block.sums.peak, static_cast<double>(std::abs(mono)));
+        block.lastMono = mono;
+        ++i;
+        if (at + 1 < block.frames.end)
+            continue;
+        const auto frames = static_cast<int>(block.frames.length());
+        judgeBlock(block.frames, fingerprintOf(block.sums, frames, sampleRate), block.expected, sampleRate);
+        earlierBlock = blockAt(block.index + 1);
+    }
+}
+
+void TrackMatcher::judgeBlock(core::Range block, std::uint32_t live, std::uint32_t expected, int sampleRate) noexcept
+{
     const auto heard = Fingerprint::unpack(live), track = Fingerprint::unpack(expected);
     const bool strikes = previousLevel && heard.rmsCode >= *previousLevel + strokeRiseCodes;
     previousLevel = heard.rmsCode;
@@ -102,16 +187,16 @@ void TrackMatcher::finishBlock(int sampleRate, const map::TriggerPlan* plan) noe
     if (alike)
         unalikeSince.reset();
     else if (!unalikeSince)
-        unalikeSince = blockStart;
+        unalikeSince = block.start;
 
     const auto settlingBlocks =
         std::max(convincingBlockRun, static_cast<int>(std::ceil(settlingSeconds * sampleRate / fingerprintFrames)));
     const bool differs = heard.differsFrom(track);
     const bool alikeAtHeardGain = !differs && hearsOtherAudio() && followHeardGain(heard, track, strikes);
     if (differs)
-        noteMismatch({blockStart, expected, live}, settlingBlocks);
+        noteMismatch({block.start, expected, live}, block.end, settlingBlocks);
     else if (hearsOtherAudio() && !alike)
-        noteLooseMatch(blockStart, settlingBlocks, alikeAtHeardGain);
+        noteLooseMatch(block.end, settlingBlocks, alikeAtHeardGain);
     else
         noteMatch(settlingBlocks);
 }
@@ -142,13 +227,13 @@ bool TrackMatcher::settlesAtHeardGain(int settlingBlocks) noexcept
     return true;
 }
 
-void TrackMatcher::noteMismatch(const MismatchSpan::Sample& sample, int settlingBlocks) noexcept
+void TrackMatcher::noteMismatch(const MismatchSpan::Sample& sample, std::int64_t end, int settlingBlocks) noexcept
 {
     if (span.blocks == 0) {
         span.start = sample.position;
         span.run = run;
     }
-    span.end = sample.position + fingerprintFrames;
+    span.end = end;
     span.samples.push(sample);
     ++span.blocks;
     ++span.mismatchingBlocks;
@@ -182,13 +267,13 @@ void TrackMatcher::noteMatch(int settlingBlocks) noexcept
     }
 }
 
-void TrackMatcher::noteLooseMatch(std::int64_t position, int settlingBlocks, bool alikeAtHeardGain) noexcept
+void TrackMatcher::noteLooseMatch(std::int64_t end, int settlingBlocks, bool alikeAtHeardGain) noexcept
 {
     ++span.blocks;
     // A block that signs alike with the track at the gain the take is now heard at is the track's, also where
     // playback stops before the span has settled.
     if (!alikeAtHeardGain)
-        span.end = position + fingerprintFrames;
+        span.end = end;
     matchesInARow = 0;
     if (settlesAtHeardGain(settlingBlocks))
         return;

@@ -44,9 +44,15 @@ public:
 
 private:
     void finishBlock(int sampleRate, const map::TriggerPlan* plan) noexcept;
-    void noteMismatch(const MismatchSpan::Sample& sample, int settlingBlocks) noexcept;
+    /// Where the plan's own fingerprint has no word, measures the input over the blocks of the one heard at the rate
+    /// before, each over the frames that cover its time, and judges them against it.
+    void measureEarlierGrid(ConstStereoSpan input, std::int64_t position, int sampleRate,
+                            const map::TriggerPlan& plan) noexcept;
+    void judgeBlock(core::Range block, std::uint32_t live, std::uint32_t expected, int sampleRate) noexcept;
+    void noteMismatch(const MismatchSpan::Sample& sample, std::int64_t end, int settlingBlocks) noexcept;
     void noteMatch(int settlingBlocks) noexcept;
-    void noteLooseMatch(std::int64_t position, int settlingBlocks, bool alikeAtHeardGain) noexcept;
+    /// `end`: of the block that passed.
+    void noteLooseMatch(std::int64_t end, int settlingBlocks, bool alikeAtHeardGain) noexcept;
     /// While other audio is heard: whether the block signs alike with the track at the gain of the blocks before it
     /// that did, or at a gain of its own, which the next blocks are then judged at. `strikes`: it holds a new stroke.
     bool followHeardGain(const Fingerprint& heard, const Fingerprint& track, bool strikes) noexcept;
@@ -66,6 +72,16 @@ private:
     std::optional<std::int64_t> expectedPosition;
     bool heldZero = true;    ///< every frame of `left` and `right` holds +0
     bool blockSilent = true; ///< all that came into the block being filled was +0
+
+    /// The block of the earlier rate's fingerprint that the input is being measured over.
+    struct EarlierBlock {
+        std::int64_t index = 0;
+        core::Range frames;         ///< at the engine's rate
+        std::uint32_t expected = 0; ///< 0 where the block is not checked
+        FingerprintSums sums;
+        float lastMono = 0.0f;
+    };
+    std::optional<EarlierBlock> earlierBlock;
 
     MismatchSpan span; ///< open once it has enough mismatching blocks
     std::uint32_t run = 0;

@@ -103,6 +103,11 @@ struct TriggerPlan {
     std::vector<std::uint32_t> fingerprintBlocks;
     std::int64_t fingerprintOrigin = 0;
     int fingerprintBlockSize = 1024;
+    /// Of the audio heard at the rate the engine ran at before: a word for each `fingerprintBlockSize` frames at
+    /// `earlierFingerprintRate` from `earlierFingerprintOrigin` (at that rate) on. Empty for none.
+    std::vector<std::uint32_t> earlierFingerprintBlocks;
+    std::int64_t earlierFingerprintOrigin = 0;
+    int earlierFingerprintRate = 0;
     int passOption = 0;
     std::int64_t maxStageDelay = 0;                        ///< the latency that the pre-rolls allow for
     core::PerLane<const Instrument*> laneInstruments{};    ///< only ever compared

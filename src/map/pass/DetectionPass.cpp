@@ -314,6 +314,11 @@ void describePlan(TriggerPlan& plan, const HitMap& map, const PassContext& conte
         plan.fingerprintOrigin = fingerprint->origin;
         plan.fingerprintBlockSize = static_cast<int>(fingerprint->blockSize);
     }
+    if (const auto* earlier = context.earlierFingerprint; earlier != nullptr && context.earlierFingerprintRate > 0) {
+        plan.earlierFingerprintBlocks = earlier->blocks;
+        plan.earlierFingerprintOrigin = earlier->origin;
+        plan.earlierFingerprintRate = context.earlierFingerprintRate;
+    }
     plan.passOption = map.passOption;
     plan.maxStageDelay = context.stageDelay;
     plan.refineOn = context.refineOn;

@@ -20,6 +20,8 @@ struct PassContext {
     const core::SerialRing* captureRing = nullptr;
     const CoverageTable* coverage = nullptr;
     const SignalFingerprint* fingerprint = nullptr;
+    const SignalFingerprint* earlierFingerprint = nullptr; ///< taken at `earlierFingerprintRate`
+    int earlierFingerprintRate = 0;
 
     bool fileBacked = false;  ///< all hits are known, so they can vote on the lane's polarity
     bool liveCapable = false; ///< the lanes can align a hit against their input

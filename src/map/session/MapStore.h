@@ -53,6 +53,9 @@ struct MapStore {
     FeatureTrackSet trackFeatures;
     FeatureTrackSet kitFeatures;
     SignalFingerprint fingerprint;
+    /// The fingerprint taken at the rate the session ran at before, until playback at this one has its own.
+    SignalFingerprint earlierFingerprint;
+    int earlierFingerprintRate = 0; ///< of `earlierFingerprint`; 0 for none
     RateTranslation rateTranslation; ///< of the last change of rate
 
     core::SerialRing captureRing;

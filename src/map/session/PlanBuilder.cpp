@@ -114,6 +114,8 @@ PassContext PlanBuilder::buildPassContext() const
     context.captureRing = &store.captureRing;
     context.coverage = &store.trackCoverage;
     context.fingerprint = &store.fingerprint;
+    context.earlierFingerprint = &store.earlierFingerprint;
+    context.earlierFingerprintRate = store.earlierFingerprintRate;
     context.fileBacked = store.fileBacked;
     context.liveCapable = context.refineOn = store.alignsLive();
     context.windowsValid = store.liveWindows.mirror.has_value();

@@ -1,5 +1,7 @@
 #include "map/session/StoreTransforms.h"
 
+#include <utility>
+
 namespace bt6::map {
 namespace {
 
@@ -21,6 +23,11 @@ void dropUnreachable(HitMap& map)
 
 void convertMaps(MapStore& store, int rate)
 {
+    // Until playback at the new rate has a fingerprint of its own, it is checked against the one heard before.
+    if (!store.fingerprint.blocks.empty()) {
+        store.earlierFingerprint = std::exchange(store.fingerprint, {});
+        store.earlierFingerprintRate = store.trackMap.rate;
+    }
     store.rateTranslation =
         convertMapsToRate(store.trackMap, store.kitMap, rate, true, store.spectrumWorker, store.traceSink);
     store.kit.resetKitPassState();
@@ -78,6 +85,8 @@ void installMapState(MapStore& store, MapState state)
 
     // Playback extends the fingerprint from its origin on, so one before the track would take any amount of memory.
     store.fingerprint = {};
+    store.earlierFingerprint = {};
+    store.earlierFingerprintRate = 0;
     if (state.fingerprint.origin >= 0 && reachableFrames.contains(state.fingerprint.origin))
         store.fingerprint = {.origin = state.fingerprint.origin, .blocks = std::move(state.fingerprint.blocks)};
     store.playbackSeen = false;
@@ -126,6 +135,8 @@ void clearTrackSide(MapStore& store)
     store.trackFeatures.clearAll();
     store.trackCoverage.reset(store.trackMap.timelineLength);
     store.fingerprint = {};
+    store.earlierFingerprint = {};
+    store.earlierFingerprintRate = 0;
     store.lastFlamPositions = {};
     store.windowBlocks.clear();
     store.spectrumCache.reset();

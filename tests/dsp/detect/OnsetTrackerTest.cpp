@@ -688,8 +688,8 @@ TEST(OnsetTracker, TurnedOverOnlyAnOnsetReadUnderARingOutweighsTheAlignersOwnSea
     }
 }
 
-/// A take of a recorded snare of Debian's hydrogen-drumkits, mono at 44.1 kHz.
-std::vector<float> recordedSnare(const char* name)
+/// A recorded stroke of the GMRockKit of Debian's hydrogen-drumkits, mono at 44.1 kHz.
+std::vector<float> recordedStroke(const char* name)
 {
     const std::string kit = "/usr/share/hydrogen/data/drumkits/GMRockKit/";
     return test::valueOf(core::readAudioFile(kit + name + ".wav")).toFloat();
@@ -714,14 +714,14 @@ TEST(OnsetTracker, ASofterStrokeSoonAfterALouderOneIsFound)
         {"Snare-Softest", 134.0, -10.0f},
         {"Snare-Soft", 110.0, -10.0f},
     };
-    const auto hardest = recordedSnare("Snare-Hardest");
+    const auto hardest = recordedStroke("Snare-Hardest");
     for (const auto& [soft, afterMs, gainDb] : cases) {
         auto track = test::noise(44100, 1, 1e-4f);
         const std::size_t first = 11025;
         const auto second = first + static_cast<std::size_t>(std::llround(afterMs * 44.1));
         for (std::size_t i = 0; i < hardest.size() && first + i < track.size(); ++i)
             track[first + i] += hardest[i];
-        const auto stroke = recordedSnare(soft);
+        const auto stroke = recordedStroke(soft);
         const bool played = gainDb != 0.0f;
         for (std::size_t i = 0; played && i < stroke.size() && second + i < track.size(); ++i)
             track[second + i] += std::pow(10.0f, gainDb / 20.0f) * stroke[i];
@@ -739,8 +739,8 @@ TEST(OnsetTracker, AQuieterPassageAfterALoudOneKeepsItsGhostNotes)
 {
     // A backbeat with two ghost notes 13 dB under it in every second: 10 s as recorded, then 30 s 12 dB down. Played
     // alone, the quiet passage's ghost notes stand within the floor's 18 dB of its backbeat.
-    const auto backbeat = recordedSnare("Snare-Hard");
-    const auto ghost = recordedSnare("Snare-Soft");
+    const auto backbeat = recordedStroke("Snare-Hard");
+    const auto ghost = recordedStroke("Snare-Soft");
     const float ghostGain = dbToGain(-13.0f) * peakAbs(backbeat) / peakAbs(ghost);
     constexpr double ghostsAt[]{0.375, 0.75};
     constexpr int loudSeconds = 10, quietSeconds = 30;
@@ -778,9 +778,9 @@ TEST(OnsetTracker, ATakeWithADcOffsetGivesTheHitsOfTheSameTakeWithout)
 {
     // A backbeat with ghost notes 12 and 16 dB under it, over a floor of noise: as recorded, and through a converter
     // or a preamp that adds an offset from the take's first sample on, half a second before the first stroke.
-    const auto backbeat = recordedSnare("Snare-Hard");
-    const auto ghost = recordedSnare("Snare-Soft");
-    const auto softest = recordedSnare("Snare-Softest");
+    const auto backbeat = recordedStroke("Snare-Hard");
+    const auto ghost = recordedStroke("Snare-Soft");
+    const auto softest = recordedStroke("Snare-Softest");
     const float ghostGain = dbToGain(-12.0f) * peakAbs(backbeat) / peakAbs(ghost);
     const float softestGain = dbToGain(-16.0f) * peakAbs(backbeat) / peakAbs(softest);
     auto clean = test::noise(44100 * 7, 1, 1e-4f);
@@ -832,6 +832,32 @@ TEST(OnsetTracker, ATakeWithADcOffsetAtAHighRateGivesTheHitsOfTheSameTakeWithout
     }
 }
 
+TEST(OnsetTracker, ASoftKicksLevelIsTheSameWhereverItsStrokeFallsInTheHop)
+{
+    // Played 12 dB down, these kicks' strength peaks in the hop that the stroke begins in, or the one before, wherever
+    // the stroke falls in it; their bodies reach their loudest 10-20 ms after the beater. Played a few samples later,
+    // the window that the peak ends may end before the body has peaked.
+    for (const char* name : {"Kick-Soft", "Kick-Med"})
+        for (const int rate : {44100, 48000}) {
+            const auto stroke = resampleBuffer(recordedStroke(name), 44100, rate);
+            const auto gap = static_cast<std::size_t>(0.4 * rate);
+            for (const int delay : {0, 16, 37, 128, 200, 255})
+                for (const int block : {1, 512, 8192}) {
+                    auto track = test::noise(6 * gap, 1, 1e-4f);
+                    for (std::size_t at = gap + static_cast<std::size_t>(delay); at + stroke.size() < track.size();
+                         at += gap)
+                        for (std::size_t i = 0; i < stroke.size(); ++i)
+                            track[at + i] += 0.25f * stroke[i];
+                    const auto run = runTracker(fullTracker(rate, defaultThreshold), track, block);
+                    ASSERT_FALSE(run.accepted.empty()) << name << ", " << rate << ", " << delay << ", " << block;
+                    const float loudest = 0.25f * peakAbs(stroke);
+                    for (const auto& capture : run.accepted)
+                        EXPECT_NEAR(gainToDb(capture.level, -120.0f), gainToDb(loudest, -120.0f), 0.1f)
+                            << name << ", " << rate << ", " << delay << ", " << block;
+                }
+        }
+}
+
 TEST(OnsetTracker, ASampleThatMatchesByNoLagGoesOnAStrokeWhereTheTrackerFoundIt)
 {
     // A softer stroke on a louder one's ring, replaced by a sample that matches it by no lag: a hi-hat, warped onto it
@@ -851,10 +877,10 @@ TEST(OnsetTracker, ASampleThatMatchesByNoLagGoesOnAStrokeWhereTheTrackerFoundIt)
         auto track = test::noise(44100, 1, 1e-4f);
         const std::size_t first = 11025;
         const auto second = first + static_cast<std::size_t>(std::llround(afterMs * 44.1));
-        const auto louder = recordedSnare(loud);
+        const auto louder = recordedStroke(loud);
         for (std::size_t i = 0; i < louder.size() && first + i < track.size(); ++i)
             track[first + i] += louder[i];
-        const auto stroke = recordedSnare(soft);
+        const auto stroke = recordedStroke(soft);
         for (std::size_t i = 0; i < stroke.size() && second + i < track.size(); ++i)
             track[second + i] += std::pow(10.0f, gainDb / 20.0f) * stroke[i];
         const auto start = static_cast<std::int64_t>(second) + detect::findOnsetStart(stroke);
@@ -892,7 +918,7 @@ TEST(OnsetTracker, BleedHeardBeforeALanesFirstStrokeDoesNotTellWhatItsRingsAre)
     };
     const Case cases[]{{"Snare-Soft", 95.0, -6.0f}, {"Snare-Softest", 110.0, -6.0f}, {"Snare-Soft", 110.0, -10.0f}};
     const auto kick = recordedTom("Kick-Hard");
-    const auto hardest = recordedSnare("Snare-Hardest");
+    const auto hardest = recordedStroke("Snare-Hardest");
     for (const float bleedDb : {-26.0f, -32.0f}) {
         for (const auto& [soft, afterMs, gainDb] : cases) {
             auto track = test::noise(2 * 44100, 1, 1e-4f);
@@ -904,7 +930,7 @@ TEST(OnsetTracker, BleedHeardBeforeALanesFirstStrokeDoesNotTellWhatItsRingsAre)
                 add(kick, static_cast<std::size_t>(at * 44100), dbToGain(bleedDb));
             const std::size_t first = 48510;
             const auto second = first + static_cast<std::size_t>(std::llround(afterMs * 44.1));
-            const auto stroke = recordedSnare(soft);
+            const auto stroke = recordedStroke(soft);
             add(hardest, first, 1.0f);
             add(stroke, second, dbToGain(gainDb));
 
@@ -930,8 +956,8 @@ TEST(OnsetTracker, AKicksBleedBeforeEachStrokeDoesNotTellWhatTheSnaresRingsAre)
         double afterMs;
     };
     const auto kick = recordedTom("Kick-Hard");
-    const auto hardest = recordedSnare("Snare-Hardest");
-    const auto medium = recordedSnare("Snare-Med");
+    const auto hardest = recordedStroke("Snare-Hardest");
+    const auto medium = recordedStroke("Snare-Med");
     for (const auto& [soft, afterMs] : {Case{"Snare-Soft", 95.0}, Case{"Snare-Soft", 100.0}}) {
         auto track = test::noise(6 * 44100, 1, 1e-4f);
         const auto add = [&](std::span<const float> take, double atSeconds, float gain) {
@@ -946,7 +972,7 @@ TEST(OnsetTracker, AKicksBleedBeforeEachStrokeDoesNotTellWhatTheSnaresRingsAre)
             add(medium, beat + 0.15, dbToGain(-4.0f));
         }
         const double last = 0.3 + 0.6 * 8;
-        const auto stroke = recordedSnare(soft);
+        const auto stroke = recordedStroke(soft);
         add(hardest, last, 1.0f);
         add(stroke, last + afterMs / 1000.0, dbToGain(-6.0f));
 

@@ -722,7 +722,8 @@ TEST(MapPlayback, AJumpBackWhileATakePlaysMapsEachStrokeOnceWhereAStraightPlayDo
 // A loop of three strokes and their ghost notes played ten times maps as a straight play does there, once each, when
 // it starts in a ring as well: the first pass's warm-up after the start sets its first strokes aside, and the later
 // passes, which have heard the loop, take them. A loop whose end cuts off the first few hundred frames of a stroke's
-// attack maps no stroke for what the lane hears of it after the wrap.
+// attack maps no stroke for what the lane hears of it after the wrap; one that starts and ends a few frames after a
+// stroke's first touch, as a loop on a grid that the drummer leads does, maps the stroke at its start.
 TEST(MapPlayback, ALoopPlayedTenTimesMapsAsAStraightPlay)
 {
     const auto take = ghostTake();
@@ -736,7 +737,9 @@ TEST(MapPlayback, ALoopPlayedTenTimesMapsAsAStraightPlay)
     // Started at its start, the last loop wraps between two host blocks; the others wrap inside one.
     for (const auto [loopStart, loopEnd] :
          {Loop{take.loud[2] - 4000, take.loud[5] - 4000}, Loop{take.loud[2] + 3000, take.loud[5] + 3000},
-          Loop{take.loud[2] - 4000, take.loud[5] + 300}, Loop{take.loud[2] + 3000, take.loud[2] + 3000 + 256 * 388}})
+          Loop{take.loud[2] - 4000, take.loud[5] + 300}, Loop{take.loud[2] + 10, take.loud[5] + 10},
+          Loop{take.loud[2] + 40, take.loud[5] + 40}, Loop{take.loud[2] + 100, take.loud[5] + 100},
+          Loop{take.loud[2] + 3000, take.loud[2] + 3000 + 256 * 388}})
         for (const bool fromTheTop : {false, true}) {
             const auto inside = [&](const SessionRig& rig) {
                 return each(rig.store.trackMap.hitsIn(rig.lane, {loopStart, loopEnd}), &Hit::position);

@@ -29,10 +29,11 @@ int zeroCrossings(std::span<const float> samples) noexcept
     return count;
 }
 
-/// The candidate's level: the window's peak from its onset on, as it stood before any clipping. A stroke that begins in
-/// the unsearched end, after the candidate's own sound, is the next candidate's, and the search could not have placed
-/// the onset on it.
-float peakAfterOnset(std::span<const float> window, int onset) noexcept
+} // namespace
+
+/// A stroke that begins in the unsearched end, after the candidate's own sound, is the next candidate's, and the
+/// search could not have placed the onset on it.
+float CandidateJudge::peakAfterOnset(std::span<const float> window, int onset) noexcept
 {
     const float peak = peakBeforeClipping(window, onset, std::ssize(window));
     const auto searched = std::min<std::int64_t>(searchEnd, std::ssize(window));
@@ -41,8 +42,6 @@ float peakAfterOnset(std::span<const float> window, int onset) noexcept
     const float searchedPeak = peakBeforeClipping(window, onset, searched);
     return peak > tailStrokeRatio * searchedPeak ? searchedPeak : peak;
 }
-
-} // namespace
 
 void CandidateJudge::prepare(const OnsetTrackerSettings& settings, int filterLead) noexcept
 {

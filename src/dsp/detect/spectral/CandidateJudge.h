@@ -55,6 +55,9 @@ public:
         bool overHistory = false;
     };
 
+    /// A candidate's level: the window's peak from its onset on, as it stood before any clipping.
+    static float peakAfterOnset(std::span<const float> window, int onset) noexcept;
+
     void prepare(const OnsetTrackerSettings& settings, int filterLead) noexcept;
     void reset() noexcept;
 

@@ -1,0 +1,104 @@
+#include "drums/Sets.h"
+#include "drums/Track.h"
+#include "processor/RunningInstance.h"
+#include "support/MessageLoop.h"
+#include "support/PrivateHome.h"
+#include "support/Signals.h"
+#include "support/gui/NoteOns.h"
+#include "support/gui/StateBytes.h"
+
+#include <gtest/gtest.h>
+
+namespace bt6::test {
+
+namespace {
+
+struct Played {
+    std::vector<NoteOn> notes;
+    Signal output;
+};
+
+/// An instance in Drum mode with a set in one lane, bouncing takes at the rates a host prepares it for.
+struct DrumLane : RunningInstance {
+    DrumLane(int lane, const std::string& set)
+    {
+        host.restoreState(stateOf({laneSetsChunk({{lane, set}}), currentLaneChunk(lane)}));
+    }
+
+    Played bounceAt(double sampleRate, const Signal& take)
+    {
+        host.prepare(sampleRate, blockSize, true);
+        host.positionSamples = 0;
+        auto rendered = host.bounce(take);
+        stop();
+        pumpUntil([&] { return !context.map.plans.measuring.laneJobRunning() && context.finishPool.isIdle(); });
+        return {noteOnsOf(rendered.midi), std::move(rendered.channels.front())};
+    }
+};
+
+Signal takeAt(double bpm, double sampleRate)
+{
+    return drums::renderTrack(drums::rockBeat(4, bpm, 0.25 + 12.0 / bpm), sampleRate, 9.0).mix;
+}
+
+/// How many of `expected` have a note of `played` within a millisecond.
+std::size_t notesNear(const std::vector<NoteOn>& played, const std::vector<NoteOn>& expected, double sampleRate)
+{
+    return static_cast<std::size_t>(std::ranges::count_if(expected, [&](const NoteOn& wanted) {
+        return std::ranges::any_of(played, [&](const NoteOn& on) {
+            return on.note == wanted.note && std::abs(on.time - wanted.time) <= sampleRate / 1000.0;
+        });
+    }));
+}
+
+} // namespace
+
+// Another take played after the host changed the rate is heard for itself, as it is at one rate.
+TEST(NewRate, AnotherTakeAtANewRatePlaysItsOwnStrokes)
+{
+    for (const auto drum : {drums::Drum::Kick, drums::Drum::Snare}) {
+        const int lane = static_cast<int>(drum);
+        SCOPED_TRACE(lane);
+        const auto set = drums::writeSet(scratchPath(std::to_string(lane) + ".qub"), {.drum = drum});
+        for (const auto& [before, after] : {std::pair{44100.0, 44100.0}, {44100.0, 48000.0}, {48000.0, 44100.0}}) {
+            SCOPED_TRACE(testing::Message() << before << " to " << after);
+            DrumLane fresh(lane, set);
+            const auto expected = fresh.bounceAt(after, takeAt(97.0, after));
+            ASSERT_GT(expected.notes.size(), 8u);
+
+            DrumLane moved(lane, set);
+            moved.bounceAt(before, takeAt(112.0, before));
+            DrumLane restored(lane, set);
+            restored.host.restoreState(moved.host.saveState());
+            for (auto* instance : {&moved, &restored}) {
+                SCOPED_TRACE(instance == &moved ? "moved" : "restored");
+                const auto played = instance->bounceAt(after, takeAt(97.0, after));
+                // As at one rate, the first stroke comes before the take is told from the mapped one, so the mapped
+                // first hit may play for it or beside it.
+                EXPECT_LE(played.notes.size(), expected.notes.size() + 1);
+                EXPECT_GE(notesNear(played.notes, expected.notes, after), expected.notes.size() - 1);
+            }
+        }
+    }
+}
+
+// The same take after a change of rate plays as mapped, as it does from the state restored at that rate.
+TEST(NewRate, TheSameTakeAtANewRatePlaysAsMapped)
+{
+    const int lane = static_cast<int>(drums::Drum::Snare);
+    const auto set = drums::writeSet(scratchPath("snare.qub"), {.drum = drums::Drum::Snare});
+    for (const auto& [before, after] : {std::pair{44100.0, 48000.0}, {48000.0, 44100.0}}) {
+        SCOPED_TRACE(after);
+        DrumLane moved(lane, set);
+        moved.bounceAt(before, takeAt(112.0, before));
+        DrumLane restored(lane, set);
+        restored.host.restoreState(moved.host.saveState());
+        const auto played = moved.bounceAt(after, takeAt(112.0, after));
+        const auto expected = restored.bounceAt(after, takeAt(112.0, after));
+        ASSERT_GT(expected.notes.size(), 8u);
+        EXPECT_EQ(played.notes, expected.notes);
+        EXPECT_LT(errorDb(played.output, expected.output), -120.0);
+    }
+}
+
+} // namespace bt6::test
