@@ -106,8 +106,9 @@ void RestingLevel::takeMeasure(const Spread& rest) noexcept
         return;
     }
     // A stretch that rests many spreads off the level held is no tail's stray mean but another level, as where a
-    // take recorded without the offset follows one with it: it moves the level in full, and the clearest stretch
-    // is counted from it on, so that the new take's noisier rests are not weighed against the old take's.
+    // take recorded without the offset follows one with it, or one recording was spliced onto another's offset: the
+    // clearest stretch is counted from it on, so that it moves the level the full share and the new take's noisier
+    // rests are not weighed against the old take's.
     if (rest.standsOff(measured, restingRatio))
         clearest = trust;
     clearest = std::max(clearest, trust);
