@@ -4,6 +4,7 @@
 #include "drums/Sets.h"
 #include "drums/Track.h"
 #include "engine/capture/TrackMatcher.h"
+#include "engine/lane/TakeShift.h"
 #include "processor/Loadout.h"
 #include "processor/RunningInstance.h"
 #include "processor/block/BlockRenderer.h"
@@ -525,6 +526,36 @@ TEST(NewTake, PassOfAnotherDrummerIsHeardAsOtherAudioThroughAPatch)
         }
 }
 
+// A comp of two sessions: a take recorded through a converter that adds an offset, then one recorded without. The
+// second gives the notes that it gives after a take without the offset, from its second stroke on.
+TEST(NewTake, RecordedWithoutAnOffsetAfterOneWithItGivesItsOwnNotes)
+{
+    const auto take = drums::renderTrack(drums::snarePart(4, 120.0), RunningInstance::rate).mix;
+    const auto notesOfSecond = [&](float firstOffset) {
+        SnareInstance instance;
+        auto played = take;
+        for (float& sample : played)
+            sample += firstOffset;
+        played.insert(played.end(), take.begin(), take.end());
+        played.resize(played.size() / SnareInstance::tickFrames * SnareInstance::tickFrames);
+        std::vector<NoteOn> second;
+        for (const auto& note : noteOnsOf(instance.playFromStart(played).midi))
+            if (note.time >= std::ssize(take))
+                second.push_back(note);
+        return second;
+    };
+    const auto clean = notesOfSecond(0.0f);
+    ASSERT_GT(clean.size(), 10u);
+    const auto afterOffset = notesOfSecond(0.01f);
+    ASSERT_EQ(afterOffset.size(), clean.size());
+    // The first stroke comes before the second take has rested long enough to tell; what is left of the level within
+    // the noise floor may move a crossing by a sample.
+    for (std::size_t i = 1; i < clean.size(); ++i) {
+        EXPECT_NEAR(afterOffset[i].time, clean[i].time, 2) << "note " << i;
+        EXPECT_EQ(afterOffset[i].velocity, clean[i].velocity) << "note " << i << " at " << clean[i].time;
+    }
+}
+
 // A user nudges the mapped take for phase, or drags in an alternate take that lines up with it: the replacement moves
 // with the audio, from the hits that tell it has moved on. Played as it was mapped again, the take plays from the map
 // as before, to the bit. A take moved by 30 ms, as to follow a drummer's push, is followed as well, though none of its
@@ -594,6 +625,59 @@ TEST(NudgedTake, KeepsTheUsersEdits)
                 EXPECT_EQ(heard[i], edited[i]);
             else
                 EXPECT_NEAR(heard[i].time, edited[i].time + shift, 2);
+        }
+    }
+}
+
+// The user loops the first seconds of a nudged take, as to set a replacement's phase by ear. Each pass plays the
+// strokes where they are heard, as the passes before it did: a stroke that one pass played live, or from the map, is
+// due again in the next.
+TEST(NudgedTake, IsFollowedOnEveryPassOfALoop)
+{
+    const auto take = drums::renderTrack(drums::snarePart(8, 120.0), RunningInstance::rate).mix;
+    SnareInstance instance;
+    instance.playFromStart(take);
+    const auto mapped = noteOnsOf(instance.playFromStart(take).midi);
+    ASSERT_GT(mapped.size(), 4u);
+    instance.host.looping = true;
+    constexpr std::size_t tick = SnareInstance::tickFrames;
+    // A live onset lies as near the stroke as a take is told to be in place.
+    const int near = static_cast<int>(std::lround(engine::TakeShift::toleranceMs * RunningInstance::rate / 1000.0));
+    for (const int shift : {220, 1323}) {
+        for (const std::size_t seconds : {1, 3}) {
+            SCOPED_TRACE(testing::Message() << "nudged by " << shift << ", a loop of " << seconds << " s");
+            const std::size_t loop = seconds * RunningInstance::rate / tick * tick;
+            Signal nudged(take.size());
+            std::copy(take.begin(), take.end() - shift, nudged.begin() + shift);
+            const auto whereHeard = [&](const NoteOn& note) {
+                return std::ranges::any_of(mapped, [&](const NoteOn& stroke) {
+                    return std::abs(note.time - (stroke.time + shift)) <= near;
+                });
+            };
+            std::vector<std::vector<int>> passes;
+            for (int pass = 0; pass < 4; ++pass) {
+                instance.host.positionSamples = 0;
+                juce::MidiBuffer midi;
+                for (std::size_t at = 0; at + tick <= loop; at += tick) {
+                    midi.addEvents(instance.host.play(std::span(nudged).subspan(at, tick)).midi, 0, -1,
+                                   static_cast<int>(at));
+                    instance.processor.timerCallback();
+                }
+                std::vector<int> followed;
+                for (const auto& note : noteOnsOf(midi)) {
+                    EXPECT_TRUE(pass < 2 || whereHeard(note)) << "pass " << pass << ": " << note;
+                    if (whereHeard(note))
+                        followed.push_back(note.time);
+                }
+                passes.push_back(followed);
+            }
+            instance.stop();
+            ASSERT_FALSE(passes[2].empty()) << "the loop's first stroke is followed";
+            for (std::size_t pass = 1; pass < passes.size(); ++pass)
+                for (const int time : passes[pass - 1])
+                    EXPECT_TRUE(std::ranges::any_of(passes[pass],
+                                                    [&](int again) { return std::abs(again - time) <= near; }))
+                        << "pass " << pass << " loses the stroke at " << time;
         }
     }
 }

@@ -217,6 +217,9 @@ void Lane::noteOpenness(float value, std::int64_t position) noexcept
 
 void Lane::detectHits(ConstStereoSpan input, const ScanBlock& segment, const Listening& listening) noexcept
 {
+    // A loop's wrap brings the captured hits due again.
+    if (segment.trackPos >= 0 && block.trackPos >= 0 && segment.trackPos < block.trackPos + block.frames)
+        takeShift.forgetPlayed();
     block = segment;
     scanned = nullptr;
     if (!hasInstrument())

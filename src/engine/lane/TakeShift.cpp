@@ -19,6 +19,11 @@ void TakeShift::reset() noexcept
     lastShift = 0;
     lastPairing = Pairing::Matched;
     moved = false;
+    forgetPlayed();
+}
+
+void TakeShift::forgetPlayed() noexcept
+{
     live = {};
     fromMap = {};
     live.positions.fill(-1);

@@ -41,6 +41,9 @@ public:
     /// How far from a live hit's onset its nearest captured hit is looked for, in frames.
     std::int64_t reachFrames() const noexcept { return reach; }
 
+    /// The timeline has gone back over the captured hits played, as at a loop's wrap: each comes due once more.
+    void forgetPlayed() noexcept;
+
     /// The map's hit detected at `capturedPosition` has been played.
     void notePlayedFromMap(std::int64_t capturedPosition) noexcept;
     /// Whether the map's hit detected at `capturedPosition` is left to the live hits: the take has moved, or the hit's

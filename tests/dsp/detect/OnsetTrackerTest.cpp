@@ -809,6 +809,29 @@ TEST(OnsetTracker, ATakeWithADcOffsetGivesTheHitsOfTheSameTakeWithout)
     }
 }
 
+TEST(OnsetTracker, ATakeWithADcOffsetAtAHighRateGivesTheHitsOfTheSameTakeWithout)
+{
+    // A snare take recorded at 96 or 192 kHz through a converter that adds an offset, after half a second of digital
+    // silence before its region, in a host's 64 to 2048-frame blocks. The step into the take is no stroke.
+    for (const double rate : {96000.0, 192000.0}) {
+        const auto track = drums::renderTrack(drums::snarePart(2, 120.0), rate).mix;
+        const auto floor = test::noise(track.size(), 4, 1e-4f);
+        const auto regionStart = static_cast<std::size_t>(rate / 2);
+        test::Signal clean(regionStart, 0.0f), take(regionStart, 0.0f);
+        for (std::size_t i = 0; i < track.size(); ++i) {
+            clean.push_back(track[i] + floor[i]);
+            take.push_back(clean.back() + 0.01f);
+        }
+        for (const int block : {64, 512, 2048}) {
+            const auto cleanOnsets = onsetsOf(runTracker(fullTracker(rate, defaultThreshold), clean, block).accepted);
+            const auto onsets = onsetsOf(runTracker(fullTracker(rate, defaultThreshold), take, block).accepted);
+            ASSERT_EQ(onsets.size(), cleanOnsets.size()) << rate << " Hz, " << block << "-frame blocks";
+            for (std::size_t i = 0; i < onsets.size(); ++i)
+                EXPECT_NEAR(onsets[i], cleanOnsets[i], 2 * rate / 44100) << rate << " Hz, stroke " << i;
+        }
+    }
+}
+
 TEST(OnsetTracker, ASoftKicksLevelIsTheSameWhereverItsStrokeFallsInTheHop)
 {
     // Played 12 dB down, these kicks' strength peaks in the hop that the stroke begins in, or the one before, wherever

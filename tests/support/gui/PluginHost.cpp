@@ -139,6 +139,7 @@ juce::Optional<juce::AudioPlayHead::PositionInfo> PluginHost::getPosition() cons
     const double seconds = static_cast<double>(positionSamples) / processor->getSampleRate();
     PositionInfo position;
     position.setIsPlaying(playing);
+    position.setIsLooping(looping);
     position.setTimeInSamples(positionSamples);
     position.setTimeInSeconds(seconds);
     position.setBpm(bpm);

@@ -45,6 +45,8 @@ public:
 
     std::int64_t positionSamples = 0;
     bool playing = true;
+    /// Says that the transport loops, so that a step back is a loop's wrap rather than the user moving the play head.
+    bool looping = false;
     double bpm = 120.0;
     double ppqAtSampleZero = 0.0;
 

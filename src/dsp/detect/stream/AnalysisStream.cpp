@@ -10,6 +10,10 @@ void AnalysisStream::prepare(float sampleRate, int decimation, std::int64_t maxB
     sliceLength = std::max<std::int64_t>(maxBlock, 1);
     decimator.configure(sampleRate, decimation, static_cast<std::int64_t>(sliceLength));
     restingLevel.prepare(sampleRate / static_cast<float>(factor()));
+    for (auto& level : inputLevels)
+        level.prepare(sampleRate);
+    restedLeft.assign(factor() > 1 ? sliceLength : 0, 0.0f);
+    restedRight = restedLeft;
     mono.assign(sliceLength / factor() + 2, 0.0f);
     zeroLength = mono.size();
     reset();
@@ -20,6 +24,9 @@ void AnalysisStream::reset() noexcept
     decimator.reset(0);
     downmix = {};
     restingLevel.reset();
+    for (auto& level : inputLevels)
+        level.reset();
+    inputAfterSilence = {true, true};
     followsSilence = true;
     monoLength = 0;
     monoFirstIndex = skew = 0;
@@ -54,7 +61,10 @@ std::span<const float> AnalysisStream::process(std::span<const float> left, std:
             addSilence(length);
             continue;
         }
-        const auto block = decimator.process(left.subspan(done, length), right.subspan(done, length));
+        auto [sliceLeft, sliceRight] = std::pair(left.subspan(done, length), right.subspan(done, length));
+        if (factor() > 1)
+            std::tie(sliceLeft, sliceRight) = withoutInputLevels(sliceLeft, sliceRight);
+        const auto block = decimator.process(sliceLeft, sliceRight);
         if (downmix.holdsPositiveZero() && isPositiveZero(block.left) && isPositiveZero(block.right)) {
             addSilence(block.left.size());
             continue;
@@ -62,7 +72,9 @@ std::span<const float> AnalysisStream::process(std::span<const float> left, std:
         mono.resize(std::max(mono.size(), monoLength + block.left.size()));
         const auto analysed = std::span(mono).subspan(monoLength, block.left.size());
         downmix.pushBlock(block.left, block.right, analysed);
-        restingLevel.process(analysed, std::exchange(followsSilence, false));
+        if (factor() == 1)
+            restingLevel.process(analysed, followsSilence);
+        followsSilence = false;
         lastSilent = false;
         zeroLength = std::min(zeroLength, monoLength);
         monoLength += block.left.size();
@@ -70,6 +82,21 @@ std::span<const float> AnalysisStream::process(std::span<const float> left, std:
     inputCount += std::ssize(left);
     analysisCount += static_cast<std::int64_t>(monoLength);
     return lastBlock().samples;
+}
+
+std::pair<std::span<const float>, std::span<const float>>
+AnalysisStream::withoutInputLevels(std::span<const float> left, std::span<const float> right) noexcept
+{
+    const std::array heard{left, right};
+    const std::array rested{std::span(restedLeft).first(left.size()), std::span(restedRight).first(right.size())};
+    for (std::size_t channel = 0; channel < heard.size(); ++channel) {
+        if (heard[channel].empty())
+            continue;
+        std::ranges::copy(heard[channel], rested[channel].begin());
+        inputLevels[channel].process(rested[channel], inputAfterSilence[channel]);
+        inputAfterSilence[channel] = heard[channel].back() == 0.0f;
+    }
+    return {rested[0], rested[1]};
 }
 
 void AnalysisStream::addSilence(std::size_t length)

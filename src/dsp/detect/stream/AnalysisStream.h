@@ -3,6 +3,10 @@
 #include "dsp/detect/stream/RestingLevel.h"
 #include "dsp/resample/StereoDecimator.h"
 
+#include <array>
+#include <tuple>
+#include <utility>
+
 namespace bt6::dsp {
 
 /// Turns a lane's stereo blocks into the mono signal at the analysis rate, without the level the recording rests at
@@ -52,10 +56,18 @@ public:
 private:
     /// The next `length` samples of the block as +0.
     void addSilence(std::size_t length);
+    /// Below the input rate, each channel of a slice without its resting level, taken out before the low-pass: after
+    /// it, the step into a take that opens on an offset would no longer rest from its start.
+    std::pair<std::span<const float>, std::span<const float>> withoutInputLevels(std::span<const float> left,
+                                                                                std::span<const float> right) noexcept;
 
     StereoDecimator decimator;
     AnalysisDownmix downmix;
-    RestingLevel restingLevel;
+    RestingLevel restingLevel; ///< of the analysis signal, at the input rate
+    std::array<RestingLevel, 2> inputLevels; ///< of each input channel, below the input rate
+    std::array<bool, 2> inputAfterSilence{true, true}; ///< each channel's last sample was +0, or none came since the reset
+    std::vector<float> restedLeft;
+    std::vector<float> restedRight;
     std::size_t sliceLength = 1;
     std::vector<float> mono;
     std::size_t monoLength = 0;

@@ -42,12 +42,12 @@ double RestingLevel::Spread::variance() const noexcept
     return std::max(squares / n - mean * mean, 0.0);
 }
 
-bool RestingLevel::Spread::rests(double ratio) const noexcept
+bool RestingLevel::Spread::standsOff(double level, double ratio) const noexcept
 {
     if (count == 0)
         return false;
-    const double mean = sum / static_cast<double>(count);
-    return mean != 0.0 && mean * mean > ratio * ratio * variance();
+    const double distance = sum / static_cast<double>(count) - level;
+    return distance != 0.0 && distance * distance > ratio * ratio * variance();
 }
 
 double RestingLevel::Spread::trust() const noexcept
@@ -89,7 +89,7 @@ void RestingLevel::settleOn(std::span<const float> signal) noexcept
     Spread block;
     for (const float x : opening)
         block.add(x);
-    if (!block.rests(settlingRatio))
+    if (!block.standsOff(0.0, settlingRatio))
         return;
     measured = applied = block.mean();
     hasMeasure = true;
@@ -99,12 +99,19 @@ void RestingLevel::settleOn(std::span<const float> signal) noexcept
 void RestingLevel::takeMeasure(const Spread& rest) noexcept
 {
     const double trust = rest.trust();
-    clearest = std::max(clearest, trust);
     if (!hasMeasure) {
+        clearest = std::max(clearest, trust);
         measured = rest.mean();
         hasMeasure = true;
         return;
     }
+    // A stretch that rests many spreads off the level held is no tail's stray mean but another level, as where a
+    // take recorded without the offset follows one with it, or one recording was spliced onto another's offset: the
+    // clearest stretch is counted from it on, so that it moves the level the full share and the new take's noisier
+    // rests are not weighed against the old take's.
+    if (rest.standsOff(measured, restingRatio))
+        clearest = trust;
+    clearest = std::max(clearest, trust);
     const double weight = measureWeight * trust / clearest;
     measured += static_cast<float>(weight * static_cast<double>(rest.mean() - measured));
 }
@@ -116,7 +123,9 @@ void RestingLevel::takeOut(std::span<float> signal) noexcept
         if (heard != 0.0f)
             window.add(heard);
         if (window.count == windowLength) {
-            if (window.rests(restingRatio))
+            // A stretch that rests off the level held moves it as well: the offset a take came in with may go, as
+            // where a take recorded without it follows, or may have been an opening that only looked like one.
+            if (window.standsOff(0.0, restingRatio) || (hasMeasure && window.standsOff(measured, restingRatio)))
                 takeMeasure(window);
             window = {};
         }

@@ -9,12 +9,14 @@ namespace bt6::dsp {
 /// preamp. The detectors and the onset search read the signal with it taken out; what the lane outputs never
 /// passes here.
 ///
-/// The level is measured only over stretches that sit to one side of a level, with little spread around it, and is
-/// held through everything else, so that a drum's own low-frequency swing inside a stroke never moves it. A later
-/// stretch moves it as far as the stretch's spread lets its mean be trusted against the clearest one since the
-/// stream began or last left silence, so that a tail that only just rests barely sways a level measured where the
-/// take rested cleanly. It glides to a new measure, so that the detectors hear no step. A signal that never rests
-/// away from zero passes bit for bit, and a +0 sample (digital silence) passes as +0.
+/// The level is measured only over stretches that sit to one side of zero, or of the level held, with little spread
+/// around their mean, and is held through everything else, so that a drum's own low-frequency swing inside a stroke
+/// never moves it. A later stretch moves it as far as the stretch's spread lets its mean be trusted against the
+/// clearest one since the stream began, last left silence or last came to rest at another level, so that a tail
+/// that only just rests barely sways a level measured where the take rested cleanly, while a take without the
+/// offset that follows one with it brings it back to zero. It glides to a new measure, so that the detectors hear
+/// no step. A signal that never rests away from zero passes bit for bit, and a +0 sample (digital silence) passes
+/// as +0.
 class RestingLevel {
 public:
     /// Not the audio thread.
@@ -37,8 +39,8 @@ private:
 
         void add(float x) noexcept;
         double variance() const noexcept;
-        /// Whether the samples' mean stands more than `ratio` times their spread from zero.
-        bool rests(double ratio) const noexcept;
+        /// Whether the samples' mean stands more than `ratio` times their spread from `level`.
+        bool standsOff(double level, double ratio) const noexcept;
         /// How far their mean may be relied on as the level: the inverse of their variance.
         double trust() const noexcept;
         float mean() const noexcept { return static_cast<float>(sum / static_cast<double>(count)); }
@@ -56,7 +58,8 @@ private:
     float measured = 0.0f;
     float applied = 0.0f;
     bool hasMeasure = false;
-    double clearest = 0.0; ///< the most trusted resting stretch's trust since the stream began or last left silence
+    /// the most trusted resting stretch's trust since the stream began, last left silence or came to another level
+    double clearest = 0.0;
 };
 
 } // namespace bt6::dsp

@@ -45,5 +45,42 @@ TEST(RestingLevel, ALevelMeasuredWhereTheTakeRestsIsNotSwayedByItsStrokesTails)
     }
 }
 
+// Two recordings spliced without silence between, each resting on its own offset under its own converter's noise, the
+// second's noise the louder: the level follows each take's own offset within five seconds, so that what the detectors
+// hear of the second rests where that take without its offset does. Spread alone tells no new level from a tail.
+TEST(RestingLevel, ASpliceOntoAnotherOffsetIsFollowedWhateverEitherTakesNoise)
+{
+    struct Take {
+        float offset, noise;
+    };
+    const std::pair<Take, Take> splices[]{
+        {{0.02f, 1e-5f}, {-0.01f, 1e-4f}},
+        {{0.05f, 0.0f}, {0.01f, 3e-5f}},
+        {{-0.01f, 1e-4f}, {0.02f, 1e-5f}},
+    };
+    std::uint32_t seed = 1;
+    for (const auto& [first, second] : splices) {
+        auto take = strokesOn(first.offset);
+        const auto splice = take.size();
+        const auto later = strokesOn(second.offset);
+        take.insert(take.end(), later.begin(), later.end());
+        for (const auto& [from, noisy] : {std::pair{std::size_t{0}, first}, std::pair{splice, second}}) {
+            const auto hiss = test::noise(splice, seed++, noisy.noise * std::sqrt(3.0f));
+            for (std::size_t i = 0; i < hiss.size(); ++i)
+                take[from + i] += hiss[i];
+        }
+        RestingLevel level;
+        level.prepare(rate);
+        float furthest = 0.0f;
+        for (std::size_t at = 0; at < take.size(); at += blockFrames) {
+            const auto block = std::span(take).subspan(at, std::min(blockFrames, take.size() - at));
+            level.process(block, at == 0);
+            if (at >= splice + static_cast<std::size_t>(5.0 * rate))
+                furthest = std::max(furthest, std::abs(level.level() - second.offset));
+        }
+        EXPECT_LT(furthest, 2e-3f) << first.offset << " to " << second.offset;
+    }
+}
+
 } // namespace
 } // namespace bt6::dsp
