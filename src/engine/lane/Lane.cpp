@@ -297,7 +297,13 @@ void Lane::dropCovered(bool kitMode) noexcept
 
 void Lane::releaseWaitingMapHits() noexcept
 {
-    mapHits.releaseDueMapHits(block, [this](const HitRecord& hit) { hits.addHitToStack(hit, hit.hitPos); });
+    // A hit whose live one has played in its place has sounded already; one that sounds here leaves its live one out.
+    mapHits.releaseDueMapHits(block, [this](const HitRecord& hit) {
+        if (takeShift.playedLive(hit.mapHitPos))
+            return;
+        takeShift.notePlayedFromMap(hit.mapHitPos);
+        hits.addHitToStack(hit, hit.hitPos);
+    });
 }
 
 bool Lane::fitsLane(const map::PlanTrigger& trigger) const noexcept

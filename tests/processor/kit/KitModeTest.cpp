@@ -545,6 +545,55 @@ TEST_F(KitModeTest, PlayedLiveInLongBlocksTheNotesAreTheBouncesAndNoneIsLate)
     EXPECT_EQ(lateInBounce, 0u);
 }
 
+// The same take played again after the host changed the rate: each stroke comes from the kit map, carried to the new
+// rate, or from what the kit hears there, never from both, as at one rate.
+TEST_F(KitModeTest, TheSameTakeAtANewRatePlaysEachStrokeOnce)
+{
+    const auto sets = setForEachLane();
+    const auto notes = drums::rockBeat(4, 112.0, 0.5);
+    const auto bounceAt = [&](RunningInstance& instance, double sampleRate) {
+        auto& on = instance.host;
+        on.prepare(sampleRate, blockSize, true);
+        on.positionSamples = 0;
+        auto take = drums::renderTrack(notes, sampleRate, 9.0).mix;
+        take.resize(take.size() + static_cast<std::size_t>(on.plugin().getLatencySamples()));
+        const auto rendered = on.bounce(take);
+        instance.stop();
+        pumpUntil([&] { return instance.context.finishPool.isIdle(); });
+        return noteOnsOf(rendered.midi);
+    };
+    const auto inKitMode = [&](RunningInstance& instance) {
+        instance.host.restoreState(
+            stateOf({parametersChunk({{"input.mode", 2.0f}, {"hat.art.auto", 0.0f}, {"toms.art.auto", 0.0f}}),
+                     laneSetsChunk(sets)}));
+    };
+    // Each lane has a note of its own, and the take's strokes on one drum lie 130 ms apart or more.
+    using Pairs = std::vector<std::pair<NoteOn, NoteOn>>;
+    const auto playedTwice = [](const std::vector<NoteOn>& played) {
+        constexpr int tenMs = 480;
+        Pairs twice;
+        for (auto on = played.begin(); on != played.end(); ++on)
+            for (auto next = std::next(on); next != played.end() && next->time - on->time < tenMs; ++next)
+                if (next->note == on->note)
+                    twice.emplace_back(*on, *next);
+        return twice;
+    };
+
+    RunningInstance atOneRate;
+    inKitMode(atOneRate);
+    bounceAt(atOneRate, 48000.0);
+    const auto expected = bounceAt(atOneRate, 48000.0);
+    ASSERT_GT(expected.size(), 150u);
+    ASSERT_EQ(playedTwice(expected), Pairs{});
+
+    RunningInstance moved;
+    inKitMode(moved);
+    bounceAt(moved, 44100.0);
+    const auto played = bounceAt(moved, 48000.0);
+    EXPECT_EQ(playedTwice(played), Pairs{});
+    EXPECT_NEAR(static_cast<double>(played.size()), static_cast<double>(expected.size()), expected.size() / 25.0);
+}
+
 // On a busy machine each step of the models' loading takes its seconds: all of them together take longer than the
 // separator's patience, each of them far less. The bounce waits them out and sounds as it does at rest. A machine on
 // which the loading stands still for longer than the patience gets a bounce without the stems, and the log says so.
