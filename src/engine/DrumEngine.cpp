@@ -287,10 +287,19 @@ void DrumEngine::followRecording(bool trackHeardAgain) noexcept
     // A lane's polarity belongs to the recording it was judged on: other audio is judged afresh, as an instance that
     // never heard the track would judge it, and the track's own decision comes back with the track.
     const bool otherAudio = feed.hearsOtherAudio();
+    // A patch of other audio in the track leaves the rest of it the track's: where the track is heard again after it,
+    // and where playback breaks off in it and the map plays the track once more, the track's decision comes back,
+    // whatever the patch's strokes decided.
+    if (lanesHearOtherAudio && otherAudioInTrack && (trackHeardAgain || !otherAudio)) {
+        lanesHearOtherAudio = false;
+        bank.returnToRecording();
+    }
     if (trackHeardAgain && std::exchange(lanesHearOtherAudio, false))
         bank.followRecording(false);
-    if (otherAudio && !lanesHearOtherAudio)
+    if (otherAudio && !lanesHearOtherAudio) {
+        otherAudioInTrack = feed.heardTrackFirst();
         bank.followRecording(true);
+    }
     lanesHearOtherAudio = otherAudio;
     // A take's first stroke can come before its blocks have differed for long enough to tell it apart: from the first
     // block that differs, the lanes judge the next stroke as on other audio, and take the track's decision back where

@@ -250,6 +250,7 @@ private:
     bool livePath = false; ///< the last block went to the hit history, not to the capture feed
     bool lanesHearOtherAudio = false; ///< the last block was handed no plan, as other audio than the track's
     bool lanesDoubtTrack = false;     ///< the last block differed from the track's, not yet convincingly
+    bool otherAudioInTrack = false;   ///< the other audio that the lanes hear, or heard last, is a patch in the track
     bool timingOn = false;
     std::int64_t feedNanos = 0;
     bool outputSilent = false;

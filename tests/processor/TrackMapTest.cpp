@@ -209,6 +209,22 @@ Signal gmSnareTake()
          {11.75, 0.233f}, {12, 0.909f},   {12.75, 0.185f}, {13, 0.77f},    {13.75, 0.15f}, {14, 0.76f}});
 }
 
+/// The take on a close-miked acoustic kit, 26 strokes.
+Signal colomboSnareTake()
+{
+    return snareTake(
+        {"ColomboAcousticDrumkit",
+         {"snare-opaque-normal-mic-normal_shot2.flac", "snare-opaque-normal-mic-normal_shot3.flac",
+          "snare-opaque-2mics_normal-shot1.flac"},
+         {"bassdrum-4mics-br-stereo-soft2.flac", "bassdrum-4mics-br-stereo-soft4.flac",
+          "bassdrum-4mics-br-stereo-normal3.flac"},
+         {"tom-mid-1.flac"}},
+        {{0.75, 0.219f}, {1, 0.97f},     {2, 0.81f},     {3, 0.924f},     {3.75, 0.147f}, {4, 0.797f},    {4.75, 0.209f},
+         {5, 0.828f},    {5.75, 0.131f}, {6, 0.968f},    {6.75, 0.222f},  {7, 0.902f},    {7.75, 0.145f}, {8, 0.986f},
+         {8.75, 0.188f}, {9, 0.78f},     {9.75, 0.211f}, {10, 0.972f},    {10.75, 0.223f}, {11, 0.965f},  {11.75, 0.221f},
+         {12, 0.823f},   {12.75, 0.145f}, {13, 0.752f},  {13.75, 0.218f}, {14, 0.976f}});
+}
+
 std::string starterSnare()
 {
     return buildPath("Brontal 6.vst3/Contents/Resources/Qub Files/Snare Drums/Starter Snare.qub");
@@ -264,17 +280,7 @@ TEST(BouncedTake, SoundsTheSameRightAfterTheBounceBefore)
 // never heard the old one.
 TEST(NewTake, IsMappedAsItWasHeardBetweenTheSpansThatToldItApart)
 {
-    const auto colombo = snareTake(
-        {"ColomboAcousticDrumkit",
-         {"snare-opaque-normal-mic-normal_shot2.flac", "snare-opaque-normal-mic-normal_shot3.flac",
-          "snare-opaque-2mics_normal-shot1.flac"},
-         {"bassdrum-4mics-br-stereo-soft2.flac", "bassdrum-4mics-br-stereo-soft4.flac",
-          "bassdrum-4mics-br-stereo-normal3.flac"},
-         {"tom-mid-1.flac"}},
-        {{0.75, 0.219f}, {1, 0.97f},     {2, 0.81f},     {3, 0.924f},     {3.75, 0.147f}, {4, 0.797f},    {4.75, 0.209f},
-         {5, 0.828f},    {5.75, 0.131f}, {6, 0.968f},    {6.75, 0.222f},  {7, 0.902f},    {7.75, 0.145f}, {8, 0.986f},
-         {8.75, 0.188f}, {9, 0.78f},     {9.75, 0.211f}, {10, 0.972f},    {10.75, 0.223f}, {11, 0.965f},  {11.75, 0.221f},
-         {12, 0.823f},   {12.75, 0.145f}, {13, 0.752f},  {13.75, 0.218f}, {14, 0.976f}});
+    const auto colombo = colomboSnareTake();
     const auto take = gmSnareTake();
     const auto set = starterSnare();
 
@@ -783,6 +789,51 @@ TEST(PatchedTake, KeepsTheTakesSoftStrokesAfterAPatchAtARaisedFader)
     for (const Case level : {Case{-8.0f, 4.0f}, Case{-10.0f, 8.0f}}) {
         SCOPED_TRACE(testing::Message() << "take at " << level.takeDb << " dB, fader +" << level.faderDb << " dB");
         playsOn(level);
+    }
+}
+
+// A user patches tom audio into a close-mic snare take, raises the fader a second into the patch, and stops playback a
+// second after it, or plays on. The patch's strokes may judge themselves the other way up, but the take around the
+// patch is still the recording its lane's polarity was judged on: the take played as mapped again sounds as its first
+// play did, to the bit, up to where the patch's play stopped. After that the map plays the take's strokes with the
+// samples that it chose over the patch's hits, until it has heard the take there again.
+TEST(PatchedTake, PlaysTheTakeAgainAsItWasRecorded)
+{
+    constexpr int rate = RunningInstance::rate;
+    const auto scaledTo = [](Signal signal, float peakDb) {
+        const float peak = std::ranges::max(signal, {}, [](float sample) { return std::abs(sample); });
+        const float scale = std::pow(10.0f, peakDb / 20.0f) / std::abs(peak);
+        std::ranges::for_each(signal, [scale](float& sample) { sample *= scale; });
+        return signal;
+    };
+    const auto take = scaledTo(colomboSnareTake(), -8.0f);
+    // Tom strokes on the same kit, which bleeds into their microphone as into the snare's.
+    const auto toms =
+        scaledTo(snareTake({"ColomboAcousticDrumkit", {"tom-mid-1.flac"}, {"tom-mid-1.flac"}, {"tom-mid-1.flac"}},
+                           {{0.1, 0.9f}, {0.5, 0.7f}, {0.9, 0.8f}, {1.3, 0.6f}, {1.7, 0.9f}}),
+                 -8.0f);
+    constexpr std::size_t patchAt = 63 * rate / 10, patchEnd = 83 * rate / 10, raisedAt = 73 * rate / 10,
+                          stopAt = 93 * rate / 10;
+    auto patched = take;
+    std::copy(toms.begin(), toms.begin() + (patchEnd - patchAt), patched.begin() + patchAt);
+    const float gain = std::pow(10.0f, 4.0f / 20.0f);
+    std::for_each(patched.begin() + raisedAt, patched.end(), [gain](float& sample) { sample *= gain; });
+    // The voices that a stopped play left sounding fade as the next begins.
+    const auto fromFirstNoteToStop = [](const Rendered& played, const Rendered& firstPlay) {
+        const auto start = static_cast<std::size_t>(noteOnsOf(firstPlay.midi).front().time);
+        return std::span(played.channels.front()).subspan(start, stopAt - start);
+    };
+
+    for (const bool stopped : {true, false}) {
+        SCOPED_TRACE(stopped ? "stopped a second after the patch" : "played on");
+        SnareInstance instance(starterSnare());
+        const auto first = instance.playFromStart(take);
+        ASSERT_GT(noteOnsOf(first.midi).size(), 20u);
+        instance.playFromStart(stopped ? Signal(patched.begin(), patched.begin() + stopAt) : patched);
+        const auto again = instance.playFromStart(take);
+        EXPECT_EQ(noteOnsOf(again.midi).size(), noteOnsOf(first.midi).size());
+        EXPECT_LT(errorDb(fromFirstNoteToStop(again, first), fromFirstNoteToStop(first, first)), -100.0);
+        EXPECT_LT(errorDb(instance.playFromStart(take).channels.front(), first.channels.front()), -100.0);
     }
 }
 

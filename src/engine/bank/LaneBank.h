@@ -43,6 +43,12 @@ public:
         for (Lane& lane : lanes)
             lane.followRecording(otherAudio);
     }
+    /// See `Lane::returnToRecording`.
+    void returnToRecording() noexcept
+    {
+        for (Lane& lane : lanes)
+            lane.returnToRecording();
+    }
 
     /// One segment that is continuous on the host's timeline. Its played hits are appended to `reports`.
     void renderLanes(const LaneInputSet& inputs, std::int64_t segmentStart, const SegmentPlan& plan, const BusSet& out,

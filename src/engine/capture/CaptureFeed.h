@@ -33,6 +33,8 @@ public:
     bool differsFromTrack() const noexcept { return matcher.differsFromTrack(); }
     /// Audio thread. See `TrackMatcher::takeTrackHeardAgain`.
     bool takeTrackHeardAgain() noexcept { return matcher.takeTrackHeardAgain(); }
+    /// Audio thread. See `TrackMatcher::heardTrackFirst`.
+    bool heardTrackFirst() const noexcept { return matcher.heardTrackFirst(); }
 
     /// Disowns what the lanes heard from `position` on.
     void trimSpans(std::int64_t position) noexcept;

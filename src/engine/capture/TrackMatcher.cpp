@@ -61,6 +61,7 @@ void TrackMatcher::write(ConstStereoSpan input, std::int64_t position, int sampl
         runStart = position;
         unalikeSince.reset();
         previousLevel.reset();
+        trackStruckFirst = otherAudioInRun = false;
         blockStart = (position + fingerprintFrames - 1) / fingerprintFrames * fingerprintFrames;
         blockSilent = true;
         earlierBlock.reset();
@@ -184,6 +185,8 @@ void TrackMatcher::judgeBlock(core::Range block, std::uint32_t live, std::uint32
         if (const auto gain = heard.gainOver(track))
             gainCodes += (*gain > gainCodes) - (*gain < gainCodes);
     const bool alike = heard.signsAlike(track, gainCodes);
+    otherAudioInRun = otherAudioInRun || hearsOtherAudio();
+    trackStruckFirst = trackStruckFirst || (alike && strikes && !differsFromTrack() && !otherAudioInRun);
     if (alike)
         unalikeSince.reset();
     else if (!unalikeSince)

@@ -37,6 +37,11 @@ public:
     /// playback broke off.
     bool takeTrackHeardAgain() noexcept { return std::exchange(heardAgain, false); }
 
+    /// Whether the present run heard the track as itself, a block where one of its strokes begins signing alike,
+    /// before any other audio in it: other audio heard since is a stretch within the track, as a patch of another take
+    /// in it is, and not a take played in its place.
+    bool heardTrackFirst() const noexcept { return trackStruckFirst; }
+
     /// The run of blocks that the input last written belongs to, as `MismatchSpan::run` counts them.
     std::uint32_t currentRun() const noexcept { return run; }
     /// Where on the host's timeline that run began.
@@ -95,6 +100,8 @@ private:
     int heardGainRun = 0;             ///< blocks in a row that signed alike at `heardGain`
     int strokesAtHeardGain = 0;       ///< of those blocks, the ones that held a new stroke
     std::optional<int> previousLevel; ///< the level code of the block before, in this run
+    bool trackStruckFirst = false;    ///< see `heardTrackFirst`
+    bool otherAudioInRun = false;     ///< other audio has been heard in this run
     /// The first of the blocks in a row, each checked against the track, that did not sign alike with it.
     std::optional<std::int64_t> unalikeSince;
 };

@@ -53,7 +53,7 @@ public:
     {
         ++changes;
         aside = State::Undecided;
-        doubted = overruled = false;
+        doubted = overruled = judgingOther = false;
         state = stateOf(inverted);
     }
 
@@ -74,6 +74,7 @@ public:
     {
         ++changes;
         doubted = false;
+        judgingOther = true;
         // A stroke of the other audio that overruled a doubted decision decided on its own.
         if (overruled.exchange(false))
             return;
@@ -86,9 +87,22 @@ public:
     /// own strokes keeps its decision. A decision published since `setAside` set aside none.
     void resume() noexcept
     {
+        judgingOther = false;
         State anew = State::Anew;
         if (state.compare_exchange_strong(anew, aside.load()))
             ++changes;
+    }
+
+    /// The other audio was a stretch within the recording that the decision set aside was made on, as a patch of
+    /// another take in it is, and has ended: the recording's decision comes back, whatever the other audio decided. A
+    /// decision published since `setAside` set aside none.
+    void takeBack() noexcept
+    {
+        if (!judgingOther.exchange(false))
+            return;
+        ++changes;
+        doubted = overruled = false;
+        state = aside.load();
     }
 
     /// Rises with every change but the chain's own finding.
@@ -110,7 +124,8 @@ private:
     std::atomic<State> aside{State::Undecided};
     std::atomic<std::uint32_t> changes{0};
     std::atomic<bool> doubted{false};
-    std::atomic<bool> overruled{false}; ///< `aside` holds the doubted decision that a stroke overruled
+    std::atomic<bool> overruled{false};    ///< `aside` holds the doubted decision that a stroke overruled
+    std::atomic<bool> judgingOther{false}; ///< since `setAside`, with nothing published
 };
 
 } // namespace bt6::engine

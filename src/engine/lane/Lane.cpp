@@ -174,6 +174,14 @@ void Lane::followRecording(bool otherAudio) noexcept
     stack.forEachChain([&](int, SlotChain& slot) { follow(slot.chain.polarity); });
 }
 
+void Lane::returnToRecording() noexcept
+{
+    if (!chain.polarity.probeEnabled)
+        return;
+    chain.polarity.takeBack();
+    stack.forEachChain([](int, SlotChain& slot) { slot.chain.polarity.takeBack(); });
+}
+
 void Lane::doubtRecording(bool differs) noexcept
 {
     if (!chain.polarity.probeEnabled)

@@ -58,6 +58,8 @@ public:
     /// The input is, or is no longer, other audio than the recording whose polarity the lane and its stack decided
     /// (see `InputPolarity::setAside`). Only where the lane judges its polarity by itself.
     void followRecording(bool otherAudio) noexcept;
+    /// The other audio was a stretch within that recording and has ended (see `InputPolarity::takeBack`).
+    void returnToRecording() noexcept;
     /// The input does, or no longer does, differ from that recording, not yet convincingly (see `InputPolarity::doubt`).
     void doubtRecording(bool differs) noexcept;
 
