@@ -148,6 +148,53 @@ TEST(NewTake, IsReplacedTheWayUpItWasRecorded)
     EXPECT_LT(errorDb(actual.channels.front(), expected.channels.front()), -100.0);
 }
 
+// The mapped take with a dropout in some of its strokes, as a comp's crossfade or a host's glitch leaves: each differs
+// from the track for a block or two, so the lane judges the stroke there again, as it would a new take's first. A
+// stroke that the map holds is the take's own, though cut short it can match its sample the other way up: the take
+// plays as it did, to the bit, either way up it was recorded, a snare part alone or the kick of a beat, at any block
+// size.
+TEST(PatchedTake, DropoutsAtItsStrokesKeepTheWayUpItPlays)
+{
+    constexpr int rate = RunningInstance::rate;
+    struct Case {
+        std::vector<drums::Note> part;
+        drums::Drum drum;
+        int lane, blockSize;
+        std::string set;
+    };
+    const Case cases[] = {
+        {drums::snarePart(8, 120.0), drums::Drum::Snare, core::Lane::Snare, RunningInstance::blockSize, {}},
+        {drums::rockBeat(8, 110.0), drums::Drum::Kick, core::Lane::Kick, 64,
+         buildPath("Brontal 6.vst3/Contents/Resources/Qub Files/Bass Drums/Starter Kick.qub")},
+    };
+    for (const Case& each : cases)
+        for (const bool inverted : {false, true}) {
+            SCOPED_TRACE(testing::Message() << "lane " << each.lane << (inverted ? ", inverted" : ", upright"));
+            auto take = drums::renderTrack(each.part, rate).mix;
+            if (inverted)
+                std::ranges::transform(take, take.begin(), std::negate{});
+            LaneInstance instance(each.lane, each.set.empty() ? drums::writeSet(scratchPath("snare.qub")) : each.set);
+            instance.host.prepare(rate, each.blockSize);
+            instance.playFromStart(take);
+            const auto asMapped = instance.playFromStart(take);
+
+            // 30 ms from 10 ms into a loud stroke, far enough apart that the track is heard as itself between them.
+            auto touched = take;
+            double lastSeconds = -1.0;
+            for (const drums::Note& note : each.part) {
+                if (note.stroke.drum != each.drum || note.stroke.force < 0.45f || note.seconds < 1.0 ||
+                    note.seconds - lastSeconds < 0.7)
+                    continue;
+                lastSeconds = note.seconds;
+                const auto start = static_cast<std::ptrdiff_t>((note.seconds + 0.01) * rate);
+                std::fill_n(touched.begin() + start, 3 * rate / 100, 0.0f);
+            }
+            const auto played = instance.playFromStart(touched);
+            EXPECT_EQ(noteOnsOf(played.midi), noteOnsOf(asMapped.midi));
+            EXPECT_TRUE(played.channels.front() == asMapped.channels.front());
+        }
+}
+
 namespace {
 
 /// A snare take with ghost notes played on one of Debian's hydrogen drum kits, the kick and a tom bleeding in 20 dB

@@ -186,6 +186,11 @@ std::optional<HitRecord> TriggerScan::measureOnset(const OnsetRecord& onset, Hit
     chain.noteHitAt(hit.hitPos);
     if (!chooseSample(hit, edits))
         return std::nullopt;
+    // A stroke that the track map holds is the track's own: the audio it was decided on is heard again, so a difference
+    // before it doubts the decision no further. Such a stroke cut short, as by a dropout, can match its sample the
+    // other way up.
+    if (chain.polarity.isDoubted() && context.block.plan.capturedHitOf(hit.mapPos, hit.mapWindowPos) != nullptr)
+        chain.polarity.trust();
     chain.align(hit, onset.window, onset.searched, onset.reach, trackedOnset(onset, origin));
     return hit;
 }
