@@ -169,6 +169,8 @@ public:
     bool hostPlaying() const noexcept { return follower.hostPlaying; }
     /// Read it before `hostPlaying`: a start that it counts is then seen as playing.
     std::uint64_t playbackStarts() const noexcept { return follower.playbackStarts; }
+    /// Any thread. How many capture windows the lanes have handed over to the map.
+    std::uint64_t windowsCaptured() const noexcept { return feed.windowsPushed.load(std::memory_order_acquire); }
     void setAutoHatParams(float threshold, float chokeSeconds) noexcept
     {
         bank.setAutoHatParams(threshold, chokeSeconds);

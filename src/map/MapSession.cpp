@@ -113,6 +113,7 @@ void MapSession::tick()
     if (!store.prepared)
         return;
     const std::uint64_t starts = port.playbackStarts();
+    const std::uint64_t captures = port.windowsCaptured();
     const bool playing = port.hostPlaying();
     // A playback is over once the engine stands, even one so short that no tick saw it play.
     const bool stopped = !playing && starts != startsTakenIn;
@@ -150,6 +151,9 @@ void MapSession::tick()
         port.reclaimRetired();
     if (stopped)
         startsTakenIn = starts;
+    const auto& requests = store.requests;
+    if (!(store.kitMode ? requests.kitRebuildRequested : requests.rebuildRequested))
+        capturesTakenIn = captures;
 }
 
 void MapSession::followReferencePitch() noexcept

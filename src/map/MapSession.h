@@ -37,6 +37,10 @@ public:
     /// the end of a playback: its captured hits are then in the map, and the plan that follows from them is
     /// published or measured.
     std::uint64_t playbacksTakenIn() const noexcept { return startsTakenIn; }
+    /// Any thread. The engine's count of captured windows (`EnginePort::windowsCaptured`) that a tick has taken in
+    /// and left no rebuild waiting for: the plan published since holds what those windows measure, or has them
+    /// being measured.
+    std::uint64_t windowsTakenIn() const noexcept { return capturesTakenIn; }
 
     /// Asks every background job to end, so that its thread can be joined without a long wait.
     void cancelJobs();
@@ -148,6 +152,7 @@ private:
     EngineWindow engineWindow{port};
     float lastEnginePitch = 0.0f;
     std::atomic<std::uint64_t> startsTakenIn{0};
+    std::atomic<std::uint64_t> capturesTakenIn{0};
 };
 
 } // namespace bt6::map

@@ -131,6 +131,8 @@ struct CaptureRings {
         std::atomic<std::int64_t> droppedContexts, droppedOnsets;
         std::atomic<std::int64_t> targetsQueued, targetsTooEarly, targetsNotQueued;
     } counters;
+    /// Every window handed over in `windows` so far. Written by the audio thread after the push.
+    std::atomic<std::uint64_t> windowsPushed{0};
 
     void pushMark(const FeatureEvent& mark) noexcept { counters.droppedMarks += marks.push(mark) ? 0 : 1; }
 

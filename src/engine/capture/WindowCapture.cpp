@@ -73,6 +73,7 @@ bool WindowCapture::captureWindow(std::int64_t position, std::span<const float> 
     captured->position = position;
     std::ranges::copy(window, captured->samples.begin());
     rings.windows.commitPush();
+    rings.windowsPushed.fetch_add(1, std::memory_order_release);
     return true;
 }
 

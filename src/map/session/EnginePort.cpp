@@ -111,6 +111,11 @@ void EnginePort::reclaimRetired()
     drums.reclaimRetired();
 }
 
+std::uint64_t EnginePort::windowsCaptured() const noexcept
+{
+    return drums.windowsCaptured();
+}
+
 engine::CaptureRings& EnginePort::captureRings() noexcept
 {
     return drums.captureFeed();

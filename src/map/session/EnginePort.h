@@ -26,6 +26,7 @@ public:
     bool hostPlaying() const noexcept;
     /// How often the engine has begun to play. Read before `hostPlaying`.
     std::uint64_t playbackStarts() const noexcept;
+    std::uint64_t windowsCaptured() const noexcept;
     void awaitBlockEnd() const;
     int sampleRate() const noexcept;
     std::uint64_t seed() const;

@@ -36,12 +36,18 @@ public:
         for (int lane = 0; lane < core::laneCount; ++lane)
             inverted[lane] = context.engine.lane(lane).chain.polarity.isInverted();
 
+        // A window captured before this block may give a hit that it plays its measured place, once the map has
+        // taken it in, as it has by then in a playback that the message thread keeps up with.
+        const auto captured = context.engine.windowsCaptured();
+        const auto windowsPending = [&] { return context.map.windowsTakenIn() < captured; };
         for (auto* plan = currentPlan(); plan != stuckPlan; plan = currentPlan()) {
-            if (!map::planNeedsWait(plan, heard, frames + lateFrames, &inverted) || !mayWaitForMessageThread())
+            const bool measuring = map::planNeedsWait(plan, heard, frames + lateFrames, &inverted);
+            if ((!measuring && !windowsPending()) || !mayWaitForMessageThread())
                 return;
             counted.waits.fetch_add(1, std::memory_order_relaxed);
             const juce::ScopedUnlock letTheTimerIn(context.audioLock());
-            stuckPlan = waitOffline(context.clock, [&] { return currentPlan() == plan; }) ? nullptr : plan;
+            const auto standsStill = [&] { return currentPlan() == plan && (measuring || windowsPending()); };
+            stuckPlan = waitOffline(context.clock, standsStill) ? nullptr : plan;
             if (stuckPlan)
                 counted.timeouts.fetch_add(1, std::memory_order_relaxed);
         }
