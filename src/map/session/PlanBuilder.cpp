@@ -133,6 +133,10 @@ bool PlanBuilder::carryLiveTriggersOver(PassResult& pass)
                                  published->laneInstruments == pass.plan.laneInstruments;
     if (!windows.active || !interchangeable || pass.measureRequests.empty()) {
         windows.active = windows.armed = false;
+        // A mapped hit that is measured afresh while the host plays, as after a change of rate, keeps the trigger it
+        // has until its measure comes back: it is heard a moment after its window, too soon to wait for that.
+        if (interchangeable && !pass.measureRequests.empty() && port.hostPlaying())
+            keepTriggersOf(*published, pass);
         return true;
     }
 

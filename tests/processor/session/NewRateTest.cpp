@@ -34,6 +34,27 @@ struct DrumLane : RunningInstance {
         pumpUntil([&] { return !context.map.plans.measuring.laneJobRunning() && context.finishPool.isIdle(); });
         return {noteOnsOf(rendered.midi), std::move(rendered.channels.front())};
     }
+
+    /// As a host plays in real time: a block at a time, never waiting for the measurements that the blocks set off,
+    /// with the message loop and the timer every fourth block, as the timer's period comes round.
+    Played playAt(double sampleRate, const Signal& take)
+    {
+        host.prepare(sampleRate, blockSize);
+        host.positionSamples = 0;
+        Rendered played{.channels = {Signal{}}};
+        for (std::size_t at = 0; at + blockSize <= take.size(); at += blockSize) {
+            const auto block = host.play(std::span(take).subspan(at, blockSize));
+            played.channels[0].insert(played.channels[0].end(), block.channels[0].begin(), block.channels[0].end());
+            played.midi.addEvents(block.midi, 0, -1, static_cast<int>(at));
+            if (at / blockSize % 4 == 3) {
+                pumpPending();
+                processor.timerCallback();
+            }
+        }
+        stop();
+        pumpUntil([&] { return !context.map.plans.measuring.laneJobRunning() && context.finishPool.isIdle(); });
+        return {noteOnsOf(played.midi), std::move(played.channels.front())};
+    }
 };
 
 Signal takeAt(double bpm, double sampleRate)
@@ -41,12 +62,13 @@ Signal takeAt(double bpm, double sampleRate)
     return drums::renderTrack(drums::rockBeat(4, bpm, 0.25 + 12.0 / bpm), sampleRate, 9.0).mix;
 }
 
-/// How many of `expected` have a note of `played` within a millisecond.
-std::size_t notesNear(const std::vector<NoteOn>& played, const std::vector<NoteOn>& expected, double sampleRate)
+/// How many of `expected` have a note of `played` within `ms` milliseconds.
+std::size_t notesNear(const std::vector<NoteOn>& played, const std::vector<NoteOn>& expected, double sampleRate,
+                      double ms = 1.0)
 {
     return static_cast<std::size_t>(std::ranges::count_if(expected, [&](const NoteOn& wanted) {
         return std::ranges::any_of(played, [&](const NoteOn& on) {
-            return on.note == wanted.note && std::abs(on.time - wanted.time) <= sampleRate / 1000.0;
+            return on.note == wanted.note && std::abs(on.time - wanted.time) <= ms * sampleRate / 1000.0;
         });
     }));
 }
@@ -98,6 +120,25 @@ TEST(NewRate, TheSameTakeAtANewRatePlaysAsMapped)
         ASSERT_GT(expected.notes.size(), 8u);
         EXPECT_EQ(played.notes, expected.notes);
         EXPECT_LT(errorDb(played.output, expected.output), -120.0);
+    }
+}
+
+// The first pass played after a change of rate measures the mapped hits afresh; each plays meanwhile, at the onset
+// the lane tracked until its measure is in, so within the detector's coarser step of where a fresh instance plays it.
+TEST(NewRate, ThePassAfterARateChangePlaysEveryStroke)
+{
+    const int lane = static_cast<int>(drums::Drum::Kick);
+    const auto set = drums::writeSet(scratchPath("kick.qub"), {.drum = drums::Drum::Kick});
+    DrumLane moved(lane, set);
+    moved.playAt(44100.0, takeAt(112.0, 44100.0));
+    for (const double rate : {48000.0, 44100.0}) {
+        SCOPED_TRACE(rate);
+        DrumLane fresh(lane, set);
+        const auto expected = fresh.playAt(rate, takeAt(112.0, rate));
+        ASSERT_GT(expected.notes.size(), 8u);
+        const auto played = moved.playAt(rate, takeAt(112.0, rate));
+        EXPECT_EQ(played.notes.size(), expected.notes.size());
+        EXPECT_EQ(notesNear(played.notes, expected.notes, rate, 2.0), expected.notes.size());
     }
 }
 
