@@ -50,6 +50,20 @@ struct AutoTomRoutes {
     bool operator==(const AutoTomRoutes&) const = default;
 };
 
+/// The signatures of the track's audio that playback took at the rate the session ran at before, which the track map
+/// keeps until playback at its own rate signs the audio again. They hold only for the HMAP chunk saved beside them.
+struct EarlierFingerprintRecord {
+    bool present = false;
+    std::uint32_t mapChecksum = 0; ///< the CRC-32C of that whole HMAP chunk
+    std::int32_t sampleRate = 0;   ///< at which the signatures were taken
+    std::uint32_t blockFrames = 0; ///< that each signature covers
+    std::int64_t origin = 0;       ///< of the first block
+    std::vector<std::uint32_t> blocks;
+    ChunkExtension extension;
+
+    bool operator==(const EarlierFingerprintRecord&) const = default;
+};
+
 /// A chunk that this program cannot read, framed as it came.
 struct KeptChunk {
     std::uint32_t tag = 0;
@@ -89,6 +103,7 @@ struct SessionState {
     LockRecord lock;
     UnsavedSetRecord unsaved;
     AutoTomRoutes autoTomRoutes;
+    EarlierFingerprintRecord earlierFingerprint;
     std::vector<KeptChunk> keptChunks;
 
     bool operator==(const SessionState&) const = default;

@@ -77,6 +77,8 @@ constexpr Codec codecs[] = {
     codec<&SessionState::lock, writeLockChunk, readLockChunk>("TLCK", KeptTwin::Superseded),
     codec<&SessionState::unsaved, writeUnsavedChunk, readUnsavedChunk>("UNSV"),
     codec<&SessionState::autoTomRoutes, writeAutoTomRoutesChunk, readAutoTomRoutesChunk>("TOMR", KeptTwin::Superseded),
+    codec<&SessionState::earlierFingerprint, writeEarlierFingerprintChunk, readEarlierFingerprintChunk>(
+        "EFPR", KeptTwin::Superseded),
 };
 
 /// Appends the codec's chunk; false when the state has nothing for it.

@@ -54,6 +54,12 @@ std::unique_ptr<SessionState> busySession()
     state.lock.lock = 1;
     state.unsaved = {true, "0123456789abcdef", 2, true, 4, 8, "source", "snapshot", {{{"x.wav", "y.wav"}}}};
     state.autoTomRoutes = {.present = true, .routes = {3, 2, 1, 1}, .lowToHigh = {3, 2, 1}};
+    state.earlierFingerprint = {.present = true,
+                                .mapChecksum = 0x1234ABCD,
+                                .sampleRate = 44100,
+                                .blockFrames = 1024,
+                                .origin = 2048,
+                                .blocks = {5, 0, 0xFFFFFFFF}};
     return session;
 }
 

@@ -68,7 +68,7 @@ TEST(StateBlock, BringsBackEverythingThatWasSaved)
 
     EXPECT_EQ(tagsOf(block),
               "PRM6 HMAP HIDN CURV STPT QUBL IRSL EDTP NMAP STMP HOST SYNP STAK ILAN APHS APSR MQUB MSTP "
-              "MSTK CQUB HQUB KPIT KSIM DSIM TLCK UNSV TOMR");
+              "MSTK CQUB HQUB KPIT KSIM DSIM TLCK UNSV TOMR EFPR");
     EXPECT_TRUE(*read(block) == *state);
 }
 
@@ -223,6 +223,54 @@ TEST(StateBlock, AutomaticTomRoutesThatCannotBeReadAreForgottenAndTheRestLoads)
     EXPECT_THAT(tagsOf(saved), testing::EndsWith("TOMR"));
     EXPECT_EQ(fmt::asText(saved).find("TOMR"), fmt::asText(saved).rfind("TOMR"));
     EXPECT_EQ(read(saved)->autoTomRoutes, sound->autoTomRoutes);
+}
+
+TEST(StateBlock, AnEarlierFingerprintThatCannotBeReadIsForgottenAndTheRestLoads)
+{
+    const auto saved = payloadOf(*busySession(), "EFPR");
+    const auto with = [&](std::size_t at, std::initializer_list<std::uint8_t> bytes) {
+        auto payload = saved;
+        std::ranges::copy(bytes, payload.begin() + static_cast<std::ptrdiff_t>(at));
+        return payload;
+    };
+    const Bytes lock = chunk("TLCK", {1, 0, 0, 0, 1, 1});
+    const std::pair<const char*, Bytes> cases[] = {
+        {"no version fields", {}},
+        {"cut in its head", Bytes(saved.begin(), saved.begin() + 20)},
+        {"more signatures than the payload holds", with(24, {9})},
+        {"no signatures", with(24, {0})},
+        {"a rate of no audio", with(8, {0, 0, 0, 0})},
+        {"blocks of no frames", with(12, {0, 0, 0, 0})},
+        {"an origin before the track", with(23, {0x80})},
+        {"bytes after the signatures at the known minor version", [&] {
+             auto payload = saved;
+             payload.resize(64, 7);
+             return payload;
+         }()},
+    };
+    for (const auto& [what, payload] : cases) {
+        const auto state = read(blockOf({chunk("EFPR", payload), lock}));
+        EXPECT_FALSE(state->earlierFingerprint.present) << what;
+        EXPECT_TRUE(state->keptChunks.empty()) << what;
+        EXPECT_EQ(state->lock.lock, 1) << what;
+    }
+    EXPECT_EQ(read(blockOf({chunk("EFPR", saved)}))->earlierFingerprint, busySession()->earlierFingerprint);
+
+    // What a newer program wrote comes back as it was: a newer minor version's own bytes, a newer major whole.
+    auto newerMinor = saved;
+    newerMinor[2] = 1;
+    newerMinor.resize(56, 0xAA);
+    const auto newerMajor = chunk("EFPR", {2, 0, 0, 0, 9, 9});
+    for (const auto& written : {chunk("EFPR", newerMinor), newerMajor}) {
+        const auto state = read(blockOf({written}));
+        EXPECT_TRUE(fmt::asText(writeStateBlock(*state)).ends_with(fmt::asText(written)));
+    }
+    // Signatures this program saves itself replace a newer program's, which belong to a map no longer saved.
+    const auto state = read(blockOf({newerMajor}));
+    state->earlierFingerprint = busySession()->earlierFingerprint;
+    const auto block = writeStateBlock(*state);
+    EXPECT_EQ(fmt::asText(block).find("EFPR"), fmt::asText(block).rfind("EFPR"));
+    EXPECT_EQ(read(block)->earlierFingerprint, busySession()->earlierFingerprint);
 }
 
 TEST(StateBlock, SlotsOfTheOldestStackLayoutTakeTheirLanesDynamics)

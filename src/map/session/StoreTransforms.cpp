@@ -122,6 +122,17 @@ void installMapState(MapStore& store, MapState state)
     store.excludeAnalysedColumns(MapKind::Kit);
 }
 
+bool installEarlierFingerprint(MapStore& store, SignalFingerprint fingerprint, int rate)
+{
+    const bool ownLayout = fingerprint.blockSize == SignalFingerprint().blockSize && fingerprint.origin >= 0 &&
+                           reachableFrames.contains(fingerprint.origin) && !fingerprint.blocks.empty();
+    if (!store.earlierFingerprint.blocks.empty() || rate <= 0 || !ownLayout)
+        return false;
+    store.earlierFingerprint = std::move(fingerprint);
+    store.earlierFingerprintRate = rate;
+    return true;
+}
+
 void swapTrackLanes(MapStore& store, int a, int b)
 {
     for (const auto& [from, to] : {std::pair(a, b), std::pair(b, a)})

@@ -12,6 +12,10 @@ void changeRate(MapStore& store, int rate);
 /// Puts a saved state in place of the maps, converted if the session is prepared for another rate.
 void installMapState(MapStore& store, MapState state);
 
+/// Takes a fingerprint saved from the rate the session ran at before, unless the store has one of its own already, or
+/// this one is laid out otherwise than playback lays them out or lies out of reach. Returns whether it was taken.
+bool installEarlierFingerprint(MapStore& store, SignalFingerprint fingerprint, int rate);
+
 /// Both lanes must exist.
 void swapTrackLanes(MapStore& store, int a, int b);
 

@@ -1,10 +1,12 @@
 #include "processor/session/SavedTrackMap.h"
 
+#include "core/bytes/Crc32c.h"
 #include "core/log/Log.h"
 #include "engine/capture/BlockFingerprint.h"
 #include "map/format/MapBlock.h"
 #include "map/hits/Timeline.h"
 #include "map/rate/RateRatio.h"
+#include "map/session/StoreTransforms.h"
 #include "map/spectra/SpectraRecord.h"
 
 namespace bt6 {
@@ -15,6 +17,20 @@ using map::MapKind;
 constexpr std::uint16_t traceCurvesSkipped = 0x0602, traceMapSkipped = 0x0610;
 
 constexpr std::int64_t lengthSlackFrames = 1;
+
+/// The signatures that the map keeps from the rate the session ran at before, tied to the map chunk saved beside them.
+state::EarlierFingerprintRecord earlierFingerprintOf(const map::MapStore& store, const fmt::Bytes& hitMapChunk)
+{
+    const auto& earlier = store.earlierFingerprint;
+    if (store.earlierFingerprintRate <= 0 || earlier.blocks.empty())
+        return {};
+    return {.present = true,
+            .mapChecksum = fmt::crc32c::of(hitMapChunk),
+            .sampleRate = store.earlierFingerprintRate,
+            .blockFrames = earlier.blockSize,
+            .origin = earlier.origin,
+            .blocks = earlier.blocks};
+}
 
 } // namespace
 
@@ -116,6 +132,7 @@ bool SavedTrackMap::fitsTrackLength(std::int64_t mapFrames, std::int64_t trackFr
 void SavedTrackMap::strip(state::SessionState& session)
 {
     session.hitMapChunk = session.hitSpectra = session.hitStamps = fmt::Bytes();
+    session.earlierFingerprint = {};
     session.kitReferences = session.drumReferences = {};
     session.curves = {};
     session.pitch = {};
@@ -126,6 +143,7 @@ void SavedTrackMap::save(state::SessionState& session, SavePurpose purpose)
     const auto& store = map.store;
     // The standalone program knows the whole of the audio that its map is made on, not only what has been played.
     session.hitMapChunk = map.buildHmapChunk(recordingFingerprint());
+    session.earlierFingerprint = earlierFingerprintOf(store, session.hitMapChunk);
     session.pitch = state::PitchRecord::of(store.referencePitch);
     session.kitReferences = map.pins.exportReferencePins(MapKind::Kit);
     if (purpose == SavePurpose::Host && !context.host.isStandalone())
@@ -155,6 +173,7 @@ bool SavedTrackMap::restore(const state::SessionState& saved, Verdict verdict)
     }
     if (!map.applyStateBlock(saved.hitMapChunk).ok)
         return false;
+    restoreEarlierFingerprint(saved);
 
     restoreCurveSet(saved.curves);
     if (context.isPlainPlugin() && !saved.hitStamps.empty())
@@ -166,6 +185,17 @@ bool SavedTrackMap::restore(const state::SessionState& saved, Verdict verdict)
     if (context.isPlainPlugin())
         map.pins.importReferencePins(saved.drumReferences, MapKind::Track);
     return true;
+}
+
+void SavedTrackMap::restoreEarlierFingerprint(const state::SessionState& saved)
+{
+    // A program that does not know the record writes it back as it came, beside a map that may have changed since.
+    const auto& earlier = saved.earlierFingerprint;
+    if (!earlier.present || earlier.mapChecksum != fmt::crc32c::of(saved.hitMapChunk))
+        return;
+    map::installEarlierFingerprint(
+        map.store, {.blockSize = earlier.blockFrames, .origin = earlier.origin, .blocks = earlier.blocks},
+        earlier.sampleRate);
 }
 
 void SavedTrackMap::restoreCurveSet(const state::CurveSet& curves)

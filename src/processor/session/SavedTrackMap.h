@@ -66,6 +66,7 @@ public:
 
 private:
     state::CurveSet packCurveSet();
+    void restoreEarlierFingerprint(const state::SessionState& saved);
     void restoreCurveSet(const state::CurveSet& curves);
 
     ProcessorContext& context;

@@ -20,6 +20,9 @@ ChunkOutcome readCurveChunk(PayloadReader&, CurveSet&);
 void writePitchChunk(PayloadWriter&, const PitchRecord&);
 ChunkOutcome readPitchChunk(PayloadReader&, PitchRecord&);
 
+void writeEarlierFingerprintChunk(PayloadWriter&, const EarlierFingerprintRecord&);
+ChunkOutcome readEarlierFingerprintChunk(PayloadReader&, EarlierFingerprintRecord&);
+
 void writeReferenceChunk(PayloadWriter&, const ReferenceSet&);
 ChunkOutcome readReferenceChunk(PayloadReader&, ReferenceSet&);
 

@@ -7,6 +7,7 @@ namespace bt6::state {
 namespace {
 
 constexpr std::uint32_t maxMapRecordBytes = 64 << 20;
+constexpr std::int32_t lowestFingerprintRate = 8000, highestFingerprintRate = 768000;
 
 std::optional<CurveRecord> readCurveRecord(PayloadReader& in)
 {
@@ -72,6 +73,12 @@ std::optional<ReferenceSet> readReferenceSet(PayloadReader& in)
         set.hits.push_back(std::move(hit));
     }
     return in.finish(set.extension) ? std::optional(std::move(set)) : std::nullopt;
+}
+
+bool isEarlierFingerprint(const EarlierFingerprintRecord& record) noexcept
+{
+    return record.sampleRate >= lowestFingerprintRate && record.sampleRate <= highestFingerprintRate &&
+           record.blockFrames > 0 && record.origin >= 0 && !record.blocks.empty();
 }
 
 } // namespace
@@ -170,6 +177,39 @@ ChunkOutcome readReferenceChunk(PayloadReader& in, ReferenceSet& set)
     if (in.readVersionIsForeign())
         return ChunkOutcome::kept();
     set = readReferenceSet(in).value_or(ReferenceSet());
+    return ChunkOutcome::applied();
+}
+
+void writeEarlierFingerprintChunk(PayloadWriter& out, const EarlierFingerprintRecord& record)
+{
+    if (!record.present)
+        return;
+    out.version(record.extension.minorVersion);
+    out.u32(record.mapChecksum);
+    out.i32(record.sampleRate);
+    out.u32(record.blockFrames);
+    out.i64(record.origin);
+    for (const auto signature : out.counted<std::uint32_t>(record.blocks))
+        out.u32(signature);
+    out.bytes(record.extension.tail);
+}
+
+// Without the record the map only hears other audio at its own rate again, so one that cannot be read is forgotten.
+ChunkOutcome readEarlierFingerprintChunk(PayloadReader& in, EarlierFingerprintRecord& record)
+{
+    if (in.readVersionIsForeign())
+        return ChunkOutcome::kept();
+
+    record = {
+        .present = true, .mapChecksum = in.u32(), .sampleRate = in.i32(), .blockFrames = in.u32(), .origin = in.i64()};
+    const auto count = in.u32();
+    if (in.ok() && count <= in.remaining() / sizeof(std::uint32_t)) {
+        record.blocks.resize(count);
+        for (auto& signature : record.blocks)
+            signature = in.u32();
+    }
+    if (!in.finish(record.extension) || !isEarlierFingerprint(record))
+        record = {};
     return ChunkOutcome::applied();
 }
 

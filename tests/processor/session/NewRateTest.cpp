@@ -142,4 +142,34 @@ TEST(NewRate, ThePassAfterARateChangePlaysEveryStroke)
     }
 }
 
+// A state saved after the host changed the rate, before anything played at the new one, and opened at that rate,
+// tells another take from the mapped one and plays the mapped take as mapped, as the instance that saved it does.
+TEST(NewRate, AStateSavedAfterTheRateChangeStillTellsTheMappedTake)
+{
+    const int lane = static_cast<int>(drums::Drum::Snare);
+    const auto set = drums::writeSet(scratchPath("snare.qub"), {.drum = drums::Drum::Snare});
+    for (const auto& [before, after] : {std::pair{44100.0, 48000.0}, {48000.0, 44100.0}}) {
+        SCOPED_TRACE(after);
+        DrumLane fresh(lane, set);
+        const auto expected = fresh.bounceAt(after, takeAt(97.0, after));
+        ASSERT_GT(expected.notes.size(), 8u);
+        DrumLane moved(lane, set);
+        moved.bounceAt(before, takeAt(112.0, before));
+        moved.host.prepare(after, RunningInstance::blockSize, true);
+        const auto saved = moved.host.saveState();
+
+        DrumLane other(lane, set);
+        other.host.restoreState(saved);
+        const auto played = other.bounceAt(after, takeAt(97.0, after));
+        EXPECT_LE(played.notes.size(), expected.notes.size() + 1);
+        EXPECT_GE(notesNear(played.notes, expected.notes, after), expected.notes.size() - 1);
+
+        DrumLane same(lane, set);
+        same.host.restoreState(saved);
+        const auto mapped = moved.bounceAt(after, takeAt(112.0, after));
+        ASSERT_GT(mapped.notes.size(), 8u);
+        EXPECT_EQ(same.bounceAt(after, takeAt(112.0, after)).notes, mapped.notes);
+    }
+}
+
 } // namespace bt6::test

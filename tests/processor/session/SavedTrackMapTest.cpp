@@ -60,8 +60,9 @@ TEST_F(HeardTrack, ComesBackInANewInstanceBeforeOrAfterItIsPrepared)
         EXPECT_EQ(hitPositions(restored, core::Lane::Snare), hits);
         EXPECT_NE(restored.engine.currentMapSnapshot(), nullptr);
         const auto savedAgain = other.saveState();
-        for (const auto* tag : {"HMAP", "CURV", "STPT", "HIDN", "DSIM"})
+        for (const auto* tag : {"HMAP", "CURV", "STPT", "HIDN", "DSIM", "EFPR"})
             EXPECT_TRUE(findChunk(savedAgain, tag) == findChunk(saved, tag)) << tag << preparedFirst;
+        EXPECT_TRUE(findChunk(savedAgain, "EFPR").empty()) << "nothing was heard at another rate";
         EXPECT_EQ(playAndStop(other).midi.getNumEvents(), 2 * hitCount) << "each hit once, on and off";
     }
 }
@@ -81,6 +82,42 @@ TEST_F(HeardTrack, ADamagedMapRefusesTheWholeStateAndALaterVersionsOnlyItself)
     auto later = payload;
     ++later[majorVersionAt];
     EXPECT_EQ(restoreWith(later), 1.0f);
+}
+
+// The signatures heard at the rate before a change tell another take from this one until playback signs it again, also
+// in a state saved meanwhile. They hold only beside the map they were saved with: a program that does not know them
+// writes them back as they came, though its map may have changed.
+TEST_F(HeardTrack, KeepsTheSignaturesOfTheRateBeforeInAStateSavedAfterAChange)
+{
+    constexpr std::size_t chunkHeader = 24, checksum = 4, mapChecksumAt = 4;
+    host.prepare(48000.0, 512, true);
+    const auto& store = context.map.store;
+    ASSERT_FALSE(store.earlierFingerprint.blocks.empty());
+    ASSERT_EQ(store.earlierFingerprintRate, 44100);
+    const auto saved = host.saveState();
+    const auto mapChunk = findChunk(saved, "HMAP"), earlier = findChunk(saved, "EFPR");
+    ASSERT_FALSE(earlier.empty());
+    auto ofAnotherMap = earlier.substr(chunkHeader, earlier.size() - chunkHeader - checksum);
+    ++ofAnotherMap[mapChecksumAt];
+
+    const std::tuple<const char*, juce::MemoryBlock, bool> cases[] = {
+        {"the whole state", saved, true},
+        {"a state without them", stateOf({mapChunk}), false},
+        {"beside another map", stateOf({mapChunk, frameChunk("EFPR", ofAnotherMap)}), false},
+    };
+    for (const auto& [what, state, kept] : cases) {
+        PluginHost other(std::make_unique<Brontal6AudioProcessor>());
+        other.prepare(48000.0, 512, true);
+        other.restoreState(state);
+        const auto& restoredContext = static_cast<Brontal6AudioProcessor&>(other.plugin()).context();
+        const auto& restored = restoredContext.map.store;
+        EXPECT_EQ(hitPositions(restoredContext, core::Lane::Snare), hitPositions(context, core::Lane::Snare)) << what;
+        EXPECT_EQ(restored.earlierFingerprint, kept ? store.earlierFingerprint : map::SignalFingerprint()) << what;
+        EXPECT_EQ(restored.earlierFingerprintRate, kept ? 44100 : 0) << what;
+        const auto savedAgain = other.saveState();
+        EXPECT_TRUE(findChunk(savedAgain, "HMAP") == mapChunk) << what;
+        EXPECT_TRUE(findChunk(savedAgain, "EFPR") == (kept ? earlier : Chunk())) << what;
+    }
 }
 
 TEST_F(HeardTrack, FollowsASetToAnotherLane)
