@@ -22,8 +22,8 @@ constexpr int snare = core::Lane::Snare;
 struct BouncingSnare : RunningInstance {
     BouncingSnare()
     {
-        host.restoreState(stateOf({laneSetsChunk({{snare, drums::writeSet(scratchPath("snare.qub"))}}),
-                                   currentLaneChunk(snare)}));
+        host.restoreState(
+            stateOf({laneSetsChunk({{snare, drums::writeSet(scratchPath("snare.qub"))}}), currentLaneChunk(snare)}));
         host.prepare(rate, blockSize, true);
         host.positionSamples = 0;
     }
@@ -52,7 +52,8 @@ struct BouncingSnare : RunningInstance {
         Rendered all{{{}}};
         for (std::size_t at = 0; at + blockSize <= take.size(); at += blockSize) {
             const auto begun = counts().waits.load();
-            auto block = std::async(std::launch::async, [&] { return host.play(std::span(take).subspan(at, blockSize)); });
+            auto block =
+                std::async(std::launch::async, [&] { return host.play(std::span(take).subspan(at, blockSize)); });
             while (block.wait_for(std::chrono::milliseconds(1)) != std::future_status::ready)
                 if (counts().waits != begun) {
                     pumpPending();
@@ -84,7 +85,8 @@ std::shared_ptr<map::TriggerPlan> planWithStroke(bool inverted)
     auto plan = std::make_shared<map::TriggerPlan>();
     plan->refineOn = true;
     plan->polarity[snare] = inverted;
-    plan->lanes[snare].push_back({.position = 200, .sample = 1, .velocity = 0.8f, .lane = snare, .sourcePosition = 200});
+    plan->lanes[snare].push_back(
+        {.position = 200, .sample = 1, .velocity = 0.8f, .lane = snare, .sourcePosition = 200});
     return plan;
 }
 
