@@ -32,21 +32,26 @@ public:
 
         auto heard = transport;
         heard.position -= lateFrames;
-        core::PerLane<bool> inverted;
-        for (int lane = 0; lane < core::laneCount; ++lane)
-            inverted[lane] = context.engine.lane(lane).chain.polarity.isInverted();
+        // The tick that publishes a plan may also have published a lane's polarity, as a vote over the track does
+        // before the plan built on it: each pass judges the plan against the lanes as they are then.
+        const auto measuring = [&](const map::TriggerPlan* plan) {
+            core::PerLane<bool> inverted;
+            for (int lane = 0; lane < core::laneCount; ++lane)
+                inverted[lane] = context.engine.lane(lane).chain.polarity.isInverted();
+            return map::planNeedsWait(plan, heard, frames + lateFrames, &inverted);
+        };
 
         // A window captured before this block may give a hit that it plays its measured place, once the map has
         // taken it in, as it has by then in a playback that the message thread keeps up with.
         const auto captured = context.engine.windowsCaptured();
         const auto windowsPending = [&] { return context.map.windowsTakenIn() < captured; };
+        const auto isPending = [&](const map::TriggerPlan* plan) { return measuring(plan) || windowsPending(); };
         for (auto* plan = currentPlan(); plan != stuckPlan; plan = currentPlan()) {
-            const bool measuring = map::planNeedsWait(plan, heard, frames + lateFrames, &inverted);
-            if ((!measuring && !windowsPending()) || !mayWaitForMessageThread())
+            if (!isPending(plan) || !mayWaitForMessageThread())
                 return;
             counted.waits.fetch_add(1, std::memory_order_relaxed);
             const juce::ScopedUnlock letTheTimerIn(context.audioLock());
-            const auto standsStill = [&] { return currentPlan() == plan && (measuring || windowsPending()); };
+            const auto standsStill = [&] { return currentPlan() == plan && isPending(plan); };
             stuckPlan = waitOffline(context.clock, standsStill) ? nullptr : plan;
             if (stuckPlan)
                 counted.timeouts.fetch_add(1, std::memory_order_relaxed);
