@@ -24,8 +24,10 @@ public:
 
     Hit build(const Found& found);
 
-private:
+    /// What the lane measures of the stroke (a hi-hat's openness, a tom's pitch), or `Hit::notMeasured`.
     float measureArticulation(const Found& found);
+
+private:
 
     PcmSource& source;
     int lane;

@@ -1,6 +1,7 @@
 #include "map/analysis/LaneCommit.h"
 
 #include "map/MapSession.h"
+#include "map/analysis/HitBuilder.h"
 #include "map/analysis/HitTails.h"
 
 namespace bt6::map {
@@ -111,6 +112,25 @@ std::vector<TailWindow> pickRefineCandidates(const MapSession& session, int lane
                store.trackCoverage.stateAt(lane, hit.position) == CoverageState::Analysed;
     });
     return chooseTailWindows(firm, store.trackMap.rate, store.trackMap.factor);
+}
+
+int measureArticulations(MapSession& session, int lane, PcmSource& source, const AnalysisInput& input)
+{
+    auto& store = session.store;
+    if (!core::isLane(lane))
+        return 0;
+
+    HitBuilder builder(source, lane, input, nullptr);
+    int count = 0;
+    for (Hit& hit : store.trackMap.lanes[lane].hits) {
+        if (hit.openness >= 0.0f || !store.captureRing.holdsWindowOf(hit))
+            continue;
+        hit.openness = builder.measureArticulation(
+            {hit.position - input.start, store.captureRing.windowOf(hit.captureSerial), hit.onsetIndex, hit.strength});
+        count += hit.openness >= 0.0f;
+    }
+    store.liveGeneration += count > 0;
+    return count;
 }
 
 int applyRefinedWindows(MapSession& session, int lane, const LaneResults& results, const core::SerialRing* windowRing)

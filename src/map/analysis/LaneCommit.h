@@ -2,6 +2,7 @@
 
 #include "map/analysis/AnalysisInput.h"
 #include "map/analysis/LaneResults.h"
+#include "map/pcm/PcmSource.h"
 #include "map/windows/SerialRing.h"
 
 // How the analysis of a whole stretch of audio gets into the track map. None of it rebuilds. Message thread.
@@ -35,6 +36,11 @@ void stampAndReanchor(MapSession& session, int tag);
 
 /// The hits whose sound could become the lane's reference, the strongest first. None when it has one.
 std::vector<TailWindow> pickRefineCandidates(const MapSession& session, int lane, Range range);
+
+/// Measures what the lane measures of each stroke (a hi-hat's openness, a tom's pitch) for the lane's hits that carry
+/// no such measure, as those moved here from another drum's lane, the way the lane's own pass does: from `source`, the
+/// audio that the pass reads, and the hit's capture window. Returns how many got one.
+int measureArticulations(MapSession& session, int lane, PcmSource& source, const AnalysisInput& input);
 
 /// Takes the windows and sounds that a run fetched for existing hits. Returns how many hits got a window.
 int applyRefinedWindows(MapSession& session, int lane, const LaneResults& results, const core::SerialRing* windowRing);

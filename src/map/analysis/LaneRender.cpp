@@ -1,6 +1,8 @@
 #include "map/analysis/LaneRender.h"
 
 #include "dsp/resample/WholeBufferConversion.h"
+#include "map/analysis/LaneCommit.h"
+#include "map/pcm/PreChainSource.h"
 
 namespace bt6::map {
 namespace {
@@ -15,6 +17,13 @@ std::unique_ptr<core::SerialRing> makeRing(const AnalysisInput& input, const Ren
     if (!options.useList)
         return std::make_unique<core::SerialRing>(options.ringBytes / core::SerialRing::windowBytes);
     return input.captureAt.empty() ? nullptr : std::make_unique<core::SerialRing>(input.captureAt.size() + 1);
+}
+
+std::span<const float> channelOf(const juce::AudioBuffer<float>& audio, int index) noexcept
+{
+    return index < audio.getNumChannels()
+               ? std::span(audio.getReadPointer(index), static_cast<std::size_t>(audio.getNumSamples()))
+               : std::span<const float>();
 }
 
 } // namespace
@@ -41,6 +50,16 @@ bool renderLanePreChain(PcmSource& source, int lane, const AnalysisInput& input,
     return !result.failed;
 }
 
+int measureArticulationsInBuffer(MapSession& session, int lane, const juce::AudioBuffer<float>& buffer,
+                                 const AnalysisInput& input)
+{
+    BufferPcmSource source(channelOf(buffer, 0), channelOf(buffer, 1));
+    if (!PreChainProcessor::isActive(input.preChain))
+        return measureArticulations(session, lane, source, input);
+    PreChainSource rendered(source, input.preChain, input.detect.sampleRate, input.usableBlockSize());
+    return measureArticulations(session, lane, rendered, input);
+}
+
 bool renderLanePreChainFromBuffer(const juce::AudioBuffer<float>& buffer, double bufferRate, double analysisRate,
                                   int lane, const AnalysisInput& input, const RenderOptions& options,
                                   PreChainResult& result)
@@ -54,12 +73,7 @@ bool renderLanePreChainFromBuffer(const juce::AudioBuffer<float>& buffer, double
     }
 
     const auto& audio = wasConverted ? converted : buffer;
-    const auto channel = [&](int index) {
-        return index < audio.getNumChannels()
-                   ? std::span(audio.getReadPointer(index), static_cast<std::size_t>(audio.getNumSamples()))
-                   : std::span<const float>();
-    };
-    BufferPcmSource source(channel(0), channel(1));
+    BufferPcmSource source(channelOf(audio, 0), channelOf(audio, 1));
     return renderLanePreChain(source, lane, input, options, result);
 }
 

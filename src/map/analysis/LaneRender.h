@@ -10,6 +10,8 @@
 
 namespace bt6::map {
 
+class MapSession;
+
 struct PreChainResult {
     LaneResults lanes;
     std::unique_ptr<core::SerialRing> windowRing; ///< that the serials in `lanes` refer to; may be null
@@ -32,5 +34,10 @@ bool renderLanePreChain(PcmSource& source, int lane, const AnalysisInput& input,
 bool renderLanePreChainFromBuffer(const juce::AudioBuffer<float>& buffer, double bufferRate, double analysisRate,
                                   int lane, const AnalysisInput& input, const RenderOptions& options,
                                   PreChainResult& result);
+
+/// `measureArticulations` over the first two channels of a buffer at the analysis rate, heard through the lane's
+/// pre-chain as its pass hears them. Message thread.
+int measureArticulationsInBuffer(MapSession& session, int lane, const juce::AudioBuffer<float>& buffer,
+                                 const AnalysisInput& input);
 
 } // namespace bt6::map

@@ -1,5 +1,6 @@
 #include "map/hits/HitMap.h"
 
+#include "core/Lane.h"
 #include "dsp/detect/TrackerRecords.h"
 
 #include "map/hits/LaneFingerprint.h"
@@ -10,6 +11,13 @@
 
 namespace bt6::map {
 namespace {
+
+/// A stroke's `openness` is what its lane measures of it: a hi-hat's openness, a tom's pitch, or nothing.
+bool measuresAlike(int a, int b) noexcept
+{
+    using namespace core::lanes;
+    return (a == Hat) == (b == Hat) && (a == Toms) == (b == Toms);
+}
 
 std::int64_t positionOf(const Hit* hit) noexcept
 {
@@ -260,14 +268,21 @@ void HitMap::swapLanes(int a, int b)
         return;
     std::swap(lanes[a], lanes[b]);
     std::swap(laneEnabled[a], laneEnabled[b]);
+    // Another drum's measure would be read as this one's: a hi-hat's openness as a tom's pitch.
+    const bool measuresKept = measuresAlike(a, b);
     for (const int lane : {a, b})
-        for (Hit& hit : lanes[lane].hits)
+        for (Hit& hit : lanes[lane].hits) {
             hit.lane = static_cast<std::uint8_t>(lane);
+            if (!measuresKept)
+                hit.openness = Hit::notMeasured;
+        }
 
     for (HitEdit& edit : edits) {
         if (edit.lane != a && edit.lane != b)
             continue;
         edit.lane = static_cast<std::uint8_t>(edit.lane == a ? b : a);
+        if (!measuresKept)
+            edit.openness = HitEdit::noOpenness;
         if (!isOnTrack(edit))
             edit.loseAnchor();
     }

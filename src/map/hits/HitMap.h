@@ -86,6 +86,8 @@ struct HitMap : engine::EnvelopeSettings {
     /// Finds every edit's hit again, with the fingerprints of these feature tracks.
     void reanchorEdits(const core::PerLane<ColumnView>& laneViews);
 
+    /// Exchanges two lanes' hits and edits. What a lane measures of each stroke goes along only where the other lane
+    /// measures the same; elsewhere it is left to be measured again.
     void swapLanes(int a, int b);
 
     /// Leaves the lane's hits to be measured again: what their alignments were measured against is gone.

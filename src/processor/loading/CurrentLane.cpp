@@ -32,9 +32,9 @@ void CurrentLane::moveLaneLoadout(int fromLane, int toLane)
     context.engine.requestLaneReset(fromLane);
     with.stacks.moveStack(fromLane, toLane);
     context.map.swapLanes(fromLane, toLane);
-    with.mapLink.rebuildWhenQuiet();
     if (onLaneMoved)
         onLaneMoved(fromLane, toLane);
+    with.mapLink.rebuildWhenQuiet();
 }
 
 void CurrentLane::adoptCurrentLaneSettings(int lane)

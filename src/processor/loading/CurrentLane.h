@@ -23,7 +23,7 @@ public:
 
     CurrentLane(ProcessorContext& shared, Collaborators collaborators);
 
-    /// For whoever keeps analyses by lane, outside the track map.
+    /// For whoever keeps analyses by lane, outside the track map. It runs before the map that moved is played.
     std::function<void(int fromLane, int toLane)> onLaneMoved;
 
     /// Takes the stack and the track's analysis along, and empties every other lane.

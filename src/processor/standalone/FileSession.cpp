@@ -1,6 +1,7 @@
 #include "processor/standalone/FileSession.h"
 
 #include "dsp/resample/WholeBufferConversion.h"
+#include "map/analysis/LaneRender.h"
 #include "processor/settings/StartupSettings.h"
 #include "sources/instrument/Instrument.h"
 
@@ -135,8 +136,15 @@ map::AnalysisInput FileSession::laneAnalysisInput(int lane) const
     return input;
 }
 
+void FileSession::measureArticulations(int lane)
+{
+    if (loaded.analysed && player.audio() && !sourceRateDiffers() && !context.isKitInputMode())
+        map::measureArticulationsInBuffer(context.map, lane, *player.audio(), laneAnalysisInput(lane));
+}
+
 void FileSession::publishTrackMap()
 {
+    measureArticulations(editLane());
     context.map.rebuildMap();
     context.map.syncFromProcessor();
     loadout.latency.refresh();

@@ -72,7 +72,11 @@ public:
     /// The settings with which the lane itself would detect.
     map::AnalysisInput laneAnalysisInput(int lane) const;
 
-    /// Makes the engine play what the track map now holds.
+    /// Measures, from the loaded file, what the lane measures of each of its strokes that lacks it (see
+    /// `map::measureArticulations`), as a pass over the lane would have.
+    void measureArticulations(int lane);
+
+    /// Makes the engine play what the track map now holds, each stroke measured as its lane measures it.
     void publishTrackMap();
 
     /// Converts the loaded audio to the session's coming rate, as the track map converts its hits, so that the

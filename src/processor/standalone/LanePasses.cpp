@@ -64,10 +64,11 @@ void LanePasses::finishRepass(const JobHandle& job, const map::PreChainResult& r
     session.publishTrackMap();
 }
 
-void LanePasses::followLane(int fromLane, int toLane) noexcept
+void LanePasses::followLane(int fromLane, int toLane)
 {
     if (repassRange && repassRange->lane == fromLane)
         repassRange->lane = toLane;
+    session.measureArticulations(toLane);
 }
 
 void LanePasses::cancel()

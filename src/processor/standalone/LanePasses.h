@@ -24,8 +24,8 @@ public:
     /// Where the track map's finish jobs get the file. Null while it is not the map's source.
     std::shared_ptr<const map::finish::Fsa6> makeFinishSource(int lane);
 
-    /// The analysis has moved along with the user's work.
-    void followLane(int fromLane, int toLane) noexcept;
+    /// The analysis has moved along with the user's work, and its strokes are measured as the new lane measures them.
+    void followLane(int fromLane, int toLane);
 
     /// Stops the window fill, and gives back what a pass has reserved.
     void cancel();

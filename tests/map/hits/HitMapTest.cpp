@@ -1,3 +1,4 @@
+#include "drums/Track.h"
 #include "map/analysis/LaneCommit.h"
 #include "map/hits/KitAnchors.h"
 #include "map/hits/LaneFingerprint.h"
@@ -385,6 +386,64 @@ TEST(HitMap, SwapsLanesWithTheirEdits)
     EXPECT_EQ(map.findHitAt(core::Lane::Ride, 10000)->lane, core::Lane::Ride);
     EXPECT_EQ(map.edits[0].lane, core::Lane::Ride);
     EXPECT_EQ(map.edits[0].anchor, 10000);
+}
+
+// A hi-hat's openness is no tom's pitch: a stroke moved between lanes that measure different things is left to be
+// measured again, and one moved between lanes that measure nothing keeps what it has.
+TEST(HitMap, KeepsAStrokesMeasureOnlyOnALaneThatMeasuresTheSame)
+{
+    using namespace core::lanes;
+    for (const auto& [from, to, kept] : {std::tuple{Hat, Toms, false}, {Toms, Hat, false}, {Toms, Kick, false},
+                                        {Kick, Toms, false}, {Snare, Ride, true}}) {
+        SCOPED_TRACE(testing::Message() << from << " to " << to);
+        HitMap map;
+        map.lanes[from].hits = {{.position = 10000, .lane = static_cast<std::uint8_t>(from), .openness = 0.4f}};
+        map.appendEdit({.kind = Add, .lane = static_cast<std::uint8_t>(from), .position = 20000, .openness = 0.4f});
+        map.swapLanes(from, to);
+        EXPECT_EQ(map.findHitAt(to, 10000)->openness, kept ? 0.4f : Hit::notMeasured);
+        EXPECT_EQ(map.edits[0].openness, kept ? 0.4f : HitEdit::noOpenness);
+    }
+}
+
+// A take analysed on another drum's lane and moved onto the toms or the hi-hat lane has each stroke measured there as
+// that lane's own analysis of the take measures it, once.
+TEST(HitMap, StrokesMovedOntoALaneAreMeasuredAsItsOwnAnalysisMeasuresThem)
+{
+    using drums::Drum;
+    const auto takeOf = [](Drum drum) {
+        std::vector<drums::Note> notes;
+        for (int i = 0; i < 6; ++i)
+            notes.push_back({0.2 + 0.5 * i,
+                             {.drum = drum,
+                              .force = 0.9f - 0.1f * static_cast<float>(i % 3),
+                              .seed = static_cast<std::uint32_t>(i + 1),
+                              .openness = static_cast<float>(i % 3) / 2.0f,
+                              .pitchHz = std::array{drums::highTomHz, drums::midTomHz, drums::floorTomHz}[i % 3]}});
+        return drums::renderTrack(notes, 44100.0, 3.5).mix;
+    };
+    for (const auto& [lane, drum] : {std::pair{core::Lane::Toms, Drum::Tom}, {core::Lane::Hat, Drum::HiHat}}) {
+        SCOPED_TRACE(lane);
+        const auto take = takeOf(drum);
+        test::SessionRig own(test::SessionRig::Source::File), moved(test::SessionRig::Source::File);
+        own.lane = lane;
+        own.analyse(take);
+        moved.analyse(take);
+        moved.session.swapLanes(moved.lane, lane);
+        moved.lane = lane;
+
+        BufferPcmSource source(take);
+        const AnalysisInput input{.detect = moved.engine->preparedSpec().detectorConfig().trackerSettings()};
+        ASSERT_EQ(moved.hits().size(), 6u);
+        ASSERT_EQ(own.hits().size(), 6u);
+        const auto measured = std::ranges::count_if(own.hits(), [](const Hit& hit) { return hit.openness >= 0.0f; });
+        ASSERT_GE(measured, 5);
+        const auto generation = moved.store.liveGeneration;
+        EXPECT_EQ(measureArticulations(moved.session, lane, source, input), measured);
+        EXPECT_GT(moved.store.liveGeneration, generation) << "the map has changed";
+        for (std::size_t i = 0; i < 6; ++i)
+            EXPECT_EQ(moved.hits()[i].openness, own.hits()[i].openness) << "stroke " << i;
+        EXPECT_EQ(measureArticulations(moved.session, lane, source, input), 0);
+    }
 }
 
 } // namespace

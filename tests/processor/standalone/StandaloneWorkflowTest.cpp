@@ -14,7 +14,9 @@
 
 #include <cmath>
 #include <limits>
+#include <map>
 #include <numeric>
+#include <set>
 
 namespace bt6::test {
 namespace {
@@ -709,6 +711,83 @@ TEST(RestartedSession, PlaysItsHitsWhereTheFirstSessionPlacedThem)
     const auto after = exported(*again);
     ASSERT_EQ(after.size(), before.size());
     EXPECT_TRUE(after == before);
+}
+
+// A tom take analysed on the snare's lane and moved to the toms with a set that the user chooses for them: its first
+// export plays each tom the sample of its own zone, and so does every later one and one after a restart, alike.
+TEST(MovedTake, PlaysEachTomItsOwnSampleFromTheFirstExportOnAsAfterARestart)
+{
+    const PrivateHome home;
+    const std::array pitches{drums::highTomHz, drums::midTomHz, drums::floorTomHz};
+    std::vector<drums::Note> notes;
+    for (int i = 0; i < 18; ++i)
+        notes.push_back({0.25 + 0.45 * i,
+                         {.drum = drums::Drum::Tom,
+                          .force = 0.5f + 0.2f * static_cast<float>(i % 3),
+                          .seed = 1u + i,
+                          .pitchHz = pitches[static_cast<std::size_t>(i / 2 % 3)]}});
+    const auto track = drums::renderTrack(notes, fileRate, 9.0);
+    const auto file = writeRecording(scratchPath("toms.wav"), track.mix, fileRate, 1);
+
+    int exports = 0;
+    const auto analysed = [](Brontal6AudioProcessor& instance) {
+        auto& context = instance.context();
+        return pumpUntil([&] {
+            instance.standalone().poll();
+            instance.timerCallback();
+            const juce::ScopedLock lock(context.stateLock);
+            return !instance.standalone().standaloneFileStatus().busy &&
+                   !context.map.plans.measuring.laneJobRunning() && context.finishPool.isIdle();
+        });
+    };
+    const auto exported = [&](Brontal6AudioProcessor& instance) {
+        auto out = exportRecording(instance.standalone(),
+                                   juce::File(scratchPath("toms" + std::to_string(++exports) + ".wav")));
+        EXPECT_EQ(out.failure, "");
+        return out.interleaved;
+    };
+    // Zero crossings from 20 to 70 ms after each stroke tell which sample it played; the middle one of each tom's.
+    const auto playedByTom = [&](const Signal& out) {
+        std::map<float, std::vector<int>> crossings;
+        for (std::size_t i = 0; i < notes.size(); ++i) {
+            const auto from = static_cast<std::size_t>(track.onsets()[i] + fileRate / 50);
+            auto& count = crossings[notes[i].stroke.pitchHz].emplace_back(0);
+            for (auto k = from; k < from + fileRate / 20 && k + 1 < out.size(); ++k)
+                count += (out[k] < 0.0f) != (out[k + 1] < 0.0f);
+        }
+        std::set<int> played;
+        for (auto& [tom, counts] : crossings) {
+            std::ranges::nth_element(counts, counts.begin() + std::ssize(counts) / 2);
+            played.insert(counts[counts.size() / 2]);
+        }
+        return played;
+    };
+
+    auto first = makeStandaloneInstance();
+    ASSERT_NE(first->context().currentLane, core::Lane::Toms);
+    ASSERT_EQ(first->standalone().standaloneLoadFile(file), "");
+    ASSERT_TRUE(analysed(*first));
+    bool loaded = false;
+    first->loadout().loader.loadQubAsync({.lane = core::Lane::Toms,
+                                          .path = buildPath("Resources/Qub Files/Toms/Starter Toms.qub"),
+                                          .origin = QubLoadOrigin::User},
+                                         [&](const QubLoadOutcome&) { loaded = true; });
+    ASSERT_TRUE(pumpUntil([&] { return loaded; }));
+    ASSERT_EQ(first->context().currentLane, core::Lane::Toms);
+    const auto once = exported(*first);
+    ASSERT_FALSE(once.empty());
+    EXPECT_EQ(playedByTom(once).size(), pitches.size());
+    ASSERT_TRUE(analysed(*first));
+    EXPECT_TRUE(exported(*first) == once);
+    juce::MemoryBlock state;
+    first->getStateInformation(state);
+    first.reset();
+
+    auto again = makeStandaloneInstance();
+    again->setStateInformation(state.getData(), static_cast<int>(state.getSize()));
+    ASSERT_EQ(again->standalone().standaloneLoadFile(file), "");
+    ASSERT_TRUE(analysed(*again));
+    EXPECT_TRUE(exported(*again) == once);
 }
 
 } // namespace
