@@ -6,6 +6,12 @@
 #include <utility>
 
 namespace bt6::engine {
+namespace {
+
+/// A stroke whose first touch lies this little before the place where playback starts is heard at its attack.
+constexpr double strokeStartGraceSeconds = 0.005;
+
+} // namespace
 
 DrumEngine::DrumEngine() = default;
 
@@ -323,6 +329,7 @@ void DrumEngine::renderSegment(const Block& block, int index, const LaneInputSet
     for (std::size_t i = 0; i < directOutputs.size(); ++i)
         out.laneDirect[i] = directOutputs[i].first(directFrames).slice(offset, inputs.frames);
 
+    segmentPlan.setHearing(bank.latency(), static_cast<std::int64_t>(preparedRate * strokeStartGraceSeconds));
     segmentPlan.replan(planFor(block, index, inputs), hitWindows.current(), block.transport, block.verdict, index,
                        inputs.frames);
     bank.renderLanes(inputs, clock, segmentPlan, out, offset, reports);

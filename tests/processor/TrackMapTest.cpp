@@ -55,6 +55,31 @@ struct LaneInstance : RunningInstance {
         return all;
     }
 
+    /// Plays `input` from `from` to `to` on the timeline, `rounds` times over, as a host loop that sends no loop
+    /// points. The note-ons are placed where they sound on the timeline: one that comes out in a round's first blocks,
+    /// before its start once the latency is taken off, sounds at the end of the round before.
+    std::vector<NoteOn> playStretch(const Signal& input, std::size_t from, std::size_t to, int rounds = 1)
+    {
+        const auto length = static_cast<int>((to - from) / blockSize * blockSize);
+        std::vector<NoteOn> notes;
+        for (int round = 0; round < rounds; ++round) {
+            host.positionSamples = static_cast<std::int64_t>(from);
+            for (std::size_t at = from; at + blockSize <= to; at += blockSize) {
+                const auto part = host.play(std::span(input).subspan(at, blockSize));
+                for (auto note : noteOnsOf(part.midi)) {
+                    note.time += static_cast<int>(at) - host.plugin().getLatencySamples();
+                    if (round > 0 && note.time < static_cast<int>(from))
+                        note.time += length;
+                    notes.push_back(note);
+                }
+                processor.timerCallback();
+            }
+        }
+        stop();
+        pumpUntil([&] { return !context.map.plans.measuring.laneJobRunning() && context.finishPool.isIdle(); });
+        return notes;
+    }
+
     static constexpr std::size_t tickFrames = 3 * blockSize;
 };
 
@@ -882,6 +907,72 @@ TEST(PatchedTake, PlaysTheTakeAgainAsItWasRecorded)
         EXPECT_LT(errorDb(fromFirstNoteToStop(again, first), fromFirstNoteToStop(first, first)), -100.0);
         EXPECT_LT(errorDb(instance.playFromStart(take).channels.front(), first.channels.front()), -100.0);
     }
+}
+
+/// A kick take of six strokes, half a second apart from 1 s on, played by a kick lane that hears it live or from its map.
+struct KickTake : testing::Test {
+    static constexpr double rate = RunningInstance::rate;
+    static std::size_t at(double seconds) { return static_cast<std::size_t>(seconds * rate); }
+    static std::vector<double> timesOf(const std::vector<NoteOn>& notes)
+    {
+        std::vector<double> times;
+        for (const auto& note : notes)
+            times.push_back(note.time);
+        return times;
+    }
+    /// Runs `check` on a fresh instance that has not heard the take, then on one that has mapped it.
+    template <typename Check> void liveAndMapped(Check check)
+    {
+        for (const bool mapped : {false, true}) {
+            SCOPED_TRACE(mapped ? "mapped" : "live");
+            LaneInstance instance(core::Lane::Kick, kick);
+            if (mapped) {
+                ASSERT_EQ(noteOnsOf(instance.playFromStart(take.mix).midi).size(), 6u);
+            }
+            check(instance);
+        }
+    }
+
+    const std::string kick = drums::writeSet(scratchPath("kick.qub"), {.drum = drums::Drum::Kick});
+    const drums::Track take =
+        drums::renderTrack(drums::pulse({.drum = drums::Drum::Kick, .force = 0.95f}, 6, 0.5, 1.0), rate, 4.0);
+};
+
+// Playback that starts inside a stroke's ring hears that ring rise out of nothing: no stroke begins there, so none is
+// played, whether the take was mapped or not; a stroke that begins after the start, a millisecond after it too, is
+// played as on a straight play.
+TEST_F(KickTake, APlayStartedInsideAStrokesRingPlaysOnlyTheStrokesThatFollow)
+{
+    liveAndMapped([&](LaneInstance& instance) {
+        for (const double start : {2.05, 2.15, 2.45, 2.499}) {
+            SCOPED_TRACE(start);
+            const auto notes = instance.playStretch(take.mix, at(start), at(3.8));
+            EXPECT_THAT(timesOf(notes), testing::Pointwise(testing::DoubleNear(0.002 * rate),
+                                                           std::vector<double>{2.5 * rate, 3.0 * rate, 3.5 * rate}))
+                << testing::PrintToString(notes);
+        }
+    });
+}
+
+// A host loop that sends no loop points jumps back at every wrap. A wrap 50 ms into a stroke's ring plays nothing, and
+// a stroke 40 ms before the loop's end, whose replacement is still on its way at the wrap, sounds at its place; every
+// round plays the loop's strokes. The last round's stroke before the end would sound after playback stopped.
+TEST_F(KickTake, AHostLoopWithoutLoopPointsPlaysTheStrokesOfEachRoundAndNoneAtTheWrap)
+{
+    struct Loop {
+        double from, to;
+        int lastRoundNotes;
+    };
+    liveAndMapped([&](LaneInstance& instance) {
+        for (const Loop loop : {Loop{2.05, 3.2, 2}, Loop{2.2, 3.04, 1}}) {
+            SCOPED_TRACE(testing::Message() << "loop from " << loop.from << " s to " << loop.to << " s");
+            const auto notes = instance.playStretch(take.mix, at(loop.from), at(loop.to), 3);
+            std::vector<double> expected{2.5 * rate, 3.0 * rate, 2.5 * rate, 3.0 * rate, 2.5 * rate, 3.0 * rate};
+            expected.resize(expected.size() - 2 + static_cast<std::size_t>(loop.lastRoundNotes));
+            EXPECT_THAT(timesOf(notes), testing::Pointwise(testing::DoubleNear(0.002 * rate), expected))
+                << testing::PrintToString(notes);
+        }
+    });
 }
 
 TEST_F(TrackMapTest, TheTomSplitsFollowTheSongUntilOneIsMovedByHand)

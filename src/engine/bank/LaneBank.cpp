@@ -169,7 +169,7 @@ void LaneBank::playPlan(const SegmentPlan& plan, bool kitMode) noexcept
         Lane& lane = lanes[ref.lane];
         if (auto hit = lane.plannedHit(ref)) {
             const auto& block = lane.segment();
-            const auto windowEnd = block.fromTrack(block.plan->toEngine(ref.trigger->position));
+            const auto windowEnd = block.fromTrack(block.plan->toEngine(ref.trigger->position) - ref.shift);
             if (windowEnd >= 0)
                 classifier.notePlannedHit(ref.lane, *hit, windowEnd, ref.trigger->sourcePosition);
             lane.hits.addHitToStack(*hit, windowEnd);

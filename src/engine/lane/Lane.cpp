@@ -333,7 +333,7 @@ std::optional<HitRecord> Lane::plannedHit(const MapHitRef& ref) noexcept
     hit.origin = HitOrigin::PreMapped;
     hit.blockOffset = ref.offset;
     hit.hitPos = hit.alignedPos = hit.playPos = block.start + ref.offset;
-    hit.mapPos = block.toTrack(hit.playPos);
+    hit.mapPos = block.toTrack(hit.playPos) + ref.shift;
     hit.match.fraction = trigger.fraction;
     hit.startTrim = trigger.sessionValue;
     if (!trigger.added)

@@ -12,10 +12,20 @@ void SegmentPlan::replan(const map::TriggerPlan* trackPlan, const core::RangeSet
     leadsFrom = 0;
     loopEnd.reset();
     refs.clear();
-    if (segmentIndex >= verdict.step.count)
+    if (segmentIndex >= verdict.step.count) {
+        jump.reset();
         return;
+    }
     start = verdict.step.segments[static_cast<std::size_t>(segmentIndex)].position;
     end = start + frames;
+    const auto kind = verdict.step.kind;
+    if ((verdict.started || kind == TransportKind::JumpForward || kind == TransportKind::JumpBackward) &&
+        segmentIndex == verdict.step.count - 1)
+        runStart = start;
+    if (verdict.started)
+        jump.reset();
+    else if (verdict.jumpFrom && segmentIndex == 0)
+        jump = core::Range{*verdict.jumpFrom, start};
     if (transport.hasLoop() && transport.loopEnd > start)
         loopEnd = transport.loopEnd;
 
@@ -24,6 +34,7 @@ void SegmentPlan::replan(const map::TriggerPlan* trackPlan, const core::RangeSet
     leadsFrom = std::max(start, seamFrom);
     collectMapHits({seamFrom, start});
     collectMapHits({std::max(leadsFrom, verdict.rate.anchorEnd.value_or(start)), end});
+    collectHitsOnTheirWay();
 }
 
 void SegmentPlan::collectMapHits(core::Range range) noexcept
@@ -35,9 +46,32 @@ void SegmentPlan::collectMapHits(core::Range range) noexcept
         if (plan->lanes[static_cast<std::size_t>(lane)].empty())
             continue;
         for (const auto& trigger : view(lane).triggersStartingIn(range.start, range.end))
-            if (mayPlay(trigger))
+            if (mayPlay(trigger) && !beganBeforeRun(trigger))
                 refs.push(
                     {lane, static_cast<int>(std::max(start, plan->toEngine(trigger.triggerTime())) - start), &trigger});
+    }
+}
+
+// The lanes play what they hear a latency later: a stroke heard before a jump, as a host's loop without loop points
+// makes at its end, is still on its way and sounds after the jump where it would have sounded without it.
+void SegmentPlan::collectHitsOnTheirWay() noexcept
+{
+    if (!jump || start < jump->end || start >= jump->end + heardLatency) {
+        jump.reset();
+        return;
+    }
+    if (plan == nullptr)
+        return;
+    const auto shift = jump->start - jump->end;
+    const auto until = std::min(end, jump->end + heardLatency) + shift;
+    for (int lane = 0; lane < core::laneCount; ++lane) {
+        if (plan->lanes[static_cast<std::size_t>(lane)].empty())
+            continue;
+        for (const auto& trigger : view(lane).triggersStartingIn(start + shift, until)) {
+            const auto triggerTime = plan->toEngine(trigger.triggerTime());
+            if (mayPlay(trigger) && triggerTime - heardLatency < jump->start)
+                refs.push({lane, static_cast<int>(triggerTime - shift - start), &trigger, shift});
+        }
     }
 }
 
@@ -56,10 +90,19 @@ core::FixedList<PlannedMapHit, 64> SegmentPlan::planMapHits(int lane, int lead) 
         // No earlier than a live hit could have started it, which is when its window was complete.
         const auto triggerTime = plan->toEngine(trigger.triggerTime());
         const auto synthTime = triggerTime + std::clamp(trigger.preRoll, -lead, 0);
-        if (synthTime >= leadsFrom && synthTime < end && mayPlay(trigger))
+        if (synthTime >= leadsFrom && synthTime < end && mayPlay(trigger) && !beganBeforeRun(trigger))
             planned.push({static_cast<int>(synthTime - start), triggerTime, &trigger});
     }
     return planned;
+}
+
+// After a start or a jump the lanes hear the ring of a stroke that began before it, not the stroke itself: a straight
+// play from there plays no stroke there, and neither does the map. A stroke whose first touch lies a few frames before,
+// as on a loop that starts on a grid the drummer leads, is heard at its attack and plays. A play from the top of the
+// timeline has nothing before it.
+bool SegmentPlan::beganBeforeRun(const map::PlanTrigger& trigger) const noexcept
+{
+    return runStart > 0 && plan->toEngine(trigger.triggerTime()) - heardLatency < runStart - heardGrace;
 }
 
 } // namespace bt6::engine

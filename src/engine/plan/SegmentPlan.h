@@ -11,6 +11,9 @@ struct MapHitRef {
     int lane = 0;
     int offset = 0;
     const map::PlanTrigger* trigger = nullptr;
+    /// How far the trigger's place on the timeline lies after the place where it plays: a hit on its way when
+    /// playback jumped sounds after the jump.
+    std::int64_t shift = 0;
 };
 
 /// The synth layer of a trigger, which starts in a segment although the trigger itself may start later.
@@ -37,6 +40,14 @@ public:
     void replan(const map::TriggerPlan* trackPlan, const core::RangeSet* windows, const TransportSnapshot& transport,
                 const TransportVerdict& verdict, int segmentIndex, int frames) noexcept;
 
+    /// The lanes play `latency` frames after they hear. A stroke whose attack lies more than `grace` frames before the
+    /// place where playback started or jumped to is not heard from its start, and its trigger does not play there.
+    void setHearing(std::int64_t latency, std::int64_t grace) noexcept
+    {
+        heardLatency = latency;
+        heardGrace = grace;
+    }
+
     /// Of the segment's first frame; -1 while the transport stands.
     std::int64_t trackPos() const noexcept { return start; }
     PlanView view(int lane) const noexcept { return {plan, lane}; }
@@ -48,7 +59,9 @@ public:
 
 private:
     void collectMapHits(core::Range range) noexcept;
+    void collectHitsOnTheirWay() noexcept;
     bool mayPlay(const map::PlanTrigger& trigger) const noexcept;
+    bool beganBeforeRun(const map::PlanTrigger& trigger) const noexcept;
 
     const map::TriggerPlan* plan = nullptr;
     const core::RangeSet* hitWindows = nullptr;
@@ -56,6 +69,11 @@ private:
     std::int64_t end = -1;
     std::int64_t leadsFrom = 0;
     std::optional<std::int64_t> loopEnd;
+    std::int64_t runStart = 0; ///< where playback last started or jumped to
+    /// Of the last jump while playing: from where playback would have gone on to where it went.
+    std::optional<core::Range> jump;
+    std::int64_t heardLatency = 0;
+    std::int64_t heardGrace = 0;
     core::FixedList<MapHitRef, 64> refs;
 };
 

@@ -1,7 +1,9 @@
 #include "engine/scan/TriggerScan.h"
 
 #include "dsp/detect/OnsetSearch.h"
+#include "dsp/math/Levels.h"
 
+#include <algorithm>
 #include <cmath>
 #include <utility>
 
@@ -10,6 +12,12 @@ namespace {
 
 /// The least quality of a match from which the envelope trigger's timing is corrected.
 constexpr float reliableQuality = 0.5f;
+/// An onset this close to the first sample the lane heard is the edge of a sound that was already there, where the
+/// opening span, as long as a slow drum's half cycle, is already at this share of the window's peak from the onset on:
+/// the lane came in on a ring.
+constexpr double hearingEdgeSeconds = 0.00075;
+constexpr double openingSeconds = 0.01;
+constexpr float ringShareOfPeak = 0.5f;
 /// The envelope trigger hears its input this many frames late.
 constexpr int triggerLag = 1;
 
@@ -47,6 +55,7 @@ void TriggerScan::reset() noexcept
     timedHits.clear();
     foundAgain.reset();
     lastLiveHit.reset();
+    heardFromTrack.reset();
 }
 
 void TriggerScan::forgetInstrument() noexcept
@@ -86,6 +95,8 @@ const ScanResult& TriggerScan::scanTriggers(ConstStereoSpan input, const Context
     result.lateModelHits = 0;
     result.envelopeOnsets = {};
     chain.scheduler.beginBlock(context.block.start);
+    if (!heardFromTrack)
+        heardFromTrack = context.block.trackPos;
 
     const auto found = listen(input);
     const bool playsAudio = !chain.settings().midiTrigger;
@@ -199,6 +210,10 @@ void TriggerScan::scanLiveOnset(const OnsetRecord& onset) noexcept
 {
     chain.advanceTo(onset.position);
     withdrawFoundAgain(onset);
+    if (opensHearing(onset)) {
+        lastLiveHit.reset();
+        return;
+    }
     std::int64_t shift = 0;
     auto hit = measureOnset(onset, HitOrigin::Live, shift);
     lastLiveHit = hit;
@@ -211,6 +226,30 @@ void TriggerScan::scanLiveOnset(const OnsetRecord& onset) noexcept
     hit->delayUsed = static_cast<int>(hit->playPos - hit->alignedPos);
     chain.scheduler.submit(*hit);
     result.candidates.push({*hit, onset.window, onset.reach, trackedOnset(onset, HitOrigin::Live)});
+}
+
+// Playback that starts or jumps into a stroke's ring brings the lane a sound that is there at its first sample. That
+// stroke was played before the lane heard it: the lane plays none for its ring. A stroke whose first touch the lane
+// hears, however soon after it began to hear, rises out of what came before and plays, and so does one at the top of
+// the timeline, or off it, where nothing came before.
+bool TriggerScan::opensHearing(const OnsetRecord& onset) const noexcept
+{
+    if (!hasOnset(onset) || onset.window.empty() || heardFromTrack.value_or(0) <= 0)
+        return false;
+    const auto& grid = result.analysis.grid;
+    const auto size = static_cast<std::int64_t>(onset.window.size());
+    const auto heardFrom = grid.fromAnalysis(result.analysis.heardSince);
+    std::int64_t first = 0;
+    while (first < size && grid.positionInWindow(onset.position, first) < heardFrom)
+        ++first;
+    const auto edge = std::max<std::int64_t>(1, std::llround(hearingEdgeSeconds * analysisRate));
+    if (first == 0 || first >= size || onset.onsetIndex > first + edge)
+        return false;
+    const auto openingEnd = std::min<std::int64_t>(size, first + std::llround(openingSeconds * analysisRate));
+    float opening = 0.0f;
+    for (auto index = first; index < openingEnd; ++index)
+        opening = std::max(opening, std::abs(onset.window[static_cast<std::size_t>(index)]));
+    return opening >= ringShareOfPeak * dsp::peakAbsFrom(onset.window, onset.onsetIndex);
 }
 
 /// The hit placed on the swell waits until a look-ahead after its onset before it starts, and the stroke found again

@@ -76,6 +76,8 @@ private:
     bool chooseSample(HitRecord& hit, const MapEdits& edits) noexcept;
     std::optional<HitRecord> measureOnset(const OnsetRecord& onset, HitOrigin origin, std::int64_t& shift) noexcept;
     void scanLiveOnset(const OnsetRecord& onset) noexcept;
+    /// Whether the onset is the edge of a sound that was already there when the lane began to hear.
+    bool opensHearing(const OnsetRecord& onset) const noexcept;
     /// Takes back the last live hit where the tracker has picked its stroke again.
     void withdrawFoundAgain(const OnsetRecord& onset) noexcept;
     void scanWindowedOnset(const OnsetRecord& onset) noexcept;
@@ -93,6 +95,7 @@ private:
     WaitingHits<16> timedHits; ///< those of a drum model, and those that an edit has moved later
     dsp::StrokeFoundAgain foundAgain;
     std::optional<HitRecord> lastLiveHit; ///< as it was submitted; none where the last stroke played nothing
+    std::optional<std::int64_t> heardFromTrack; ///< where on the timeline the lane began to hear; -1 off it
     EventTiming timing;
     std::optional<EventTiming> savedTiming;
     std::array<std::atomic<int>, dsp::candidateClassCount> rejectCounts{};

@@ -33,6 +33,8 @@ TransportVerdict TransportFollower::follow(const TransportSnapshot& transport, i
     noteRate(verdict.rate);
 
     verdict.started = !std::exchange(lastPlaying, transport.playing) && transport.playing;
+    if (!verdict.started && (kind == JumpForward || kind == JumpBackward))
+        verdict.jumpFrom = expected;
     lastFrames = frames;
     lastKind = kind;
     return verdict;

@@ -13,6 +13,8 @@ struct TransportVerdict {
     bool started = false;
     /// When the block makes an announced step: where playback would have gone on without it.
     std::optional<std::int64_t> seamFrom;
+    /// When the block jumps while playback goes on: where it would have gone on without the jump.
+    std::optional<std::int64_t> jumpFrom;
     HostRateResult rate;
 };
 
