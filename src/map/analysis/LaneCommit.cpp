@@ -4,6 +4,8 @@
 #include "map/analysis/HitBuilder.h"
 #include "map/analysis/HitTails.h"
 
+#include <algorithm>
+
 namespace bt6::map {
 namespace {
 
@@ -114,10 +116,20 @@ std::vector<TailWindow> pickRefineCandidates(const MapSession& session, int lane
     return chooseTailWindows(firm, store.trackMap.rate, store.trackMap.factor);
 }
 
+bool hasUnmeasuredStrokes(const MapSession& session, int lane) noexcept
+{
+    if (lane != core::Lane::Hat && lane != core::Lane::Toms)
+        return false;
+    const auto& store = session.store;
+    return std::ranges::any_of(store.trackMap.lanes[lane].hits, [&](const Hit& hit) {
+        return hit.openness < 0.0f && store.captureRing.holdsWindowOf(hit);
+    });
+}
+
 int measureArticulations(MapSession& session, int lane, PcmSource& source, const AnalysisInput& input)
 {
     auto& store = session.store;
-    if (!core::isLane(lane))
+    if (!hasUnmeasuredStrokes(session, lane))
         return 0;
 
     HitBuilder builder(source, lane, input, nullptr);

@@ -42,6 +42,9 @@ std::vector<TailWindow> pickRefineCandidates(const MapSession& session, int lane
 /// audio that the pass reads, and the hit's capture window. Returns how many got one.
 int measureArticulations(MapSession& session, int lane, PcmSource& source, const AnalysisInput& input);
 
+/// Whether the lane measures its strokes and holds one that `measureArticulations` would measure.
+bool hasUnmeasuredStrokes(const MapSession& session, int lane) noexcept;
+
 /// Takes the windows and sounds that a run fetched for existing hits. Returns how many hits got a window.
 int applyRefinedWindows(MapSession& session, int lane, const LaneResults& results, const core::SerialRing* windowRing);
 

@@ -53,6 +53,9 @@ bool renderLanePreChain(PcmSource& source, int lane, const AnalysisInput& input,
 int measureArticulationsInBuffer(MapSession& session, int lane, const juce::AudioBuffer<float>& buffer,
                                  const AnalysisInput& input)
 {
+    // The lane's pre-chain is heard over the whole buffer: only where a stroke is still to be measured.
+    if (!hasUnmeasuredStrokes(session, lane))
+        return 0;
     BufferPcmSource source(channelOf(buffer, 0), channelOf(buffer, 1));
     if (!PreChainProcessor::isActive(input.preChain))
         return measureArticulations(session, lane, source, input);
