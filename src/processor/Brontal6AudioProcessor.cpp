@@ -198,7 +198,7 @@ void Brontal6AudioProcessor::prepareBlockPath()
     renderer().prepare();
     road().prepare();
     kitPath->prepare();
-    kit().prepare();
+    kit().prepare([this] { loadout().currentLane.updateActiveLanes(); });
     if (shared.isAraBound())
         shared.extensions.ara->prepare(shared.usableSampleRate(), shared.blockSize);
 }

@@ -19,6 +19,8 @@ public:
         std::atomic<bool> outputSilent{false}; ///< parked where a change of latency cannot be heard
         std::atomic<bool> stemsMissing{false};
         std::atomic<bool> waitingOffline{false};
+        /// The host bounces at a latency that it was told without the stems' share, so they wait for the bounce's end.
+        std::atomic<bool> bouncingWithoutStems{false};
 
         std::atomic<std::int64_t> blocksWithStems{0};
         std::atomic<std::int64_t> blocksWithoutStems{0};
@@ -39,8 +41,8 @@ public:
     /// @{
 
     /// Holds a bounce in kit mode up until the models are there. It gives up once their loading has made no step for
-    /// ten seconds, and lets go of the callback lock meanwhile.
-    void waitForBackgroundWork(int frames) noexcept;
+    /// ten seconds, and lets go of the callback lock meanwhile. `playing` is the host's transport in the block.
+    void waitForBackgroundWork(int frames, bool playing) noexcept;
 
     /// A bounce fills the separator with silence before its first block, and again wherever the transport starts or
     /// goes back in it: what the host ran before, however long, is then forgotten, and every render of a song sounds
@@ -91,6 +93,9 @@ private:
     bool isReadyToLeave(const Block& block) const noexcept;
     /// A host compensates the latency that it was told when its play began, until the play ends.
     void followCompensation(const Block& block) noexcept;
+    /// Whether the host compensates the stems' share of the latency in a block of its own.
+    bool compensatesStems(bool playing) const noexcept;
+    bool bouncesWithoutStems(bool playing, bool offline) const noexcept;
     /// Kit mode has been left, and the stems may leave the signal path before the host stops.
     bool mayLeaveNow(const Block& block) const noexcept;
     LoadingStage loadingStage() const noexcept;
