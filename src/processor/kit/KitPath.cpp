@@ -18,7 +18,7 @@ void KitPath::prepare()
     separatorInput.prepare(context.usableSampleRate(), context.blockSize);
     modelsLoaded = modelsLoaded && !rebuilt;
     gaveUpWaiting = wasPlaying = false;
-    mirror.bouncingWithoutStems = false;
+    mirror.bouncingWithoutStems = mirror.hostPlaying = false;
 
     if (!separating)
         pipeline.outputRamp.snapTo(1.0f);
@@ -52,7 +52,13 @@ bool KitPath::wantsStems() const noexcept
     return context.isKitInputMode() && feed.worker() && !feed.worker()->isFailed();
 }
 
-void KitPath::waitForBackgroundWork(int frames, bool playing) noexcept
+void KitPath::noteHostBlock(bool playing) noexcept
+{
+    mirror.hostPlaying = playing;
+    mirror.bouncingWithoutStems = bouncesWithoutStems(playing, context.plugin.isNonRealtime());
+}
+
+void KitPath::waitForBackgroundWork(int frames) noexcept
 {
     const auto isReady = [this] { return separating && modelsLoaded; };
     const auto mustWait = [&] { return !isReady() && wantsStems() && !feed.onHold; };
@@ -60,7 +66,7 @@ void KitPath::waitForBackgroundWork(int frames, bool playing) noexcept
     const bool offline = context.plugin.isNonRealtime();
     gaveUpWaiting = gaveUpWaiting && offline && !isReady();
     if (!offline || gaveUpWaiting || frames <= 0 || frames > context.blockSize || !mustWait() ||
-        bouncesWithoutStems(playing, offline) || !mayWaitForMessageThread())
+        mirror.bouncingWithoutStems || !mayWaitForMessageThread())
         return;
 
     mirror.waitingOffline = true;
@@ -114,7 +120,6 @@ void KitPath::followCompensation(const Block& block) noexcept
         return;
     stemsCompensated = compensatesStems(block.transport.playing);
     wasPlaying = block.transport.playing;
-    mirror.bouncingWithoutStems = bouncesWithoutStems(block.transport.playing, block.offline);
 }
 
 bool KitPath::compensatesStems(bool playing) const noexcept

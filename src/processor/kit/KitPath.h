@@ -21,6 +21,7 @@ public:
         std::atomic<bool> waitingOffline{false};
         /// The host bounces at a latency that it was told without the stems' share, so they wait for the bounce's end.
         std::atomic<bool> bouncingWithoutStems{false};
+        std::atomic<bool> hostPlaying{false}; ///< as the host's block says from its start, before the engine hears it
 
         std::atomic<std::int64_t> blocksWithStems{0};
         std::atomic<std::int64_t> blocksWithoutStems{0};
@@ -40,9 +41,12 @@ public:
     /// @name Audio thread.
     /// @{
 
+    /// At the start of each block of the host's, before it waits for anything: the message thread decides on the
+    /// stems meanwhile.
+    void noteHostBlock(bool playing) noexcept;
     /// Holds a bounce in kit mode up until the models are there. It gives up once their loading has made no step for
-    /// ten seconds, and lets go of the callback lock meanwhile. `playing` is the host's transport in the block.
-    void waitForBackgroundWork(int frames, bool playing) noexcept;
+    /// ten seconds, and lets go of the callback lock meanwhile.
+    void waitForBackgroundWork(int frames) noexcept;
 
     /// A bounce fills the separator with silence before its first block, and again wherever the transport starts or
     /// goes back in it: what the host ran before, however long, is then forgotten, and every render of a song sounds
@@ -68,6 +72,8 @@ public:
     /// @{
     bool isSeparating() const noexcept { return separating; }
     const Status& status() const noexcept { return mirror; }
+    /// The host stopped calling without a last block that said so.
+    void forgetHostPlay() noexcept { mirror.hostPlaying = false; }
 
     std::atomic<bool> separating{false};
     std::atomic<bool> modelsLoaded{false};
