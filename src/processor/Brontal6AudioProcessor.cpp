@@ -198,7 +198,7 @@ void Brontal6AudioProcessor::prepareBlockPath()
     renderer().prepare();
     road().prepare();
     kitPath->prepare();
-    kit().prepare();
+    kit().prepare([this] { loadout().currentLane.updateActiveLanes(); });
     if (shared.isAraBound())
         shared.extensions.ara->prepare(shared.usableSampleRate(), shared.blockSize);
 }
@@ -291,8 +291,10 @@ void Brontal6AudioProcessor::clearStalePlaying()
 
     const auto idleMs = callbacks.idleMicros() / 1000;
     const auto& follower = shared.engine.transport();
-    if (shared.engine.clearStalePlaying(isIdle))
-        log::trace(StalePlayingCleared, {idleMs, follower.stallResets.load(), follower.rewinds.load()});
+    if (!shared.engine.clearStalePlaying(isIdle))
+        return;
+    kitPath->forgetHostPlay();
+    log::trace(StalePlayingCleared, {idleMs, follower.stallResets.load(), follower.rewinds.load()});
 }
 
 void Brontal6AudioProcessor::getStateInformation(juce::MemoryBlock& destination)

@@ -100,8 +100,10 @@ diag::RenderKind BlockRoad::render(juce::AudioBuffer<float>& buffer, juce::MidiB
     }
     // The host's track that the binding read into the block is rendered as the document's audio.
     const bool fromDocument = context.isAraBound() && context.extensions.ara->rendersHostTrack();
-    if (!fromDocument)
+    if (!fromDocument) {
+        units.kit.noteHostBlock(transport.playing);
         units.kit.waitForBackgroundWork(buffer.getNumSamples());
+    }
     // The kit path plays the block as late as its stems.
     const int lateFrames = units.kit.isSeparating() ? units.kit.feed.latency() : 0;
     // A bounce on the plain path plays from the map that the playback before it made, as the kit path's priming has

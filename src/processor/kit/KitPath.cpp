@@ -18,6 +18,7 @@ void KitPath::prepare()
     separatorInput.prepare(context.usableSampleRate(), context.blockSize);
     modelsLoaded = modelsLoaded && !rebuilt;
     gaveUpWaiting = wasPlaying = false;
+    mirror.bouncingWithoutStems = mirror.hostPlaying = false;
 
     if (!separating)
         pipeline.outputRamp.snapTo(1.0f);
@@ -51,6 +52,12 @@ bool KitPath::wantsStems() const noexcept
     return context.isKitInputMode() && feed.worker() && !feed.worker()->isFailed();
 }
 
+void KitPath::noteHostBlock(bool playing) noexcept
+{
+    mirror.hostPlaying = playing;
+    mirror.bouncingWithoutStems = bouncesWithoutStems(playing, context.plugin.isNonRealtime());
+}
+
 void KitPath::waitForBackgroundWork(int frames) noexcept
 {
     const auto isReady = [this] { return separating && modelsLoaded; };
@@ -59,7 +66,7 @@ void KitPath::waitForBackgroundWork(int frames) noexcept
     const bool offline = context.plugin.isNonRealtime();
     gaveUpWaiting = gaveUpWaiting && offline && !isReady();
     if (!offline || gaveUpWaiting || frames <= 0 || frames > context.blockSize || !mustWait() ||
-        !mayWaitForMessageThread())
+        mirror.bouncingWithoutStems || !mayWaitForMessageThread())
         return;
 
     mirror.waitingOffline = true;
@@ -111,8 +118,21 @@ void KitPath::followCompensation(const Block& block) noexcept
 {
     if (block.purpose != BlockPurpose::Host)
         return;
-    if (!std::exchange(wasPlaying, block.transport.playing) || !block.transport.playing)
-        stemsCompensated = stemsInLatency;
+    stemsCompensated = compensatesStems(block.transport.playing);
+    wasPlaying = block.transport.playing;
+}
+
+bool KitPath::compensatesStems(bool playing) const noexcept
+{
+    return wasPlaying && playing ? stemsCompensated : stemsInLatency.load();
+}
+
+// A play in real time may take the stems in where that is not heard, and the host follows the new latency from then
+// on; a bounce renders the whole of it at the latency that its start was told. The standalone program reads the
+// latency as it renders.
+bool KitPath::bouncesWithoutStems(bool playing, bool offline) const noexcept
+{
+    return offline && playing && !context.host.isStandalone() && !compensatesStems(playing);
 }
 
 // A play that began with the stems in the latency keeps them, so that the lane stays where the host expects it.

@@ -19,6 +19,9 @@ public:
         std::atomic<bool> outputSilent{false}; ///< parked where a change of latency cannot be heard
         std::atomic<bool> stemsMissing{false};
         std::atomic<bool> waitingOffline{false};
+        /// The host bounces at a latency that it was told without the stems' share, so they wait for the bounce's end.
+        std::atomic<bool> bouncingWithoutStems{false};
+        std::atomic<bool> hostPlaying{false}; ///< as the host's block says from its start, before the engine hears it
 
         std::atomic<std::int64_t> blocksWithStems{0};
         std::atomic<std::int64_t> blocksWithoutStems{0};
@@ -38,6 +41,9 @@ public:
     /// @name Audio thread.
     /// @{
 
+    /// At the start of each block of the host's, before it waits for anything: the message thread decides on the
+    /// stems meanwhile.
+    void noteHostBlock(bool playing) noexcept;
     /// Holds a bounce in kit mode up until the models are there. It gives up once their loading has made no step for
     /// ten seconds, and lets go of the callback lock meanwhile.
     void waitForBackgroundWork(int frames) noexcept;
@@ -66,6 +72,8 @@ public:
     /// @{
     bool isSeparating() const noexcept { return separating; }
     const Status& status() const noexcept { return mirror; }
+    /// The host stopped calling without a last block that said so.
+    void forgetHostPlay() noexcept { mirror.hostPlaying = false; }
 
     std::atomic<bool> separating{false};
     std::atomic<bool> modelsLoaded{false};
@@ -91,6 +99,9 @@ private:
     bool isReadyToLeave(const Block& block) const noexcept;
     /// A host compensates the latency that it was told when its play began, until the play ends.
     void followCompensation(const Block& block) noexcept;
+    /// Whether the host compensates the stems' share of the latency in a block of its own.
+    bool compensatesStems(bool playing) const noexcept;
+    bool bouncesWithoutStems(bool playing, bool offline) const noexcept;
     /// Kit mode has been left, and the stems may leave the signal path before the host stops.
     bool mayLeaveNow(const Block& block) const noexcept;
     LoadingStage loadingStage() const noexcept;

@@ -15,7 +15,7 @@ constexpr std::uint16_t kitSenseLoadedTrace = 0x0532;
 
 } // namespace
 
-void KitSupervisor::prepare()
+void KitSupervisor::prepare(const std::function<void()>& onStemsSwitched)
 {
     auto& worker = *path.feed.worker();
     worker.setActive(context.isKitInputMode() || path.feed.onHold);
@@ -23,6 +23,10 @@ void KitSupervisor::prepare()
         worker.ensureRunning();
 
     updateStemLatencyClaim();
+    // The host reads the latency once it has prepared, and no play of its own goes on across a prepare: stems that
+    // only the play before it kept leave now, and not during the next one.
+    if (const bool wanted = stemsReadyForKit(); wanted != ready)
+        switchStems(wanted, onStemsSwitched);
     context.engine.setKitInference(ready && context.isKitInputMode());
 }
 
@@ -109,19 +113,20 @@ void KitSupervisor::reportOfflineTimeouts()
                "for " + std::to_string(static_cast<int>(offlineTimeoutMs / 1000.0)) + " s.");
 }
 
-// The latency changes with the answer, so it turns only where that is not heard: on while the output is silent, and
-// off once the lanes have been handed back and the output has faded out, or the host has stopped. A host keeps the
-// latency that it compensated at the start of its play, so a play that began without the stems goes back to where a
-// straight play puts it, and one that began with them keeps them until the stop.
+// The latency changes with the answer, so it turns only where that is not heard: on while the output is silent, though
+// never within a bounce that began without the stems, and off once the lanes have been handed back and the output has
+// faded out, or the host has stopped. A host keeps the latency that it compensated at the start of its play, so a play
+// that began without the stems goes back to where a straight play puts it, and one that began with them keeps them
+// until the stop.
 bool KitSupervisor::stemsReadyForKit() const
 {
     const auto& status = path.status();
     if (!path.feed.worker()->isRunning())
         return false;
     if (!ready)
-        return context.isKitInputMode() && (status.outputSilent || status.waitingOffline);
+        return context.isKitInputMode() && !status.bouncingWithoutStems && (status.outputSilent || status.waitingOffline);
     return context.isKitInputMode() || status.state == PipelineState::HandingBack ||
-           (context.engine.hostPlaying() && !status.outputSilent);
+           (hostPlays() && !status.outputSilent);
 }
 
 void KitSupervisor::switchStems(bool on, const std::function<void()>& onSwitched)
@@ -141,13 +146,20 @@ void KitSupervisor::switchStems(bool on, const std::function<void()>& onSwitched
 
 bool KitSupervisor::updateStemLatencyClaim()
 {
-    const bool mayClaim = !context.engine.hostPlaying() && !path.status().waitingOffline;
+    const auto& status = path.status();
+    const bool mayClaim = !hostPlays() && !status.waitingOffline && !status.bouncingWithoutStems;
     latencyClaimed = kitMapStatus().needsStems() && (latencyClaimed || mayClaim);
 
     const int before = latency.stemLatency();
     latency.setStemLatency(ready || latencyClaimed ? path.feed.latency() : 0);
     path.stemsInLatency = latency.stemLatency() > 0;
     return latency.stemLatency() != before;
+}
+
+// The engine hears of a play with its first block, which may first wait for this thread.
+bool KitSupervisor::hostPlays() const noexcept
+{
+    return context.engine.hostPlaying() || path.status().hostPlaying;
 }
 
 engine::KitMapStatus KitSupervisor::kitMapStatus() const

@@ -36,8 +36,8 @@ public:
         : context(shared), path(kitPath), latency(latencyReport), filePlayer(player)
     {}
 
-    /// Not the audio thread. With it held out as well, after the engine and the path.
-    void prepare();
+    /// Not the audio thread. With it held out as well, after the engine and the path. `onStemsSwitched` as for `poll`.
+    void prepare(const std::function<void()>& onStemsSwitched);
 
     /// Whether the standalone program is reading a file, whose stems will be wanted. Empty in a plug-in.
     std::function<bool()> isFileLoading;
@@ -68,6 +68,7 @@ private:
     void watchForOverload(const kitsense::Rsc6& worker);
     void reportOfflineTimeouts();
     bool stemsReadyForKit() const;
+    bool hostPlays() const noexcept;
     void switchStems(bool on, const std::function<void()>& onSwitched);
 
     ProcessorContext& context;

@@ -782,4 +782,80 @@ TEST(StandaloneKitMode, ATakeWithADcOffsetGivesTheHitsOfTheSameTakeWithout)
     }
 }
 
+// No play of the host goes on across a prepare, so the stems that the last bounce kept leave at it: the latency that
+// the prepare tells is the one that the next bounce has, though the message thread comes round between the two.
+TEST_F(KitModeTest, ABounceAfterKitModeWasLeftPlaysAtTheLatencyThatItsPrepareTold)
+{
+    const auto input = noise(100 * blockSize);
+    enterKitModeWithTheOriginalSound();
+    host.prepare(rate, blockSize, true);
+    bounce(input);
+    ASSERT_TRUE(processor.kit().isSeparating());
+
+    set("input.mode", 1.0f);
+    processor.timerCallback();
+    host.prepare(rate, blockSize, true);
+    const int latency = processor.getLatencySamples();
+    processor.timerCallback();
+    EXPECT_EQ(processor.getLatencySamples(), latency);
+
+    const auto output = bounce(input).channels[0];
+    EXPECT_EQ(latency, lookahead);
+    EXPECT_EQ(processor.getLatencySamples(), latency);
+    EXPECT_LT(errorDb(output, delayed(input, static_cast<std::size_t>(latency))), -100.0);
+}
+
+// JUCE's VST3 wrapper hands the plug-in a parameter that the host set after a block that was playing only with the
+// next block, which may be the first of a bounce whose latency the host has read already. The bounce stays at that
+// latency, and the next one has the stems. A host may render on its message thread, which then comes round between
+// the blocks, or on a thread of its own, which a wait for the stems would hold up.
+TEST_F(KitModeTest, KitModeThatArrivesWithABounceComesInAtTheNextOne)
+{
+    const auto input = noise(100 * blockSize);
+    enterKitModeWithTheOriginalSound();
+    host.prepare(rate, blockSize, true);
+    bounce(input);
+    for (const bool ownThread : {false, true}) {
+        SCOPED_TRACE(ownThread);
+        set("input.mode", 1.0f);
+        processor.timerCallback();
+        host.prepare(rate, blockSize, true);
+        const int latency = processor.getLatencySamples();
+        ASSERT_EQ(latency, lookahead);
+        const auto timeouts = processor.kit().pipelineStatus().offlineTimeouts.load();
+
+        const auto tick = [&] {
+            if (!ownThread)
+                return processor.timerCallback();
+            auto ticked = std::make_shared<juce::WaitableEvent>();
+            juce::MessageManager::callAsync([this, ticked] {
+                processor.timerCallback();
+                ticked->signal();
+            });
+            EXPECT_TRUE(ticked->wait(10000));
+        };
+        host.betweenBlocks = [&, first = true]() mutable {
+            if (first)
+                set("input.mode", 2.0f);
+            if (std::exchange(first, false) || !ownThread)
+                tick();
+        };
+        host.positionSamples = 0;
+        const auto output = (ownThread ? bounce(input) : host.play(input)).channels[0];
+        host.betweenBlocks = nullptr;
+        EXPECT_EQ(processor.getLatencySamples(), latency);
+        EXPECT_EQ(processor.kit().pipelineStatus().offlineTimeouts, timeouts);
+        EXPECT_LT(residualDb(output, input), -100.0);
+
+        host.prepare(rate, blockSize, true);
+        const int kitLatency = processor.getLatencySamples();
+        EXPECT_EQ(kitLatency, lookahead + processor.kit().feed().latency());
+        host.positionSamples = 0;
+        const auto withStems = bounce(input).channels[0];
+        EXPECT_TRUE(processor.kit().isSeparating());
+        EXPECT_EQ(processor.getLatencySamples(), kitLatency);
+        EXPECT_LT(residualDb(withStems, input), -100.0);
+    }
+}
+
 } // namespace bt6::test
