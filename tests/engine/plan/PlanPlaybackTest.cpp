@@ -187,7 +187,8 @@ TEST(PlanPlayback, AHitThatANewPlanMovesBeforeThePlayHeadPlaysOnce)
     const auto planWith = [](std::int64_t position) {
         auto plan = std::make_shared<map::TriggerPlan>();
         plan->maxStageDelay = 512;
-        for (const auto& [at, source] : {std::pair(position, std::int64_t{hit}), {std::int64_t{2600}, std::int64_t{2600}}})
+        for (const auto& [at, source] :
+             {std::pair(position, std::int64_t{hit}), {std::int64_t{2600}, std::int64_t{2600}}})
             plan->lanes[lane].push_back(
                 {.position = at, .sample = 1, .velocity = 1.0f, .rawVelocity = 1.0f, .sourcePosition = source});
         return plan;
@@ -206,7 +207,8 @@ TEST(PlanPlayback, AHitThatANewPlanMovesBeforeThePlayHeadPlaysOnce)
     };
     for (const auto& [before, after, frames] :
          {std::tuple(hit, std::int64_t{1000}, std::vector<std::int64_t>{1024, 2600}),
-          {1010, 1000, {1010, 2600}}, {hit, 400, {2600}}}) {
+          {1010, 1000, {1010, 2600}},
+          {hit, 400, {2600}}}) {
         EngineRig rig;
         EXPECT_EQ(play(rig, before, after).second, frames) << before << " to " << after;
     }
