@@ -63,7 +63,7 @@ void SegmentPlan::collectOvertaken(const map::TriggerPlan& before) noexcept
                 return earlier.added == trigger.added && earlier.tag == trigger.tag &&
                        before.toEngine(earlier.sourcePosition) == plan->toEngine(trigger.sourcePosition);
             };
-            if (mayPlay(trigger) && std::ranges::any_of(stillDue, isSameHit))
+            if (mayPlay(trigger) && !beganBeforeRun(trigger) && std::ranges::any_of(stillDue, isSameHit))
                 refs.push({.lane = lane,
                            .trigger = &trigger,
                            .startTrim = static_cast<int>(start - plan->toEngine(trigger.triggerTime()))});
