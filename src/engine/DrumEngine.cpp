@@ -39,6 +39,7 @@ void DrumEngine::prepare(const EnginePrepareSpec& spec)
         buffer.resize(spec.blockSize);
     directFrames = 0;
     follower.reset();
+    segmentPlan.forgetPlanBefore();
     clock = 0;
 
     const int rate = static_cast<int>(spec.sampleRate);
@@ -233,6 +234,8 @@ void DrumEngine::renderBlock(const LaneInputSet& rawInputs, const TransportSnaps
         renderSegment(block, 0, inputs.slice(0, firstFrames), 0);
     if (firstFrames < frames)
         renderSegment(block, 1, inputs.slice(firstFrames, frames - firstFrames), firstFrames);
+    if (frames == 0)
+        segmentPlan.forgetPlanBefore();
 
     if (const auto main = mainOutput.first(frames); bank.mixer.leftSilence(main)) {
         // A host's buffer that held the +0 this block heard, and that nothing wrote since, is the output already.

@@ -669,6 +669,37 @@ TEST(NudgedTake, IsReplacedWhereItIsHeard)
         playsWhereHeard(shift);
 }
 
+// A take mapped where it lay nudged 30 ms late, then played where it was recorded: most of it differs from the mapped
+// one, but a stroke on its own may pass for it, with the decays around it, between two stretches that differ. Once
+// that play has stopped, every stroke plays where the take has it, as it does from the state saved after.
+TEST(NudgedTake, IsMappedWhereItIsOnceItWasPlayedThere)
+{
+    auto beat = drums::rockBeat(16, 100.0);
+    std::erase_if(beat, [](const drums::Note& note) { return note.stroke.drum != drums::Drum::Kick; });
+    auto take = drums::renderTrack(beat, RunningInstance::rate).mix;
+    const float gain = 0.2f / peak(take);
+    std::ranges::for_each(take, [gain](float& sample) { sample *= gain; });
+    constexpr std::size_t shift = 1323;
+    Signal nudged(shift, 0.0f);
+    nudged.insert(nudged.end(), take.begin(), take.end() - shift);
+
+    const auto kick = drums::writeSet(scratchPath("kick.qub"), {.drum = drums::Drum::Kick});
+    LaneInstance fresh(core::Lane::Kick, kick), moved(core::Lane::Kick, kick), restored(core::Lane::Kick, kick);
+    const auto expected = noteOnsOf(fresh.playFromStart(take).midi);
+    ASSERT_GT(expected.size(), 40u);
+    moved.playFromStart(nudged);
+    moved.playFromStart(take);
+    const auto playsWhereItIs = [&](LaneInstance& instance) {
+        const auto played = noteOnsOf(instance.playFromStart(take).midi);
+        ASSERT_EQ(played.size(), expected.size());
+        for (std::size_t i = 0; i < played.size(); ++i)
+            EXPECT_NEAR(played[i].time, expected[i].time, 88) << "note " << i;
+    };
+    playsWhereItIs(moved);
+    restored.host.restoreState(moved.host.saveState());
+    playsWhereItIs(restored);
+}
+
 // The user edits a stroke's velocity and moves another by hand, and then nudges the take by 5 ms and by 30 ms: the other
 // strokes follow the take, and the two edited ones sound as the user left them.
 TEST(NudgedTake, KeepsTheUsersEdits)

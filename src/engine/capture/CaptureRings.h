@@ -76,6 +76,8 @@ struct MismatchSpan {
     core::FixedList<Sample, 3> samples; ///< the first blocks that differed
     /// Counts the runs of blocks that follow on one another: spans of one run were heard with all between them.
     std::uint32_t run = 0;
+    /// A block of the run where a stroke begins signed alike with the track since the span before this one ended.
+    bool trackStruckBefore = true;
 };
 
 /// The analysis window of a hit.

@@ -61,7 +61,7 @@ void TrackMatcher::write(ConstStereoSpan input, std::int64_t position, int sampl
         runStart = position;
         unalikeSince.reset();
         previousLevel.reset();
-        trackStruckFirst = otherAudioInRun = false;
+        trackStruckFirst = otherAudioInRun = trackStruckSinceSpan = false;
         blockStart = (position + fingerprintFrames - 1) / fingerprintFrames * fingerprintFrames;
         blockSilent = true;
         earlierBlock.reset();
@@ -187,6 +187,7 @@ void TrackMatcher::judgeBlock(core::Range block, std::uint32_t live, std::uint32
     const bool alike = heard.signsAlike(track, gainCodes);
     otherAudioInRun = otherAudioInRun || hearsOtherAudio();
     trackStruckFirst = trackStruckFirst || (alike && strikes && !differsFromTrack() && !otherAudioInRun);
+    trackStruckSinceSpan = trackStruckSinceSpan || (alike && strikes && !hearsOtherAudio());
     if (alike)
         unalikeSince.reset();
     else if (!unalikeSince)
@@ -290,8 +291,11 @@ void TrackMatcher::noteLooseMatch(std::int64_t end, int settlingBlocks, bool ali
 
 void TrackMatcher::closeMismatch() noexcept
 {
-    if (span.mismatchingBlocks >= convincingBlockRun && !rings.mismatches.push(span))
-        ++rings.counters.droppedMismatches;
+    if (span.mismatchingBlocks >= convincingBlockRun) {
+        span.trackStruckBefore = std::exchange(trackStruckSinceSpan, false);
+        if (!rings.mismatches.push(span))
+            ++rings.counters.droppedMismatches;
+    }
     span = {};
     matchesInARow = 0;
     passesInARow = 0;

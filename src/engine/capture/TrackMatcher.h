@@ -95,13 +95,14 @@ private:
     int passesInARow = 0;         ///< blocks in a row, since the last that differed, that passed for the track
     std::int64_t mismatchEnd = 0; ///< where the span's last differing block ends
     bool heardAgain = false;
-    int gainCodes = 0;                ///< how many level codes louder the take comes in than the track was analysed at
-    std::optional<int> heardGain;     ///< while other audio is heard, the gain the last blocks signed alike at
-    int heardGainRun = 0;             ///< blocks in a row that signed alike at `heardGain`
-    int strokesAtHeardGain = 0;       ///< of those blocks, the ones that held a new stroke
-    std::optional<int> previousLevel; ///< the level code of the block before, in this run
-    bool trackStruckFirst = false;    ///< see `heardTrackFirst`
-    bool otherAudioInRun = false;     ///< other audio has been heard in this run
+    int gainCodes = 0;                 ///< how many level codes louder the take comes in than the track was analysed at
+    std::optional<int> heardGain;      ///< while other audio is heard, the gain the last blocks signed alike at
+    int heardGainRun = 0;              ///< blocks in a row that signed alike at `heardGain`
+    int strokesAtHeardGain = 0;        ///< of those blocks, the ones that held a new stroke
+    std::optional<int> previousLevel;  ///< the level code of the block before, in this run
+    bool trackStruckFirst = false;     ///< see `heardTrackFirst`
+    bool otherAudioInRun = false;      ///< other audio has been heard in this run
+    bool trackStruckSinceSpan = false; ///< see `MismatchSpan::trackStruckBefore`
     /// The first of the blocks in a row, each checked against the track, that did not sign alike with it.
     std::optional<std::int64_t> unalikeSince;
 };

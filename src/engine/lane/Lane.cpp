@@ -335,7 +335,7 @@ std::optional<HitRecord> Lane::plannedHit(const MapHitRef& ref) noexcept
     hit.hitPos = hit.alignedPos = hit.playPos = block.start + ref.offset;
     hit.mapPos = block.toTrack(hit.playPos) + ref.shift;
     hit.match.fraction = trigger.fraction;
-    hit.startTrim = trigger.sessionValue;
+    hit.startTrim = trigger.sessionValue + ref.startTrim;
     if (!trigger.added)
         takeShift.notePlayedFromMap(trigger.sourcePosition);
     return hit;

@@ -1,11 +1,17 @@
 #include "engine/plan/SegmentPlan.h"
 
+#include <algorithm>
+#include <cstdlib>
+#include <utility>
+
 namespace bt6::engine {
 
 void SegmentPlan::replan(const map::TriggerPlan* trackPlan, const core::RangeSet* windows,
                          const TransportSnapshot& transport, const TransportVerdict& verdict, int segmentIndex,
                          int frames) noexcept
 {
+    const auto* before = std::exchange(planBefore, trackPlan);
+    const auto followsFrom = std::exchange(endBefore, -1);
     plan = trackPlan;
     hitWindows = windows;
     start = end = -1;
@@ -17,7 +23,7 @@ void SegmentPlan::replan(const map::TriggerPlan* trackPlan, const core::RangeSet
         return;
     }
     start = verdict.step.segments[static_cast<std::size_t>(segmentIndex)].position;
-    end = start + frames;
+    end = endBefore = start + frames;
     const auto kind = verdict.step.kind;
     if ((verdict.started || kind == TransportKind::JumpForward || kind == TransportKind::JumpBackward) &&
         segmentIndex == verdict.step.count - 1)
@@ -33,8 +39,36 @@ void SegmentPlan::replan(const map::TriggerPlan* trackPlan, const core::RangeSet
     const auto seamFrom = segmentIndex == 0 ? verdict.seamFrom.value_or(start) : start;
     leadsFrom = std::max(start, seamFrom);
     collectMapHits({seamFrom, start});
+    const bool plainStep = seamFrom == start && verdict.rate.anchorEnd.value_or(start) <= start;
+    if (plan != nullptr && before != nullptr && before != plan && plainStep && start == followsFrom)
+        collectOvertaken(*before);
     collectMapHits({std::max(leadsFrom, verdict.rate.anchorEnd.value_or(start)), end});
     collectHitsOnTheirWay();
+}
+
+/// A plan published while the host plays can move a hit's trigger by the few frames that a fresh measure of its
+/// alignment moves it. Where the plan before still had it to come and this one has it start before the segment, it
+/// has not sounded: it plays at once, its sample that far in, so that it stays where it belongs.
+void SegmentPlan::collectOvertaken(const map::TriggerPlan& before) noexcept
+{
+    // A move further than the look-ahead is the user's, to a place that playback has left.
+    const auto reach = std::abs(plan->maxStageDelay);
+    for (int lane = 0; lane < core::laneCount; ++lane) {
+        const auto index = static_cast<std::size_t>(lane);
+        if (plan->lanes[index].empty() || before.lanes[index].empty())
+            continue;
+        const auto stillDue = PlanView(&before, lane).triggersStartingIn(start, start + reach);
+        for (const auto& trigger : view(lane).triggersStartingIn(start - reach, start)) {
+            const auto isSameHit = [&](const map::PlanTrigger& earlier) {
+                return earlier.added == trigger.added && earlier.tag == trigger.tag &&
+                       before.toEngine(earlier.sourcePosition) == plan->toEngine(trigger.sourcePosition);
+            };
+            if (mayPlay(trigger) && !beganBeforeRun(trigger) && std::ranges::any_of(stillDue, isSameHit))
+                refs.push({.lane = lane,
+                           .trigger = &trigger,
+                           .startTrim = static_cast<int>(start - plan->toEngine(trigger.triggerTime()))});
+        }
+    }
 }
 
 void SegmentPlan::collectMapHits(core::Range range) noexcept

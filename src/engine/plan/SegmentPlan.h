@@ -14,6 +14,7 @@ struct MapHitRef {
     /// How far the trigger's place on the timeline lies after the place where it plays: a hit on its way when
     /// playback jumped sounds after the jump.
     std::int64_t shift = 0;
+    int startTrim = 0; ///< frames of the sample that have passed already
 };
 
 /// The synth layer of a trigger, which starts in a segment although the trigger itself may start later.
@@ -36,7 +37,8 @@ public:
     }
 
     /// What the constructor makes of a segment, in place of what the plan held: a plan that lives on from segment to
-    /// segment spares each the clearing of a new one's list.
+    /// segment spares each the clearing of a new one's list. Called for every block that has frames, so that the plan
+    /// of the segment before is still held while this one is made (a replaced plan outlives two blocks).
     void replan(const map::TriggerPlan* trackPlan, const core::RangeSet* windows, const TransportSnapshot& transport,
                 const TransportVerdict& verdict, int segmentIndex, int frames) noexcept;
 
@@ -57,9 +59,13 @@ public:
     /// For a lane whose synth starts `lead` frames before its samples.
     core::FixedList<PlannedMapHit, 64> planMapHits(int lane, int lead) const noexcept;
 
+    /// Where no segment follows on from the last one.
+    void forgetPlanBefore() noexcept { planBefore = nullptr; }
+
 private:
     void collectMapHits(core::Range range) noexcept;
     void collectHitsOnTheirWay() noexcept;
+    void collectOvertaken(const map::TriggerPlan& before) noexcept;
     bool mayPlay(const map::PlanTrigger& trigger) const noexcept;
     bool beganBeforeRun(const map::PlanTrigger& trigger) const noexcept;
 
@@ -75,6 +81,8 @@ private:
     std::int64_t heardLatency = 0;
     std::int64_t heardGrace = 0;
     core::FixedList<MapHitRef, 64> refs;
+    const map::TriggerPlan* planBefore = nullptr; ///< of the segment before
+    std::int64_t endBefore = -1;                  ///< where the segment before ended
 };
 
 } // namespace bt6::engine

@@ -300,12 +300,15 @@ void LiveCapture::takeHeardSpan(const engine::HeardSpan& span)
 engine::MismatchSpan LiveCapture::joinedToLastSpan(const engine::MismatchSpan& mismatch)
 {
     // Another take signs alike by chance for runs shorter than the settling time; the run between two spans that close
-    // is of the same other audio, and the map's hits there give way to what the lanes heard. Only what was heard
-    // between them is: a jump of the host's play head between the two leaves what it passed over as it was.
+    // is of the same other audio, and the map's hits there give way to what the lanes heard. So is a longer run in
+    // which no stroke began alike with the track's: the decays between the strokes of a take moved by tens of
+    // milliseconds sign alike with the mapped one, and a stroke on its own may differ for fewer than three blocks. Only
+    // what was heard between them is: a jump of the host's play head between the two leaves what it passed over as it
+    // was.
     const auto settlingFrames = static_cast<std::int64_t>(engine::settlingSeconds * store.sessionRate);
     auto joined = mismatch;
     if (lastSpan && lastSpan->run == mismatch.run && mismatch.start > lastSpan->end &&
-        mismatch.start - lastSpan->end <= settlingFrames)
+        (mismatch.start - lastSpan->end <= settlingFrames || !mismatch.trackStruckBefore))
         joined.start = lastSpan->end;
     lastSpan = LastSpan{mismatch.end, mismatch.run};
     return joined;

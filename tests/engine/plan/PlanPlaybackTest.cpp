@@ -178,6 +178,48 @@ TEST(PlanPlayback, TriggersPlayOnEveryPassOfALoopAndOnceAcrossASeam)
     EXPECT_EQ(frames(), (std::vector<std::int64_t>{1010, 1792, 2292}));
 }
 
+// A plan published while the host plays may move a hit's trigger by the frames that a fresh measure of its alignment
+// moves it. A trigger moved out of the block to come into the one just played plays at once, that far into its
+// sample; one that has played does not play again, and one moved further back than the look-ahead stays silent.
+TEST(PlanPlayback, AHitThatANewPlanMovesBeforeThePlayHeadPlaysOnce)
+{
+    constexpr std::int64_t hit = 1030;
+    const auto planWith = [](std::int64_t position) {
+        auto plan = std::make_shared<map::TriggerPlan>();
+        plan->maxStageDelay = 512;
+        for (const auto& [at, source] :
+             {std::pair(position, std::int64_t{hit}), {std::int64_t{2600}, std::int64_t{2600}}})
+            plan->lanes[lane].push_back(
+                {.position = at, .sample = 1, .velocity = 1.0f, .rawVelocity = 1.0f, .sourcePosition = source});
+        return plan;
+    };
+    const auto play = [&](EngineRig& rig, std::int64_t before, std::int64_t after) {
+        rig.load(noise(100));
+        rig.engine->installMapSnapshot(planWith(before));
+        auto out = rig.render(Signal(3072), [&](std::int64_t frame) {
+            if (frame == 1024)
+                rig.engine->installMapSnapshot(planWith(after));
+        });
+        std::vector<std::int64_t> frames;
+        for (const auto& report : rig.played)
+            frames.push_back(report.frame);
+        return std::pair(out, frames);
+    };
+    for (const auto& [before, after, frames] :
+         {std::tuple(hit, std::int64_t{1000}, std::vector<std::int64_t>{1024, 2600}),
+          {1010, 1000, {1010, 2600}},
+          {hit, 400, {2600}}}) {
+        EngineRig rig;
+        EXPECT_EQ(play(rig, before, after).second, frames) << before << " to " << after;
+    }
+
+    // The late one sounds as the plan has it, after a short fade in.
+    EngineRig rig, steady;
+    const auto late = play(rig, hit, 1000).first;
+    const auto heard = play(steady, 1000, 1000).first;
+    EXPECT_LT(errorDb(std::span(late).subspan(1064, 64), std::span(heard).subspan(1064, 64)), -60.0);
+}
+
 TEST(PlanPlayback, TheSynthLeadsAPlannedHitAndPlaysItOnce)
 {
     const auto synthOf = [](float offsetMs) {
