@@ -46,7 +46,7 @@ std::optional<TailCapture> captureTail(PcmSource& source, int lane, const Analys
     TailCapture capture{.lane = static_cast<std::uint8_t>(lane),
                         .position = tail.position,
                         .infoA = static_cast<int>(rate),
-                        .infoB = 0,
+                        .infoB = SpectrumEntry::fromAnalysis,
                         .values = std::vector<float>(end - start)};
     source.readMono(start, capture.values);
     return capture;

@@ -1,5 +1,6 @@
 #include "map/spectra/HitSpectrumCache.h"
 
+#include <algorithm>
 #include <utility>
 
 namespace bt6::map {
@@ -14,7 +15,7 @@ std::size_t bytesOf(const SpectrumEntry& entry) noexcept
 
 void HitSpectrumCache::insert(SpectrumEntry entry)
 {
-    if (!core::isLane(entry.lane) || isReference(entry))
+    if (!core::isLane(entry.lane) || isReference(entry) || isPartOfAnalysedLane(entry))
         return;
     if (const auto* old = find(entry.lane, entry.map, entry.position)) {
         if (old->infoA == entry.infoA && old->infoB == entry.infoB && old->values == entry.values)
@@ -86,6 +87,15 @@ bool HitSpectrumCache::isReference(const SpectrumEntry& entry) const noexcept
 {
     const auto slot = markerSlot(entry.lane, entry.map);
     return slot.set && slot.position == entry.position;
+}
+
+bool HitSpectrumCache::isPartOfAnalysedLane(const SpectrumEntry& entry) const noexcept
+{
+    return entry.map == MapKind::Track && entry.infoB == SpectrumEntry::fromPlayback &&
+           std::ranges::any_of(stored, [&](const SpectrumEntry& kept) {
+               return kept.lane == entry.lane && kept.map == MapKind::Track &&
+                      kept.infoB == SpectrumEntry::fromAnalysis;
+           });
 }
 
 bool HitSpectrumCache::isProtected(const SpectrumEntry& entry) const noexcept

@@ -8,11 +8,15 @@ namespace bt6::map {
 
 /// The sound of one hit: a snippet of audio from the start of its capture window on.
 struct SpectrumEntry {
+    /// Where an entry comes from. An analysis run keeps a hit's whole stroke, as far as the next; playback hands over
+    /// only its first tenth of a second or so.
+    static constexpr int fromAnalysis = 0, fromPlayback = 1;
+
     std::uint8_t lane = 0;
     std::int64_t position = 0;
     MapKind map = MapKind::Track;
     int infoA = defaultRate;    ///< the rate of `values`
-    int infoB = 1;              ///< where it comes from: 0 an analysis run, 1 playback
+    int infoB = fromPlayback;   ///< where it comes from
     std::uint64_t sequence = 0; ///< the cache's generation when it was inserted
     std::vector<float> values;
 };
@@ -36,7 +40,9 @@ public:
     static constexpr std::size_t maxEntries = 128;
     static constexpr std::size_t maxBytes = 16 << 20;
 
-    /// Replaces the entry of the same hit, unless that is the lane's reference or just the same.
+    /// Replaces the entry of the same hit, unless that is the lane's reference or just the same. Once an analysis has
+    /// kept strokes of a lane's track map hits, what playback hears of that lane is dropped: the library is ranked by
+    /// the lane's strokes, and must be ranked the same whether or not the track has been played since.
     void insert(SpectrumEntry entry);
 
     const SpectrumEntry* find(int lane, MapKind map, std::int64_t position) const noexcept;
@@ -69,6 +75,8 @@ public:
 private:
     MarkerSlot& slotOf(int lane, MapKind map) noexcept { return markerSlots[lane][static_cast<std::size_t>(map)]; }
     bool isReference(const SpectrumEntry& entry) const noexcept;
+    /// Only the start of a stroke, of a lane whose whole strokes are known.
+    bool isPartOfAnalysedLane(const SpectrumEntry& entry) const noexcept;
     bool isProtected(const SpectrumEntry& entry) const noexcept;
     void trim();
 

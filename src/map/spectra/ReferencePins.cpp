@@ -16,8 +16,6 @@ constexpr int heardAlone = 2;
 /// Of each rating, so many are kept from eviction.
 constexpr std::size_t pinnedPerRating = 2;
 
-constexpr int capturedLive = 1;
-
 } // namespace
 
 bool isIsolated(std::span<const Hit> hits, std::int64_t position, std::int64_t window, std::int64_t tolerance) noexcept
@@ -110,7 +108,8 @@ void ReferencePins::choosePinnedSpectra(int lane)
 
     std::array<std::vector<Choice>, heardAlone + notTheKicksRing + 1> byRating;
     for (const SpectrumEntry& entry : cache.entries()) {
-        const bool isCandidate = entry.lane == lane && entry.map == MapKind::Kit && entry.infoB == capturedLive;
+        const bool isCandidate =
+            entry.lane == lane && entry.map == MapKind::Kit && entry.infoB == SpectrumEntry::fromPlayback;
         const Hit* hit = isCandidate ? kitHitOf(entry) : nullptr;
         if (hit == nullptr || hit->has(Hit::Suppressed))
             continue;

@@ -24,6 +24,26 @@ TEST(HitSpectrumCache, ReplacesAnEntryOnlyByADifferentOneAndNeverAReference)
     EXPECT_EQ(cache.markerSlot(3, Track), (MarkerSlot{true, 10, 1, 0.5f}));
 }
 
+TEST(HitSpectrumCache, TakesNothingThatPlaybackHearsOfATrackMapLaneWhoseStrokesWereAnalysed)
+{
+    HitSpectrumCache cache;
+    const std::vector<float> stroke{1.0f, 0.5f, 0.25f}, start{1.0f};
+    for (const MapKind map : {Track, Kit}) {
+        cache.insert({.position = 10, .map = map, .infoB = SpectrumEntry::fromAnalysis, .values = stroke});
+        cache.insert({.position = 10, .map = map, .values = start});
+    }
+    cache.insert({.position = 20, .values = start});
+    cache.insert({.lane = 1, .position = 20, .values = start});
+    EXPECT_EQ(cache.find(0, Track, 10)->values, stroke);
+    EXPECT_EQ(cache.find(0, Track, 20), nullptr);
+    EXPECT_EQ(cache.find(0, Kit, 10)->values, start);
+    EXPECT_NE(cache.find(1, Track, 20), nullptr);
+
+    const std::vector<float> analysedAgain{0.5f, 0.25f};
+    cache.insert({.position = 10, .infoB = SpectrumEntry::fromAnalysis, .values = analysedAgain});
+    EXPECT_EQ(cache.find(0, Track, 10)->values, analysedAgain);
+}
+
 TEST(HitSpectrumCache, EvictsTheOldestThatIsNotPinned)
 {
     HitSpectrumCache cache;

@@ -2,6 +2,7 @@
 
 #include "drums/Sets.h"
 #include "drums/Track.h"
+#include "library/ranking/LaneSpectra.h"
 #include "processor/Loadout.h"
 #include "processor/standalone/StandaloneFilePlayer.h"
 #include "sources/instrument/Instrument.h"
@@ -788,6 +789,49 @@ TEST(MovedTake, PlaysEachTomItsOwnSampleFromTheFirstExportOnAsAfterARestart)
     ASSERT_EQ(again->standalone().standaloneLoadFile(file), "");
     ASSERT_TRUE(analysed(*again));
     EXPECT_TRUE(exported(*again) == once);
+}
+
+// The library is ranked by how like its sets are to the lane's recorded strokes, each measured over as much of it as
+// a set's sample is. Exporting the recording plays it, which hears only the start of each stroke, also of the loudest
+// one, which a ghost note keeps from being analysed on its own: the ranking stays as the analysis made it, and the
+// program started again, analysing the recording anew, ranks the library the same.
+TEST(RestartedSession, RanksTheLibraryByTheSameStrokesAsTheFirstSessionAfterItsExport)
+{
+    const PrivateHome home;
+    auto notes = drums::pulse({.drum = drums::Drum::Snare, .force = 0.7f}, 6, 0.5);
+    notes[3].stroke.force = 1.0f;
+    notes.push_back({notes[3].seconds - 0.08, {.drum = drums::Drum::Snare, .force = 0.3f}});
+    const auto track = drums::renderTrack(notes, fileRate, 3.4);
+    const auto file = writeRecording(scratchPath("snare.wav"), track.mix, fileRate, 1);
+    const auto measuredStrokes = [](Brontal6AudioProcessor& instance) {
+        auto& context = instance.context();
+        EXPECT_TRUE(pumpUntil([&] { return !instance.standalone().standaloneFileStatus().busy; }));
+        const juce::ScopedLock lock(context.stateLock);
+        lib::LaneSpectra strokes(context.map.store);
+        const auto hits = strokes.summary(context.currentLane, map::MapKind::Track).hits;
+        EXPECT_TRUE(hits != nullptr && hits->size() > 1);
+        return lib::measureHits(hits, lib::DrumType::Snare);
+    };
+
+    auto first = makeStandaloneInstance();
+    ASSERT_EQ(first->standalone().standaloneLoadFile(file), "");
+    const auto loaded = measuredStrokes(*first);
+    {
+        const juce::ScopedLock lock(first->context().stateLock);
+        const int lane = first->context().currentLane;
+        ASSERT_EQ(first->loadout().loader.loadQubNow(lane, drums::writeSet(scratchPath("Snare.qub"))).error, "");
+    }
+    ASSERT_TRUE(loaded);
+    EXPECT_EQ(exportRecording(first->standalone(), juce::File(scratchPath("snare export.wav"))).failure, "");
+    EXPECT_EQ(measuredStrokes(*first), loaded);
+    juce::MemoryBlock state;
+    first->getStateInformation(state);
+    first.reset();
+
+    auto again = makeStandaloneInstance();
+    again->setStateInformation(state.getData(), static_cast<int>(state.getSize()));
+    ASSERT_EQ(again->standalone().standaloneLoadFile(file), "");
+    EXPECT_EQ(measuredStrokes(*again), loaded);
 }
 
 } // namespace
