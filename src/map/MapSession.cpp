@@ -105,6 +105,7 @@ void MapSession::cancelJobs()
 {
     plans.measuring.abandon();
     capture.hatJobs.cancel();
+    movedStrokes.cancel();
     finishing.cancelLaneJobs(true);
 }
 
@@ -259,6 +260,9 @@ void MapSession::swapLanes(int a, int b)
     swapTrackLanes(store, a, b);
     stamps.swapLanes(a, b);
     finishing.swapLanes(a, b);
+    if (finishing.provider && !store.kitMode)
+        for (const int lane : {a, b})
+            movedStrokes.start(lane, finishing.provider(lane), port.detectorConfig().trackerSettings());
 }
 
 void MapSession::resetAnalysis()

@@ -2,6 +2,7 @@
 
 #include "core/Clock.h"
 #include "core/bytes/ReadStatus.h"
+#include "map/analysis/MovedStrokeJobs.h"
 #include "map/capture/LiveCapture.h"
 #include "map/edits/HitEditor.h"
 #include "map/finish/FinishScheduler.h"
@@ -76,7 +77,8 @@ public:
     /// Of both maps; not positive for unknown. The track counts as not analysed afterwards.
     void setTimelineLength(std::int64_t length);
 
-    /// Of the track map, with all that belongs to it. The detection settings stay.
+    /// Of the track map, with all that belongs to it. The detection settings stay. A lane that measures its strokes
+    /// otherwise than the other has the strokes that came to it measured again in the background.
     void swapLanes(int a, int b);
 
     /// Drops the kit map's hits and edits and all that is known about them.
@@ -132,6 +134,7 @@ public:
     DocumentLayout layout{store};
     HitEditor edits{store, plans, layout};
     FinishScheduler finishing; ///< needs its `provider`
+    MovedStrokeJobs movedStrokes{store, hooks}; ///< reads through `finishing`'s provider
     /// @}
 
 private:

@@ -118,6 +118,7 @@ protected:
 
     const drums::Track take = tomTake();
     const std::string starterToms = buildPath("Resources/Qub Files/Toms/Starter Toms.qub");
+    const std::string starterSnare = buildPath("Resources/Qub Files/Snare Drums/Starter Snare.qub");
 };
 
 TEST_F(TomRoutes, EachTomPlaysTheSampleOfItsZoneBeforeAndAfterTheSplitsFitTheSong)
@@ -127,6 +128,22 @@ TEST_F(TomRoutes, EachTomPlaysTheSampleOfItsZoneBeforeAndAfterTheSplitsFitTheSon
     // Before the fit the mid and high toms share a zone's sample; after it each tom has a sample of its own.
     EXPECT_EQ(playEachTomItsZonesSample(), 2);
     EXPECT_NE(context.retainedState.noteMap.map.tomSplits, defaultSplits);
+    EXPECT_EQ(playEachTomItsZonesSample(), 3);
+}
+
+// A tom take played on the snare's lane and then given a set of toms, which moves it onto the toms lane: its very first
+// play there gives each tom the sample of its own zone, measured from the audio that the snare's lane heard, and the
+// splits are fitted to those toms already.
+TEST_F(TomRoutes, ATakeMovedOntoTheTomsLanePlaysEachTomTheSampleOfItsZoneInItsFirstPlayThere)
+{
+    ASSERT_EQ(load(core::Lane::Snare, starterSnare).error, "");
+    ASSERT_EQ(context.currentLane, core::Lane::Snare);
+    playAndStop();
+    ASSERT_EQ(load(core::Lane::Toms, starterToms).error, "");
+    ASSERT_EQ(context.currentLane, core::Lane::Toms);
+    processor.timerCallback();
+    settle();
+    processor.timerCallback();
     EXPECT_EQ(playEachTomItsZonesSample(), 3);
 }
 
