@@ -985,6 +985,23 @@ TEST_F(KickTake, APlayStartedInsideAStrokesRingPlaysOnlyTheStrokesThatFollow)
     });
 }
 
+// A play started a little before a stroke's first touch hears the stroke rise out of the quiet before it, as a host
+// that starts on the bar line a drummer plays just after does: the stroke plays, on its first pass and from the map.
+TEST_F(KickTake, APlayStartedJustBeforeAStrokesFirstTouchPlaysThatStroke)
+{
+    const auto touch = static_cast<double>(take.onsets()[3]);
+    for (const double leadMs : {2.0, 1.0, 0.5, 0.3}) {
+        SCOPED_TRACE(testing::Message() << leadMs << " ms before the touch");
+        liveAndMapped([&](LaneInstance& instance) {
+            const auto from = static_cast<std::size_t>(std::llround(touch - leadMs * 0.001 * rate));
+            const auto notes = instance.playStretch(take.mix, from, at(3.8));
+            EXPECT_THAT(timesOf(notes), testing::Pointwise(testing::DoubleNear(0.002 * rate),
+                                                           std::vector<double>{touch, 3.0 * rate, 3.5 * rate}))
+                << testing::PrintToString(notes);
+        });
+    }
+}
+
 // A host loop that sends no loop points jumps back at every wrap. A wrap 50 ms into a stroke's ring plays nothing, and
 // a stroke 40 ms before the loop's end, whose replacement is still on its way at the wrap, sounds at its place; every
 // round plays the loop's strokes. The last round's stroke before the end would sound after playback stopped.

@@ -18,6 +18,13 @@ constexpr float reliableQuality = 0.5f;
 constexpr double hearingEdgeSeconds = 0.00075;
 constexpr double openingSeconds = 0.01;
 constexpr float ringShareOfPeak = 0.5f;
+/// A stroke whose first touch the lane hears a little after it began to hear rises out of a quiet start to nearly the
+/// opening's peak within a millisecond. A ring heard from a zero crossing is as quiet only for a sliver of its cycle: a
+/// ring fast enough to rise as steeply stays that quiet for about 0.1 ms, a slower one rises too slowly.
+constexpr double quietBeforeSeconds = 0.00025;
+constexpr float quietShareOfOpening = 0.05f;
+constexpr double attackSeconds = 0.001;
+constexpr float attackShareOfOpening = 0.9f;
 /// The envelope trigger hears its input this many frames late.
 constexpr int triggerLag = 1;
 
@@ -245,11 +252,19 @@ bool TriggerScan::opensHearing(const OnsetRecord& onset) const noexcept
     const auto edge = std::max<std::int64_t>(1, std::llround(hearingEdgeSeconds * analysisRate));
     if (first == 0 || first >= size || onset.onsetIndex > first + edge)
         return false;
-    const auto openingEnd = std::min<std::int64_t>(size, first + std::llround(openingSeconds * analysisRate));
-    float opening = 0.0f;
-    for (auto index = first; index < openingEnd; ++index)
-        opening = std::max(opening, std::abs(onset.window[static_cast<std::size_t>(index)]));
-    return opening >= ringShareOfPeak * dsp::peakAbsFrom(onset.window, onset.onsetIndex);
+    const auto peakIn = [&](std::int64_t from, std::int64_t to) {
+        float peak = 0.0f;
+        for (auto index = from; index < std::min(size, to); ++index)
+            peak = std::max(peak, std::abs(onset.window[static_cast<std::size_t>(index)]));
+        return peak;
+    };
+    const float opening = peakIn(first, first + std::llround(openingSeconds * analysisRate));
+    const bool risesFromQuiet =
+        onset.onsetIndex - first >= std::llround(quietBeforeSeconds * analysisRate) &&
+        peakIn(first, onset.onsetIndex) < quietShareOfOpening * opening &&
+        peakIn(onset.onsetIndex, onset.onsetIndex + std::llround(attackSeconds * analysisRate)) >=
+            attackShareOfOpening * opening;
+    return !risesFromQuiet && opening >= ringShareOfPeak * dsp::peakAbsFrom(onset.window, onset.onsetIndex);
 }
 
 /// The hit placed on the swell waits until a look-ahead after its onset before it starts, and the stroke found again
