@@ -243,7 +243,8 @@ TEST(SavedState, DrumToKitAndBackRestoresSetsStripsAndStacks)
     setInputMode(host, "Kit");
     const auto kit = sessionOf(host.saveState());
     EXPECT_EQ(kit->laneSets[core::Lane::Kick].path, session->parkedSets.kitPaths[core::Lane::Kick]);
-    EXPECT_FALSE(kit->laneSets[core::Lane::Snare].present);
+    EXPECT_EQ(kit->laneSets[core::Lane::Snare].path, session->laneSets[core::Lane::Snare].path)
+        << "the kit named no set of its own there";
     EXPECT_FALSE(kit->stacks.lanes[core::Lane::Snare][0].filled);
     EXPECT_EQ(savedValue(*kit, "snare.level"), 0.0f);
 

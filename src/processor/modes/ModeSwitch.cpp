@@ -41,6 +41,7 @@ void ModeSwitch::switchModeFamily(bool enteringKit)
     const auto batch = with.mapLink.batch();
     with.sync.syncFromParameters();
     with.publisher.syncPhaseFlags();
+    with.parkedSets.stockFromLiveLane(enteringKit);
     with.parkedSets.swapWithLanes(enteringKit);
 
     const int singleLane = with.modes.singleLane();

@@ -113,6 +113,28 @@ void ParkedSets::reloadParkedSets(ParkingStore store)
         reload(lane);
 }
 
+void ParkedSets::stockFromLiveLane(bool enteringKit)
+{
+    const auto store = enteringKit ? ParkingStore::Kit : ParkingStore::Shared;
+    const int lane = enteringKit ? context.currentLane.load() : modes.singleLane();
+    auto& place = placeOf(store, lane);
+    std::string playing = sets.path(lane);
+    if (place.set.instrument || !place.set.path.empty() || place.load || playing.empty())
+        return;
+
+    // An installed instrument does not change, so the two families can hold the same one, and a bounce that follows
+    // at once does not wait for a load.
+    if (auto instrument = context.engine.laneInstrument(lane); comesFrom(instrument, playing)) {
+        place.set = {std::move(instrument), savedPathOf(store, lane) = playing, sets.details(lane).provenance, nullptr};
+        place.autoChosen = true;
+        paths.present = true;
+        if (store == ParkingStore::Shared)
+            paths.singleLane = static_cast<std::uint8_t>(lane);
+        return log::trace(traceParked, {store, lane}, fs::fileName(playing));
+    }
+    loadQubIntoStore(store, lane, playing, true);
+}
+
 void ParkedSets::dropStaleParkedLoads(int formerSingleLane)
 {
     const bool kitIsLive = modes.isKitByRestoreHint();

@@ -28,6 +28,11 @@ public:
     /// Begins to load the sets that the store names and does not hold.
     void reloadParkedSets(params::ParkingStore store);
 
+    /// Before a change between the families. A lane of the family to come that names no set of its own begins to load
+    /// the set that it plays now, as a stocked store would have it: a host can change the mode without an editor that
+    /// keeps the store stocked, and the lane goes on sounding as it did.
+    void stockFromLiveLane(bool enteringKit);
+
     /// After a restore. `formerSingleLane` is the lane that the shared store's set was loaded for.
     void dropStaleParkedLoads(int formerSingleLane);
 

@@ -1,6 +1,7 @@
 #include "core/log/Log.h"
 #include "drums/Sets.h"
 #include "drums/Track.h"
+#include "processor/Loadout.h"
 #include "processor/RunningInstance.h"
 #include "processor/block/BlockRenderer.h"
 #include "processor/kit/KitSupervisor.h"
@@ -43,12 +44,16 @@ struct KitModeTest : testing::Test, RunningInstance {
         host.restoreState(stateOf({parametersChunk({{"input.mode", 2.0f}}), laneSetsChunk(sets)}));
     }
 
-    /// Each lane passes its stem on, so the output is the input again.
+    /// Each lane passes its stem on, so the output is the input again; so does the lane of Drum mode, which takes the
+    /// kit lane's set.
     void enterKitModeWithTheOriginalSound()
     {
         enterKitMode(setForEachLane());
         for (int lane = 0; lane < core::laneCount; ++lane)
             set(params::laneParamId(lane, "blend"), 0.0f);
+        auto& loadout = processor.loadout();
+        loadout.parkedSettings.setParkedParam(params::ParkingStore::Shared,
+                                              params::laneParamId(loadout.modes.singleLane(), "blend"), 0.0f);
     }
 
     static std::map<int, std::string> setForEachLane()

@@ -1,4 +1,5 @@
 #include "processor/LoadoutFixture.h"
+#include "support/gui/StateBytes.h"
 
 namespace bt6::test {
 
@@ -20,7 +21,7 @@ TEST_F(Modes, EachFamilyKeepsItsOwnLoadoutAlsoThroughASave)
     const auto instrument = context.engine.laneInstrument(core::Lane::Kick);
 
     setMode(params::InputMode::Kit);
-    EXPECT_EQ(playing(core::Lane::Kick), "");
+    EXPECT_EQ(playing(core::Lane::Kick), drum) << "the kit named no set of its own";
     EXPECT_TRUE(stackOf(core::Lane::Kick).empty());
     EXPECT_EQ(value("kick.pan"), 0.0f);
     EXPECT_EQ(session.noteMap.map.hatSplits[0], 0.465f);
@@ -102,6 +103,67 @@ TEST_F(Modes, ARestoreReplacesParkedSetsAndWarmsParkedStacks)
     setMode(params::InputMode::Kit);
     EXPECT_EQ(context.engine.slotInstrument(core::Lane::Hat, 1), entries[1].instrument);
     EXPECT_NEAR(value("hat.stack2.level"), 25.0f, 1e-3f);
+}
+
+TEST_F(Modes, AHostsSwitchToAModeWithoutItsOwnSetPlaysTheSetThatTheLaneHeld)
+{
+    using params::InputMode;
+    struct Case {
+        InputMode saved;
+        std::map<int, std::string> sets;
+        int currentLane;
+        std::vector<InputMode> setByHost;
+    };
+    const std::vector<Case> cases{
+        {InputMode::Drum, {{core::Lane::Snare, drum}}, core::Lane::Snare, {InputMode::Kit}},
+        {InputMode::Kit,
+         {{core::Lane::Kick, kit}, {core::Lane::Snare, drum}},
+         core::Lane::Snare,
+         {InputMode::Drum, InputMode::Live}},
+        {InputMode::Live, {{core::Lane::Kick, drum}}, core::Lane::Kick, {InputMode::Drum, InputMode::Kit}},
+    };
+    for (const auto& [saved, sets, currentLane, setByHost] : cases) {
+        PluginHost fresh{std::make_unique<Brontal6AudioProcessor>()};
+        auto& instance = static_cast<Brontal6AudioProcessor&>(fresh.plugin());
+        fresh.prepare(44100.0, 512, true);
+        fresh.restoreState(stateOf({parametersChunk({{"input.mode", static_cast<float>(saved)}}), laneSetsChunk(sets),
+                                    currentLaneChunk(currentLane)}));
+        for (const auto mode : setByHost) {
+            params::setValueNotifying(instance.context().parameters, "input.mode", static_cast<float>(mode));
+            instance.timerCallback();
+            for (int lane = 0; lane < core::laneCount; ++lane) {
+                const bool plays = lane == currentLane || (mode == InputMode::Kit && saved == InputMode::Kit);
+                EXPECT_EQ(pathOf(instance.context().engine.laneInstrument(lane)),
+                          plays && sets.contains(lane) ? sets.at(lane) : "")
+                    << "lane " << lane << " in mode " << static_cast<int>(mode) << " from " << static_cast<int>(saved);
+            }
+        }
+    }
+}
+
+TEST_F(Modes, AStateThatNamesTheOtherModesSetsPlaysThemWithoutAnEditor)
+{
+    load(core::Lane::Snare, drum);
+    parked.loadQubIntoStore(ParkingStore::Kit, core::Lane::Snare, kit, true);
+    parked.loadQubIntoStore(ParkingStore::Kit, core::Lane::Ride, layer, true);
+    settle();
+    const auto saved = host.saveState();
+
+    PluginHost fresh{std::make_unique<Brontal6AudioProcessor>()};
+    auto& instance = static_cast<Brontal6AudioProcessor&>(fresh.plugin());
+    fresh.prepare(44100.0, 512, true);
+    fresh.restoreState(saved);
+    const auto plays = [&](params::InputMode mode, int lane) {
+        params::setValueNotifying(instance.context().parameters, "input.mode", static_cast<float>(mode));
+        instance.timerCallback();
+        EXPECT_TRUE(pumpUntil([&] { return instance.context().loadPool.isIdle(); }));
+        pumpPending();
+        return pathOf(instance.context().engine.laneInstrument(lane));
+    };
+    EXPECT_EQ(plays(params::InputMode::Kit, core::Lane::Snare), kit);
+    EXPECT_EQ(plays(params::InputMode::Kit, core::Lane::Ride), layer);
+    EXPECT_EQ(plays(params::InputMode::Live, core::Lane::Snare), drum);
+    EXPECT_EQ(plays(params::InputMode::Kit, core::Lane::Snare), kit);
 }
 
 TEST_F(Modes, ParkedSettingsAreEditedWithoutTouchingTheLiveOnes)
