@@ -16,10 +16,15 @@ namespace {
 constexpr double shortestTomSeconds = 0.053;
 constexpr double fullTomSeconds = 0.082;
 
-std::int64_t tomLength(double rate, double seconds) noexcept
+std::int64_t tomStretch(double rate, double seconds) noexcept
 {
     constexpr int leastSamples = 1024;
-    return std::max(leastSamples, roundHalfUp(seconds * rate)) + tomPitchDelay(rate);
+    return std::max(leastSamples, roundHalfUp(seconds * rate));
+}
+
+std::int64_t tomLength(double rate, double seconds) noexcept
+{
+    return tomStretch(rate, seconds) + tomPitchDelay(rate);
 }
 
 } // namespace
@@ -51,6 +56,11 @@ std::int64_t HitAnalyzer::lengthFor(double rate, int lane) noexcept
     return lane == core::Lane::Toms ? tomLength(rate, fullTomSeconds) : 0;
 }
 
+std::int64_t HitAnalyzer::ringFor(double rate, int lane) noexcept
+{
+    return lane == core::Lane::Toms ? tomStretch(rate, fullTomSeconds) : 0;
+}
+
 float HitAnalyzer::analyze(int lane, std::span<const float> samples, std::int64_t position) noexcept
 {
     const std::int64_t available = std::ssize(samples) - position;
@@ -79,7 +89,8 @@ float HitAnalyzer::alignToAttack(int lane, std::span<const float> samples, std::
     position += lane == core::Lane::Toms ? firstReachingOnRise(searched, attackShareOfPeak, tomRingStretch(analysisRate))
                                          : firstReaching(searched, attackShareOfPeak * peakAbs(searched));
 
-    const std::int64_t before = lane == core::Lane::Hat ? envelope.lookback : 0;
+    const std::int64_t before =
+        lane == core::Lane::Hat ? envelope.lookback : std::min(position, ringFor(analysisRate, lane));
     const std::int64_t after = lengthFor(analysisRate, core::Lane::Toms);
     if (position < before || std::ssize(samples) < position + after)
         return notMeasurable;

@@ -26,6 +26,10 @@ public:
     /// Samples after a hit that the full analysis reads.
     static std::int64_t lengthFor(double rate, int lane) noexcept;
 
+    /// Samples before a tom hit that tell what still rings from the drums struck before it; 0 for other lanes.
+    static std::int64_t ringFor(double rate, int lane) noexcept;
+
+    /// The samples before `position`, up to `ringFor`, are the ring before the hit.
     float analyze(int lane, std::span<const float> samples, std::int64_t position) noexcept;
 
     /// The same for a position that may be off by some milliseconds: it moves to the attack first.

@@ -61,8 +61,51 @@ std::array<T, Count> goertzelPowers(std::span<const float> stretch, double rate,
     return powers;
 }
 
+/// What still rang before the hit: the powers of as long a stretch ending at the hit, on the scale of the measured
+/// stretch's. A drum struck earlier rings there louder than in the measured stretch, as it decays; the hit's own pitch
+/// and modes begin with it.
+class RingBefore {
+public:
+    RingBefore(std::span<const float> samples, std::int64_t position, double rate, int length) noexcept
+    {
+        const auto available = static_cast<int>(std::min<std::int64_t>(position, length));
+        if (available < shortestStretch)
+            return;
+        powers = goertzelPowers<float, binCount>(samples.subspan(position - available, available), rate, 0);
+        const float scale = static_cast<float>(length) / static_cast<float>(available);
+        for (float& power : *powers)
+            power *= scale * scale;
+    }
+
+    /// 1 dB.
+    static constexpr float leastRise = 1.26f;
+
+    bool isKnown() const noexcept { return powers.has_value(); }
+
+    /// True where the bin holds at least `ratio` times the power that rang there before the hit, or where nothing
+    /// before the hit is known.
+    bool rose(const Powers& measured, int bin, float ratio = leastRise) const noexcept
+    {
+        return !powers || measured[bin] >= ratio * (*powers)[bin];
+    }
+
+private:
+    std::optional<Powers> powers;
+};
+
+/// The bins that may be the hit's pitch: outside the deaf band and, where the hit is another drum than the one that
+/// rang before it, risen with the hit.
+struct Candidates {
+    const Powers& powers;
+    DeafBand deaf;
+    const RingBefore& ring;
+    bool risenOnly = false;
+
+    bool admit(int bin) const noexcept { return !deaf.holds(bin) && (!risenOnly || ring.rose(powers, bin)); }
+};
+
 /// The strongest bin within one of a frequency, if it has at least that power.
-std::optional<int> strongestNear(const Powers& powers, DeafBand deaf, float hz, float leastPower) noexcept
+std::optional<int> strongestNear(const Candidates& heard, float hz, float leastPower) noexcept
 {
     // A floor tom may sit a bin under the grid, where its lowest bin still hears it.
     if (hz < lowestHz - binHz)
@@ -71,8 +114,8 @@ std::optional<int> strongestNear(const Powers& powers, DeafBand deaf, float hz, 
     const auto centre = static_cast<int>(std::round((hz - lowestHz) / binHz));
     std::optional<int> strongest;
     for (int bin = std::max(centre - 1, 0); bin <= std::min(centre + 1, binCount - 1); ++bin) {
-        if (!deaf.holds(bin) && powers[bin] >= leastPower) {
-            leastPower = powers[bin];
+        if (heard.admit(bin) && heard.powers[bin] >= leastPower) {
+            leastPower = heard.powers[bin];
             strongest = bin;
         }
     }
@@ -87,14 +130,15 @@ bool isLocalMaximum(const Powers& powers, int bin) noexcept
 /// A drum head's overtones are not harmonic: struck near its rim, a tom's mode at 1.5 to 3.2 times its pitch can
 /// outsound the pitch itself for the first tens of milliseconds. The strongest peak in that range below the loudest
 /// one, if it is at most 8 dB weaker, is taken for the pitch.
-std::optional<int> lowerModeOf(const Powers& powers, DeafBand deaf, int bin) noexcept
+std::optional<int> lowerModeOf(const Candidates& heard, int bin) noexcept
 {
     constexpr float lowestModeRatio = 1.5f;
     constexpr float highestModeRatio = 3.2f;
     constexpr float leastShare = 0.15f;
 
     const float hz = frequencyOf(bin);
-    const auto isHeard = [&](int below) { return frequencyOf(below) >= hz / highestModeRatio && !deaf.holds(below); };
+    const auto& powers = heard.powers;
+    const auto isHeard = [&](int below) { return frequencyOf(below) >= hz / highestModeRatio && heard.admit(below); };
     std::optional<int> strongest;
     float leastPower = leastShare * powers[bin];
     for (int below = 0; below < bin && frequencyOf(below) <= hz / lowestModeRatio; ++below) {
@@ -107,7 +151,7 @@ std::optional<int> lowerModeOf(const Powers& powers, DeafBand deaf, int bin) noe
 }
 
 /// A high peak may be an overtone of a fundamental that is nearly as strong.
-int fundamentalOf(const Powers& powers, DeafBand deaf, int bin) noexcept
+int fundamentalOf(const Candidates& heard, int bin) noexcept
 {
     constexpr float lowestOvertoneHz = 150.0f;
     constexpr float shareAtThird = 0.62f;
@@ -116,11 +160,36 @@ int fundamentalOf(const Powers& powers, DeafBand deaf, int bin) noexcept
     const float hz = frequencyOf(bin);
     if (hz < lowestOvertoneHz)
         return bin;
-    if (const auto third = strongestNear(powers, deaf, hz / 3.0f, shareAtThird * powers[bin]))
+    if (const auto third = strongestNear(heard, hz / 3.0f, shareAtThird * heard.powers[bin]))
         return *third;
-    if (const auto half = strongestNear(powers, deaf, hz / 2.0f, shareAtHalf * powers[bin]))
+    if (const auto half = strongestNear(heard, hz / 2.0f, shareAtHalf * heard.powers[bin]))
         return *half;
-    return lowerModeOf(powers, deaf, bin).value_or(bin);
+    return lowerModeOf(heard, bin).value_or(bin);
+}
+
+/// The loudest peak, unless it rings on from a drum struck before the hit: then the loudest peak within 13 dB of it
+/// that rose with the hit, and the hit's pitch is sought among the peaks that rose. A loudest peak that rose 15 dB
+/// or more over what rang there came with the hit alone, from another drum than the one ringing, and the same holds.
+/// Otherwise the hit may be the ringing drum struck again, whose ring hides the hit's own pitch: every peak may be it.
+int ownPeak(Candidates& heard, int loudest) noexcept
+{
+    constexpr float leastShare = 0.05f;       // 13 dB
+    constexpr float anotherDrumsRise = 31.6f; // 15 dB
+
+    const auto& powers = heard.powers;
+    if (heard.ring.rose(powers, loudest)) {
+        heard.risenOnly = heard.ring.isKnown() && heard.ring.rose(powers, loudest, anotherDrumsRise);
+        return loudest;
+    }
+    std::optional<int> own;
+    for (int bin = 0; bin < binCount; ++bin) {
+        const bool isOwn = !heard.deaf.holds(bin) && heard.ring.rose(powers, bin) && isLocalMaximum(powers, bin) &&
+                           powers[bin] >= leastShare * powers[loudest];
+        if (isOwn && (!own || powers[bin] > powers[*own]))
+            own = bin;
+    }
+    heard.risenOnly = own.has_value();
+    return own.value_or(loudest);
 }
 
 /// A tom's pitch falls at first, so the choice among neighbouring bins is made on the later part of the stretch.
@@ -194,8 +263,11 @@ TomPitchOutside measureTomPitchOutside(std::span<const float> samples, std::int6
         }
     }
 
-    if (result.outPeakPower > clearPitchShare * energy)
-        result.pitch = frequencyOf(refined(stretch, rate, deaf, fundamentalOf(powers, deaf, peakBin)));
+    if (result.outPeakPower > clearPitchShare * energy) {
+        const RingBefore ring(samples, position, rate, length);
+        Candidates heard{powers, deaf, ring};
+        result.pitch = frequencyOf(refined(stretch, rate, deaf, fundamentalOf(heard, ownPeak(heard, peakBin))));
+    }
     return result;
 }
 

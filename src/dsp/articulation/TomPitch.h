@@ -15,7 +15,8 @@ int tomPitchDelay(double rate) noexcept;
 int tomRingStretch(double rate) noexcept;
 
 /// The pitch in Hz of the hit at `position`, measured over `length` samples (at least 256) after the delay.
-/// 0 when there is no clear pitch or too little audio.
+/// 0 when there is no clear pitch or too little audio. Up to `length` samples before `position`, where given, tell
+/// what still rings from drums struck earlier, so that their ring is not taken for the hit's pitch.
 float measureTomPitch(std::span<const float> samples, std::int64_t position, double rate, int length) noexcept;
 
 struct TomPitchOutside {

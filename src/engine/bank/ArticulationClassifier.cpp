@@ -65,8 +65,9 @@ float ArticulationClassifier::measureHitFeature(int lane, std::int64_t position,
 {
     const auto& history = historyOf(lane);
     const auto after = std::min(history.samplesFrom(position), windowFor(lane));
-    const auto before =
-        std::min(history.samplesBefore(position), lane == core::lanes::Hat ? samplesIn(hatLookbackSeconds) : 0);
+    const auto lookback =
+        lane == core::lanes::Hat ? samplesIn(hatLookbackSeconds) : dsp::HitAnalyzer::ringFor(analyzer.rate(), lane);
+    const auto before = std::min({history.samplesBefore(position), lookback, longestWindow - after});
     if (after <= 0 || before < 0)
         return -1.0f;
 
@@ -76,21 +77,22 @@ float ArticulationClassifier::measureHitFeature(int lane, std::int64_t position,
         return -1.0f;
     if (lane == core::lanes::Hat && remember)
         allLanes[lane].noteOpenness(feature, position);
-    return lane == core::lanes::Toms && kitMode ? refineTomPitch(feature, samples) : feature;
+    return lane == core::lanes::Toms && kitMode ? refineTomPitch(feature, samples, before) : feature;
 }
 
-float ArticulationClassifier::refineTomPitch(float pitch, std::span<const float> samples) const noexcept
+float ArticulationClassifier::refineTomPitch(float pitch, std::span<const float> samples,
+                                             std::int64_t position) const noexcept
 {
     const float reference = measuredTomReference > 0.0f ? measuredTomReference : startingTomReference;
     if (pitch <= 0.0f || reference <= 0.0f || std::abs(12.0f * std::log2(pitch / reference)) > nearReferenceSemitones)
         return pitch;
 
     const double rate = analyzer.rate();
-    const int length = static_cast<int>(samples.size()) - dsp::tomPitchDelay(rate);
+    const int length = static_cast<int>(std::ssize(samples) - position) - dsp::tomPitchDelay(rate);
     const auto mainLobeHz = static_cast<float>(2.0 * rate / length);
     const float leastRatio = std::exp2(leastExcludedSemitones / 12.0f);
     const auto other =
-        dsp::measureTomPitchOutside(samples, 0, rate, length, std::min(pitch - mainLobeHz, pitch / leastRatio),
+        dsp::measureTomPitchOutside(samples, position, rate, length, std::min(pitch - mainLobeHz, pitch / leastRatio),
                                     std::max(pitch + mainLobeHz, pitch * leastRatio));
     return other.pitch > 0.0f && other.outPeakPower >= leastOutsidePower * other.inBandPower ? other.pitch : pitch;
 }
@@ -177,11 +179,15 @@ bool ArticulationClassifier::answer(Request& request) noexcept
     const int lane = request.result.lane;
     const auto& history = historyOf(lane);
     const auto search = samplesIn(attackSearchSeconds);
-    const auto before = search + (lane == core::lanes::Hat ? samplesIn(hatLookbackSeconds) : 0);
     const auto after = dsp::HitAnalyzer::lengthFor(analyzer.rate(), core::lanes::Toms) - search + dsp::captureLength;
+    auto before = search + (lane == core::lanes::Hat ? samplesIn(hatLookbackSeconds) : 0);
     if (before + after > longestWindow || history.samplesBefore(request.position) < before ||
         request.position - before * history.grid().decimation < continuousSince)
         return true;
+    // A tom's ring before it is read where the history still holds it, from the same run of playback.
+    const auto ringSince = (request.position - continuousSince) / history.grid().decimation;
+    before = std::min({before + dsp::HitAnalyzer::ringFor(analyzer.rate(), lane), longestWindow - after,
+                       history.samplesBefore(request.position), ringSince});
     if (history.samplesFrom(request.position) < after)
         return false;
 

@@ -50,7 +50,9 @@ float HitBuilder::measureArticulation(const Found& found)
     if (attack < 0 || (input.seeds && attack >= source.lengthSamples()))
         return Hit::notMeasured;
 
-    const std::int64_t wanted = lane == core::Lane::Hat ? dsp::roundHalfUp(hatPreRollSeconds * analyzer.rate()) : 0;
+    // A tom's pre-roll is the ring before it, so that the ring is not taken for its pitch.
+    const std::int64_t wanted = lane == core::Lane::Hat ? dsp::roundHalfUp(hatPreRollSeconds * analyzer.rate())
+                                                        : dsp::HitAnalyzer::ringFor(analyzer.rate(), lane);
     const auto preRoll = std::min(wanted, attack);
     samples.resize(preRoll + dsp::HitAnalyzer::lengthFor(analyzer.rate(), lane));
     source.readMono(attack - preRoll, samples);

@@ -273,6 +273,13 @@ TEST(AnalyzeLane, MeasuresTomPitchAndHatOpenness)
     };
     for (const float hz : {drums::floorTomHz, drums::highTomHz})
         EXPECT_NEAR(valueOf({.drum = drums::Drum::Tom, .pitchHz = hz}, core::Lane::Toms), hz, 0.08f * hz);
+    // A high tom struck while a louder floor tom rings, at its own pitch and not at the ring's.
+    const std::vector<drums::Note> floorThenHigh{
+        {0.25, {.drum = drums::Drum::Tom, .force = 0.95f, .pitchHz = drums::floorTomHz}},
+        {0.4, {.drum = drums::Drum::Tom, .force = 0.7f, .pitchHz = drums::highTomHz}}};
+    const auto fill = analyze(drums::renderTrack(floorThenHigh, 44100.0).mix, inputAt(), nullptr, core::Lane::Toms);
+    ASSERT_EQ(fill.hits.size(), 2u);
+    EXPECT_NEAR(fill.hits[1].openness, drums::highTomHz, 0.08f * drums::highTomHz);
     const float closed = valueOf({.drum = drums::Drum::HiHat}, core::Lane::Hat);
     EXPECT_GE(closed, 0.0f);
     EXPECT_GT(valueOf({.drum = drums::Drum::HiHat, .openness = 1.0f}, core::Lane::Hat), closed + 0.3f);

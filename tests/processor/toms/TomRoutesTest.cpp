@@ -1,5 +1,6 @@
 #include "drums/Track.h"
 #include "processor/LoadoutFixture.h"
+#include "support/gui/NoteOns.h"
 
 #include "dsp/math/UnitRange.h"
 
@@ -42,11 +43,13 @@ float crossingsPerSecond(const Signal& out, std::int64_t onset)
 class TomRoutes : public LoadoutFixture {
 protected:
     /// Plays the take from the start and stops, which lets the splits be fitted to its toms.
-    Signal playAndStop()
+    Signal playAndStop() { return playAndStop(take.mix).channels.at(0); }
+
+    Rendered playAndStop(const Signal& mix)
     {
         host.positionSamples = 0;
         host.playing = true;
-        auto rendered = host.play(take.mix);
+        auto rendered = host.play(mix);
         processor.timerCallback();
         host.playing = false;
         host.play(Signal(1024));
@@ -55,7 +58,7 @@ protected:
         settle();
         processor.timerCallback();
         settle();
-        return rendered.channels.at(0);
+        return rendered;
     }
 
     /// The median pitch of what each tom of the take played, by the tom's own pitch.
@@ -263,6 +266,91 @@ TEST_F(TomRoutes, RoutesThatTheUserSetForANewSetAreKeptThroughAFit)
     set("toms.art.fit", 1.0f);
     ASSERT_NE(context.retainedState.noteMap.map.tomSplits, midi::NoteMap().tomSplits);
     EXPECT_EQ(routes(), chosenForTheStarterToms);
+}
+
+} // namespace bt6::test
+
+namespace bt6::test {
+
+namespace {
+
+struct Stroke {
+    float tomHz = 0.0f;
+    double afterFloorMs = 0.0; ///< 0 for a stroke struck alone
+};
+
+/// A hard floor tom, then 100, 150 or 200 ms later a high or mid tom, while the floor tom still rings; and the high
+/// and mid toms struck alone. The strokes in take order.
+std::pair<drums::Track, std::vector<Stroke>> afterFloorTake()
+{
+    std::vector<drums::Note> notes;
+    std::vector<Stroke> strokes;
+    double at = 0.25;
+    const auto strike = [&](float hz, float force, double afterFloorMs) {
+        notes.push_back({at,
+                         {.drum = drums::Drum::Tom,
+                          .force = force,
+                          .seed = static_cast<std::uint32_t>(notes.size() + 1),
+                          .pitchHz = hz}});
+        strokes.push_back({hz, afterFloorMs});
+    };
+    for (const float tomHz : {drums::highTomHz, drums::midTomHz}) {
+        for (const double gapMs : {100.0, 150.0, 200.0}) {
+            strike(drums::floorTomHz, 0.95f, 0.0);
+            at += gapMs / 1000.0;
+            strike(tomHz, 0.7f, gapMs);
+            at += 1.2;
+        }
+        for (const float force : {0.7f, 0.9f}) {
+            strike(tomHz, force, 0.0);
+            at += 1.0;
+        }
+    }
+    return {drums::renderTrack(notes, 44100.0, at + 1.0), strokes};
+}
+
+/// The note that each onset sent: the nearest within 25 ms; -1 for none.
+std::vector<int> notesAt(std::span<const std::int64_t> onsets, const juce::MidiBuffer& midi, int latency)
+{
+    const auto sent = noteOnsOf(midi);
+    std::vector<int> notes;
+    for (const auto onset : onsets) {
+        int note = -1;
+        std::int64_t nearest = 1103;
+        for (const auto& on : sent)
+            if (const auto off = std::abs(on.time - latency - onset); off < nearest) {
+                nearest = off;
+                note = on.note;
+            }
+        notes.push_back(note);
+    }
+    return notes;
+}
+
+} // namespace
+
+// The first play knows only the default splits and the second those fitted to the take, so a tom's note may change
+// from one to the other; but in each play a tom sends one note, whether a louder floor tom rings under it or not.
+// Measured from that ring, the high tom went out as the floor tom.
+TEST_F(TomRoutes, ATomStruckWhileALouderFloorTomRingsSendsItsOwnNoteInEachPlay)
+{
+    ASSERT_EQ(load(core::Lane::Toms, starterToms).error, "");
+    const auto [fill, strokes] = afterFloorTake();
+    const auto onsets = fill.onsets();
+    ASSERT_EQ(onsets.size(), strokes.size());
+    for (const int play : {1, 2}) {
+        const auto notes = notesAt(onsets, playAndStop(fill.mix).midi, processor.getLatencySamples());
+        std::map<float, int> aloneNote;
+        for (std::size_t i = 0; i < strokes.size(); ++i)
+            if (strokes[i].afterFloorMs == 0.0)
+                aloneNote.try_emplace(strokes[i].tomHz, notes[i]);
+        ASSERT_EQ(aloneNote.size(), 3u);
+        const std::set distinct{aloneNote[drums::highTomHz], aloneNote[drums::midTomHz], aloneNote[drums::floorTomHz]};
+        EXPECT_EQ(distinct.size(), 3u) << "play " << play;
+        for (std::size_t i = 0; i < strokes.size(); ++i)
+            EXPECT_EQ(notes[i], aloneNote[strokes[i].tomHz])
+                << strokes[i].tomHz << " Hz, " << strokes[i].afterFloorMs << " ms after a floor tom, play " << play;
+    }
 }
 
 } // namespace bt6::test

@@ -132,7 +132,8 @@ float TrackAudio::estimateArticulation(int lane, std::int64_t position) const
     analyzer.model = models ? models->articulationModels() : nullptr;
 
     const std::int64_t search = dsp::roundHalfUp(attackSearchSeconds * rate);
-    const auto before = search + (lane == core::Lane::Hat ? dsp::roundHalfUp(hatLookbackSeconds * rate) : 0);
+    const auto before = search + (lane == core::Lane::Hat ? dsp::roundHalfUp(hatLookbackSeconds * rate)
+                                                          : dsp::HitAnalyzer::ringFor(rate, lane));
     const auto after = dsp::captureLength - search + dsp::HitAnalyzer::lengthFor(rate, core::Lane::Toms);
     const auto start = std::max<std::int64_t>(0, position - factor * (before + filterMargin));
     auto audio = readOriginal(lane, start, position + factor * (after + filterMargin) - start);
