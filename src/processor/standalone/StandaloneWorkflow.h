@@ -41,7 +41,7 @@ public:
     /// Names the audio of the loaded file, which its hit edits belong to; empty before any file and in a plug-in.
     juce::String recordingIdentity() const;
 
-    /// The editor shows this once, in place of any notice that this call finds there.
+    /// What the program found of its session as it started, which the editor shows once.
     void tellOfSession(const juce::String& title, const juce::String& body);
 
     /// `watcher` learns of each state that the instance gives out, before whoever asked for it stores it, as JUCE's

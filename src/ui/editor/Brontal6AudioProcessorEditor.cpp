@@ -122,7 +122,7 @@ void Brontal6AudioProcessorEditor::timerCallback()
     const bool sessionRestored = std::exchange(seenRestoreCount, state.restoreCount) != state.restoreCount;
     sizer.fitToDisplayOnce();
     shellWiring.tick(shared.processor.standalone().standaloneFileStatus().busy);
-    // The standalone program's notices of its session follow, and say more of a state that it kept.
+    // The standalone program's notice of its session comes after, and says more of a state that it could not read.
     if (const auto refused = shared.processor.stateKeeper().refusal();
         std::exchange(seenStateRefusals, refused.count) != refused.count)
         shared.notices.showEditorNotice("The saved session could not be read", refused.text);
