@@ -2,6 +2,8 @@
 
 #include "platform/QuitSignals.h"
 #include "processor/Brontal6AudioProcessor.h"
+#include "processor/session/StateKeeper.h"
+#include "processor/standalone/DamagedSettings.h"
 #include "processor/standalone/StandaloneWorkflow.h"
 #include "processor/standalone/StateFileFolder.h"
 
@@ -34,7 +36,7 @@ public:
         return bytes;
     }
 
-    // While the recording of the last session loads again, it is still the session's.
+    // While the recording of the last session loads again, or cannot be loaded, it is still the session's.
     juce::File recording() override
     {
         if (auto loaded = processor.standalone().loadedFile(); loaded != juce::File()) {
@@ -68,20 +70,56 @@ void offerStateFiles(juce::PropertiesFile& settings)
     offerStateFilesFromAFolder(settings, juce::File::getSpecialLocation(juce::File::userDocumentsDirectory));
 }
 
+void tellOfUnreadableSettings(StandaloneWorkflow& workflow, const juce::PropertiesFile& settings)
+{
+    if (const auto aside = setUnreadableSettingsAside(settings); aside != juce::File())
+        workflow.tellOfSession("The kept session could not be read",
+                               "Brontal could not read its settings file, so it starts without the session that it "
+                               "kept there. The damaged file is kept as " +
+                                   aside.getFullPathName() + ".");
+}
+
+// The window restored the state before the session began: one that it could not read is the one that the file holds,
+// which the session that starts afresh would otherwise write over.
+void tellOfUnreadableSession(Brontal6AudioProcessor& processor, const juce::PropertiesFile& settings)
+{
+    const auto refused = processor.stateKeeper().refusal();
+    if (refused.count == 0)
+        return;
+    const auto aside = copySettingsAside(settings);
+    processor.standalone().tellOfSession(
+        "The saved session could not be read",
+        "Brontal could not read the session that it kept (" + refused.reason + "), so it starts afresh." +
+            (aside != juce::File() ? " The settings file that holds it is kept as " + aside.getFullPathName() + "."
+                                   : juce::String()));
+}
+
+void tellOfMissingRecording(StandaloneWorkflow& workflow, const juce::String& refusal)
+{
+    workflow.tellOfSession("Cannot load that file",
+                           refusal + " The session keeps it, to open it again at the next start; or load it "
+                                     "yourself from where it is now.");
+}
+
 } // namespace
 
 ProgramSession::ProgramSession(Brontal6AudioProcessor& processor, juce::PropertiesFile& programSettings)
     : settings(programSettings), keeper(programSettings, core::systemClock())
 {
+    tellOfUnreadableSettings(processor.standalone(), settings);
+    tellOfUnreadableSession(processor, settings);
     offerStateFiles(settings);
     settings.addChangeListener(this);
     signals = platform::watchQuitSignals();
     if (signals >= 0)
         juce::LinuxEventLoop::registerFdCallback(signals, [this](int) { quitOnSignal(); });
 
-    if (const auto file = keeper.recordingToReopen(); file != juce::File())
-        if (processor.standalone().standaloneLoadFile(file).isEmpty())
-            reopening = file;
+    // A recording that cannot be loaded stays the session's, so that its edits are still there once it is.
+    if (const auto file = keeper.recordingToReopen(); file != juce::File()) {
+        reopening = file;
+        if (const auto refusal = processor.standalone().standaloneLoadFile(file); refusal.isNotEmpty())
+            tellOfMissingRecording(processor.standalone(), refusal);
+    }
     follow(processor);
     startTimer(pollMs);
     juce::LookAndFeel::setDefaultLookAndFeel(&windowLook);

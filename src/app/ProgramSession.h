@@ -13,8 +13,9 @@ class Brontal6AudioProcessor;
 
 /// The standalone program's session: kept in the settings file while the program runs and when the system asks it to
 /// end (an interrupt, a termination, a logout), and its recording loaded again at the next start, where JUCE's
-/// wrapper has already restored the state. It follows whichever instance the program's window holds, and gives the
-/// wrapper's own windows and dialogs their look. Message thread.
+/// wrapper has already restored the state. A recording that has gone stays the session's; a settings file, or a session
+/// in it, that cannot be read is kept aside; and the user is told of each. It follows whichever instance the program's
+/// window holds, and gives the wrapper's own windows and dialogs their look. Message thread.
 class ProgramSession final : private juce::Timer, private juce::ChangeListener, private juce::DeletedAtShutdown {
 public:
     /// Before JUCE's application starts: the session is taken up once its window has opened.
@@ -35,7 +36,7 @@ private:
 
     juce::PropertiesFile& settings;
     SessionKeeper keeper;
-    juce::File reopening; ///< the recording asked for again at the start, until a file has loaded
+    juce::File reopening; ///< the recording asked for again at the start, until another file has loaded
     int signals = -1;
     StrandedWindowEvents windowEvents;
     ui::widgets::StockLookAndFeel windowLook; ///< the default look while the session lasts

@@ -245,6 +245,41 @@ TEST(ProgramSession, ComesBackAfterAKillAndIsKeptWhenTheProgramIsAskedToEnd)
     }
 }
 
+// A recording that has gone at the start stays the session's until it is back, and a settings file that cannot be read
+// goes aside whole before the program writes its new session.
+TEST(ProgramSession, KeepsARecordingThatHasGoneAndSetsAsideASettingsFileThatCannotBeRead)
+{
+    const Fixture fixture;
+    fixture.seed();
+    const juce::File take(fixture.recording), moved = take.getSiblingFile("Moved.wav");
+    ASSERT_TRUE(take.moveFileTo(moved));
+    for (const bool back : {false, true}) {
+        Program program;
+        // The program writes a session of its own, with its tag, once the one that it restored has settled.
+        const auto written = [&] {
+            return openSettings()->containsKey("recordingTag") && fixture.holdsTheSession(back);
+        };
+        ASSERT_TRUE(waitFor(written)) << back << fixture.holdsTheSession(back).message();
+        program.signal(SIGTERM);
+        EXPECT_TRUE(endedCleanly(program.endStatus(60s))) << back;
+        EXPECT_TRUE(fixture.holdsTheSession(back)) << back;
+        if (!back) {
+            ASSERT_TRUE(moved.moveFileTo(take));
+        }
+    }
+
+    const auto whole = settingsFile().loadFileAsString();
+    ASSERT_TRUE(settingsFile().replaceWithText(whole.substring(0, whole.length() / 2)));
+    const auto cut = settingsFile().loadFileAsString();
+    const auto aside = settingsFile().getSiblingFile("Brontal 6.settings.damaged");
+    Program program;
+    EXPECT_TRUE(waitFor([&] { return aside.existsAsFile(); }));
+    program.signal(SIGTERM);
+    EXPECT_TRUE(endedCleanly(program.endStatus(60s)));
+    EXPECT_EQ(aside.loadFileAsString(), cut);
+    EXPECT_TRUE(settingsFile().existsAsFile());
+}
+
 /// Run by tests/e2e/standalone/kill-at-random.sh, not by the suite.
 TEST(ProgramSession, DISABLED_ComesBackAfterKillsAtRandomMoments)
 {

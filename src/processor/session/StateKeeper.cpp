@@ -9,9 +9,12 @@ namespace wrapper = core::offthreadrestore;
 
 constexpr std::uint16_t traceDeferred = 0x0174, traceDeferredApplied = 0x0175;
 
-juce::String refusalText(const std::string& what)
+juce::String refusalText(const std::string& what, bool standalone)
 {
-    return "Brontal could not read the session that the host saved (" + juce::String::fromUTF8(what.c_str()) +
+    const auto reason = juce::String::fromUTF8(what.c_str());
+    if (standalone)
+        return "Brontal could not read that saved session (" + reason + "). The session goes on as it was.";
+    return "Brontal could not read the session that the host saved (" + reason +
            "). It keeps that session as it was, and saves it unchanged until you change something.";
 }
 
@@ -62,15 +65,21 @@ void StateKeeper::apply(fmt::ByteSpan block)
     if (block.empty())
         return;
 
+    // A project keeps what its host gave, for a later version to read. The standalone program is its own host: what it
+    // saves is the session that goes on, and its own start keeps a copy of a session that it could not read.
+    const bool standalone = context.host.isStandalone();
     std::shared_ptr<const RefusedState> kept;
-    if (!read.ok) {
+    if (!read.ok && !standalone) {
         log::write("The saved state could not be read, and is kept as it came: " + read.message);
         kept = std::make_shared<RefusedState>(RefusedState{{block.begin(), block.end()}, saver.saveSettings()});
+    } else if (!read.ok) {
+        log::write("The saved state could not be read: " + read.message);
     }
     const std::scoped_lock lock(refusalMutex);
     refused = std::move(kept);
     if (!read.ok)
-        lastRefusal = {refusalText(read.message), lastRefusal.count + 1};
+        lastRefusal = {refusalText(read.message, standalone), juce::String::fromUTF8(read.message.c_str()),
+                       lastRefusal.count + 1};
 }
 
 void StateKeeper::restore(fmt::ByteSpan block)

@@ -12,7 +12,7 @@ namespace bt6 {
 /// does it wait for the message thread; a save meanwhile gives back the bytes that are waiting.
 ///
 /// A state that cannot be read changes nothing, and is not lost either: until the user changes something, a save gives
-/// back its bytes as they came.
+/// back its bytes as they came. The standalone program, its own host, saves the session that goes on instead.
 class StateKeeper final : public core::offthreadrestore::RenderGate {
 public:
     StateKeeper(ProcessorContext& shared, Loadout& loadout, const StandaloneFilePlayer& standaloneFile)
@@ -31,6 +31,7 @@ public:
     /// Any thread. The last state that could not be read: what the user is told, and how many there have been.
     struct Refusal {
         juce::String text;
+        juce::String reason; ///< what was wrong with it, as the text gives it in brackets
         int count = 0;
     };
     Refusal refusal() const;

@@ -119,8 +119,7 @@ juce::File SessionKeeper::recordingToReopen() const
     if (settings.containsKey(tagKey) &&
         settings.getValue(tagKey) != tagText(snapshotOf(settings.getValue(stateKey), path).digest))
         return {};
-    const juce::File file(path);
-    return file.existsAsFile() ? file : juce::File();
+    return juce::File(path);
 }
 
 } // namespace bt6

@@ -47,8 +47,9 @@ public:
     /// next writes a pair. Nothing is written here.
     void pairWithState(const juce::MemoryBlock& state, const juce::File& recording);
 
-    /// The recording of the session that the settings file holds, when it is still there and was kept with the state
-    /// that the file holds; none otherwise. A file from before the tag pairs the two by being written at once.
+    /// The recording of the session that the settings file holds, when it was kept with the state that the file
+    /// holds; none otherwise. A file from before the tag pairs the two by being written at once. The file may have gone
+    /// since: the session keeps it all the same, so that it comes back once the file is where it was.
     juce::File recordingToReopen() const;
 
 private:

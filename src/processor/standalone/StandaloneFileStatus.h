@@ -29,6 +29,13 @@ struct KitReport {
 
 enum class ExportOutcome { Done, Cancelled, Failed };
 
+/// What the program has to tell of the session that it took up at its start.
+struct SessionNotice {
+    juce::String title;
+    juce::String body;
+    int serial = 0; ///< grows with every notice, so that each is shown once
+};
+
 /// What the standalone program's controls show.
 struct StandaloneFileStatus {
     bool filePresent = false;
@@ -49,6 +56,7 @@ struct StandaloneFileStatus {
     juce::String fileNotice; ///< about the loaded file, shown once for each `fileSerial`
     int fileSerial = 0;      ///< grows with every file that is loaded
     KitReport kitReport;
+    SessionNotice sessionNotice;
 };
 
 } // namespace bt6

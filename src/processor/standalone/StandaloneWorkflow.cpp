@@ -102,7 +102,14 @@ StandaloneFileStatus StandaloneWorkflow::standaloneFileStatus() const
     const juce::ScopedLock lock(context.stateLock);
     auto status = session.status();
     status.kitReport = kitPass.report();
+    status.sessionNotice = sessionNotice;
     return status;
+}
+
+void StandaloneWorkflow::tellOfSession(const juce::String& title, const juce::String& body)
+{
+    const juce::ScopedLock lock(context.stateLock);
+    sessionNotice = {title, body, sessionNotice.serial + 1};
 }
 
 void StandaloneWorkflow::togglePlayback()

@@ -41,6 +41,9 @@ public:
     /// Names the audio of the loaded file, which its hit edits belong to; empty before any file and in a plug-in.
     juce::String recordingIdentity() const;
 
+    /// What the program found of its session as it started, which the editor shows once.
+    void tellOfSession(const juce::String& title, const juce::String& body);
+
     /// `watcher` learns of each state that the instance gives out, before whoever asked for it stores it, as JUCE's
     /// window does when it closes; an empty one learns of none. In the standalone program only.
     void watchStatesGivenOut(std::function<void(const juce::MemoryBlock&)> watcher);
@@ -89,6 +92,7 @@ private:
     std::optional<standalone::StateTagSnapshot> publishedTags; ///< under `tagMutex`; none before the first publish
 
     std::function<void(const juce::MemoryBlock&)> stateWatcher;
+    SessionNotice sessionNotice; ///< under the state lock
 };
 
 } // namespace bt6

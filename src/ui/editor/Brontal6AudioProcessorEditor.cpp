@@ -122,11 +122,12 @@ void Brontal6AudioProcessorEditor::timerCallback()
     const bool sessionRestored = std::exchange(seenRestoreCount, state.restoreCount) != state.restoreCount;
     sizer.fitToDisplayOnce();
     shellWiring.tick(shared.processor.standalone().standaloneFileStatus().busy);
-    standaloneFiles.syncFileChrome();
-    hostSeeking.tick();
+    // The standalone program's notice of its session comes after, and says more of a state that it could not read.
     if (const auto refused = shared.processor.stateKeeper().refusal();
         std::exchange(seenStateRefusals, refused.count) != refused.count)
         shared.notices.showEditorNotice("The saved session could not be read", refused.text);
+    standaloneFiles.syncFileChrome();
+    hostSeeking.tick();
     shared.tellViews(&ViewWiring::tick, sessionRestored);
     laneFollower.tick(sessionRestored);
     library->tick(sessionRestored, isEditGestureInProgress());

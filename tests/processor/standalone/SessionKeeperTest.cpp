@@ -227,7 +227,7 @@ TEST(SessionKeeper, AnInstanceThatPairsEachStateItGivesOutHasTheSameSessionWritt
     EXPECT_EQ(keptBy("paired elsewhere.settings", true, other), plain) << "a pair with another recording is not taken";
 }
 
-TEST(SessionKeeper, ASessionThatTheFileHoldsIsNotWrittenAgainAndItsRecordingIsReopenedWhileThere)
+TEST(SessionKeeper, ASessionThatTheFileHoldsIsNotWrittenAgainAndItsRecordingIsAskedForEvenOnceGone)
 {
     test::PrivateHome home;
     test::ManualClock clock;
@@ -252,8 +252,9 @@ TEST(SessionKeeper, ASessionThatTheFileHoldsIsNotWrittenAgainAndItsRecordingIsRe
     }
     EXPECT_FALSE(file.exists()) << written.toString(true, true);
 
+    // The program says that it is gone, and keeps it for when it is back.
     ASSERT_TRUE(take.deleteFile());
-    EXPECT_EQ(keeper.recordingToReopen(), juce::File());
+    EXPECT_EQ(keeper.recordingToReopen(), take);
     settings.setValue(SessionKeeper::recordingKey, "take.wav");
     EXPECT_EQ(keeper.recordingToReopen(), juce::File());
 }

@@ -4,6 +4,7 @@
 #include "drums/Track.h"
 #include "library/ranking/LaneSpectra.h"
 #include "processor/Loadout.h"
+#include "processor/session/StateKeeper.h"
 #include "processor/standalone/StandaloneFilePlayer.h"
 #include "sources/instrument/Instrument.h"
 #include "support/MessageLoop.h"
@@ -478,6 +479,31 @@ TEST_F(StandaloneRecording, AStateSavedWithNoRecordingOpenKeepsThisRecordingsHit
     ASSERT_EQ(context.currentLane, kick);
     EXPECT_EQ(positionsOn(kick), own);
     EXPECT_EQ(context.map.store.trackMap.timelineLength, static_cast<std::int64_t>(track.mix.size()));
+}
+
+// The standalone program is its own host: a state file that the user loads and that cannot be read leaves the session
+// that goes on, which is what the program then keeps, not the bytes that it could not read.
+TEST_F(StandaloneRecording, AStateThatCannotBeReadLeavesTheSessionToBeSavedAsItWas)
+{
+    const auto own = hitPositions();
+    juce::MemoryBlock before;
+    processor->getStateInformation(before);
+    auto flipped = before;
+    static_cast<char*>(flipped.getData())[before.getSize() - 1] ^= 0x5A;
+    const std::pair<juce::MemoryBlock, std::string> unreadable[]{
+        {juce::MemoryBlock("not a saved session at all", 26), "not a BT6S state block"},
+        {flipped, "crc32c mismatch"},
+    };
+    for (const auto& [bytes, reason] : unreadable) {
+        processor->setStateInformation(bytes.getData(), static_cast<int>(bytes.getSize()));
+        juce::MemoryBlock saved;
+        processor->getStateInformation(saved);
+        EXPECT_EQ(saved, before) << reason;
+        EXPECT_EQ(hitPositions(), own) << reason;
+        const auto text = processor->stateKeeper().refusal().text.toStdString();
+        EXPECT_TRUE(text.starts_with("Brontal could not read that saved session (")) << text;
+        EXPECT_NE(text.find(reason + "). The session goes on as it was."), std::string::npos) << text;
+    }
 }
 
 // A pass over the recording that still runs when a state is loaded: its hits are dropped when the state's replace the

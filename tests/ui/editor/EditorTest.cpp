@@ -87,9 +87,9 @@ TEST_F(Editor, NamesWhatASavedSessionThatCannotBeReadLacks)
     const std::string damaged = "this is no state block, only some words of text";
     processor->setStateInformation(damaged.data(), static_cast<int>(damaged.size()));
     editor.timerCallback();
-    EXPECT_EQ(notice(), "The saved session could not be read: Brontal could not read the session that the host saved "
-                        "(not a BT6S state block). It keeps that session as it was, and saves it unchanged until you "
-                        "change something.");
+    // The program is its own host.
+    EXPECT_EQ(notice(), "The saved session could not be read: Brontal could not read that saved session (not a BT6S "
+                        "state block). The session goes on as it was.");
 }
 
 TEST_F(Editor, AFolderOfRecordingsBecomesOneSet)

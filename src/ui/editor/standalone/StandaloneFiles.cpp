@@ -100,6 +100,9 @@ void StandaloneFiles::syncFileChrome()
     const auto& report = status.kitReport;
     if (std::exchange(seenKitSerial, report.serial) != report.serial && report.problem != KitProblem::None)
         editor.notices.showEditorNotice(kitNoticeFor(report));
+    const auto& told = status.sessionNotice;
+    if (std::exchange(seenSessionSerial, told.serial) != told.serial)
+        editor.notices.showEditorNotice(told.title, told.body);
 }
 
 // The file plays through the device's callbacks, so without them the play button would only pretend.

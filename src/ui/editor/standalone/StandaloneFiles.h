@@ -31,6 +31,7 @@ private:
     bool exportCancelRequested = false;
     int seenKitSerial = 0;
     int seenFileSerial = 0;
+    int seenSessionSerial = 0;
 };
 
 } // namespace bt6::ui::editor
