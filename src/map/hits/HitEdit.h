@@ -33,6 +33,13 @@ struct HitEdit {
     std::uint8_t flags = 0;
     std::uint8_t articulation = noArticulation; ///< hi-hat or tom class
     float openness = noOpenness;                ///< of an added hit
+    /// What the lane it lay on before measured of an added hit that lies on a lane measuring another thing, or nothing,
+    /// now: it comes back when the hit returns to a lane that measures the same. Never saved.
+    struct SetAside {
+        float openness = noOpenness;
+        std::int8_t lane = -1; ///< that measured it; -1 for none
+        bool operator==(const SetAside&) const = default;
+    } setAside;
 
     // Where the position lies in the source material, so that the edit follows audio that the host moves.
     std::uint32_t sourceId = 0; ///< 0 while not bound

@@ -19,6 +19,22 @@ bool measuresAlike(int a, int b) noexcept
     return (a == Hat) == (b == Hat) && (a == Toms) == (b == Toms);
 }
 
+bool measuresStrokes(int lane) noexcept
+{
+    return lane == core::lanes::Hat || lane == core::lanes::Toms;
+}
+
+/// An added hit moved to a lane that measures otherwise: what it has is set aside, and what a lane that measures the
+/// same as this one once set aside comes back.
+void moveMeasure(HitEdit& edit, int from, int to) noexcept
+{
+    const float measured = std::exchange(edit.openness, HitEdit::noOpenness);
+    if (edit.setAside.lane >= 0 && measuresAlike(edit.setAside.lane, to))
+        edit.openness = std::exchange(edit.setAside, {}).openness;
+    if (measuresStrokes(from) && HitEdit::isOpenness(measured))
+        edit.setAside = {measured, static_cast<std::int8_t>(from)};
+}
+
 std::int64_t positionOf(const Hit* hit) noexcept
 {
     return hit ? hit->position : noPosition;
@@ -280,9 +296,10 @@ void HitMap::swapLanes(int a, int b)
     for (HitEdit& edit : edits) {
         if (edit.lane != a && edit.lane != b)
             continue;
-        edit.lane = static_cast<std::uint8_t>(edit.lane == a ? b : a);
+        const int from = edit.lane;
+        edit.lane = static_cast<std::uint8_t>(from == a ? b : a);
         if (!measuresKept)
-            edit.openness = HitEdit::noOpenness;
+            moveMeasure(edit, from, edit.lane);
         if (!isOnTrack(edit))
             edit.loseAnchor();
     }

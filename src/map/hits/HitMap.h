@@ -87,7 +87,8 @@ struct HitMap : engine::EnvelopeSettings {
     void reanchorEdits(const core::PerLane<ColumnView>& laneViews);
 
     /// Exchanges two lanes' hits and edits. What a lane measures of each stroke goes along only where the other lane
-    /// measures the same; elsewhere it is left to be measured again.
+    /// measures the same; elsewhere it is left to be measured again, and a hit added by hand gets it back when it
+    /// returns to a lane that measures the same.
     void swapLanes(int a, int b);
 
     /// Leaves the lane's hits to be measured again: what their alignments were measured against is gone.

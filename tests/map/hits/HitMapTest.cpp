@@ -405,6 +405,39 @@ TEST(HitMap, KeepsAStrokesMeasureOnlyOnALaneThatMeasuresTheSame)
     }
 }
 
+// A hit added by hand on the toms or the hi-hat lane gets back what that lane measured of it when the take returns to a
+// lane that measures the same, however many lanes lie between, and never takes it to a lane that measures otherwise.
+TEST(HitMap, AnAddedHitGetsItsMeasureBackOnALaneThatMeasuresTheSame)
+{
+    using namespace core::lanes;
+    const struct {
+        std::vector<int> lanes;
+        float measured, expected;
+    } cases[]{
+        {{Toms, Snare, Toms}, 134.0f, 134.0f},
+        {{Toms, Kick, Ride, Toms}, 134.0f, 134.0f},
+        {{Toms, Hat, Toms}, 134.0f, 134.0f},
+        {{Hat, Crash, Hat}, 0.4f, 0.4f},
+        {{Toms, Snare, Hat}, 134.0f, HitEdit::noOpenness},
+        {{Toms, Hat, Snare, Hat}, 134.0f, HitEdit::noOpenness},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.lanes.front() << " to " << c.lanes.back() << " over " << c.lanes.size()
+                                        << " lanes");
+        HitMap map;
+        map.appendEdit(
+            {.kind = Add, .lane = static_cast<std::uint8_t>(c.lanes.front()), .position = 20000, .openness = c.measured});
+        for (std::size_t step = 1; step < c.lanes.size(); ++step) {
+            map.swapLanes(c.lanes[step - 1], c.lanes[step]);
+            if (step + 1 < c.lanes.size()) {
+                EXPECT_EQ(map.edits[0].openness, HitEdit::noOpenness) << "on lane " << c.lanes[step];
+            }
+        }
+        EXPECT_EQ(map.edits[0].lane, c.lanes.back());
+        EXPECT_EQ(map.edits[0].openness, c.expected);
+    }
+}
+
 // A take analysed on another drum's lane and moved onto the toms or the hi-hat lane has each stroke measured there as
 // that lane's own analysis of the take measures it, once.
 TEST(HitMap, StrokesMovedOntoALaneAreMeasuredAsItsOwnAnalysisMeasuresThem)

@@ -36,6 +36,18 @@ std::uint64_t articulationOf(Brontal6AudioProcessor& processor, int lane)
         params::valueOr(processor.context().parameters, params::laneParamId(lane, "art.sel"), 1.0f));
 }
 
+/// Outside kit mode the one drum's hits are ranked as the lane that holds them: the lane they were heard on, which
+/// stays while the current lane shows no hits of its own, and the lane the take was moved to once the current lane
+/// holds those same hits.
+void followHits(std::optional<std::uint64_t>& heardHash, int& heardLane, std::uint64_t hash, int lane)
+{
+    const bool moved = hash != 0 && lane != heardLane;
+    if (heardHash != hash || moved) {
+        heardHash = hash;
+        heardLane = lane;
+    }
+}
+
 } // namespace
 
 LibraryMatching::LibraryMatching(Brontal6AudioProcessor& owner, LibraryLink& libraryLink)
@@ -74,15 +86,11 @@ bool LibraryMatching::requestRanking(const Inputs& inputs, std::uint64_t accepte
     int lane = kit ? inputs.paneLane : processor.context().currentLane.load();
     const auto summary = summaryOf(lane, kit);
     if (!kit) {
-        if (singleLaneHash != summary.hash) {
-            singleLaneHash = summary.hash;
-            singleLane = lane;
-        }
+        followHits(singleLaneHash, singleLane, summary.hash, lane);
         lane = singleLane;
     }
-    auto key = mix(mix(fnvOffset, accepted), summary.hash);
-    if (kit)
-        key = mix(key, static_cast<std::uint64_t>(lane));
+    // The hits are measured as the lane's class, so the same hits on another lane are another ranking.
+    const auto key = mix(mix(mix(fnvOffset, accepted), summary.hash), static_cast<std::uint64_t>(lane));
     rankKey = key;
     rankingWorker.request(key, snapshot, summary.hits, lane);
 
@@ -161,16 +169,14 @@ bool LibraryMatching::syncLibraryFocus(const Inputs& inputs, bool& viewReset)
     const bool kit = processor.loadout().modes.inputModeIsAllLanes();
     const int lane = kit ? inputs.paneLane : processor.context().currentLane.load();
     const auto summary = summaryOf(lane, kit);
-    auto key = ((summary.hash ^ state.generation) * fnvPrime ^ state.data.generation) * fnvPrime;
-    if (kit)
-        key = mix(key, static_cast<std::uint64_t>(lane));
-    if (!kit && laneKeyMemo != summary.hash) {
-        laneKeyMemo = summary.hash;
-        laneKeyLane = lane;
-    }
+    if (!kit)
+        followHits(laneKeyMemo, laneKeyLane, summary.hash, lane);
+    const int rankedLane = kit ? lane : laneKeyLane;
+    const auto key = mix(((summary.hash ^ state.generation) * fnvPrime ^ state.data.generation) * fnvPrime,
+                         static_cast<std::uint64_t>(rankedLane));
     if (lastRequestKey != key) {
         lastRequestKey = key;
-        focusRankingWorker.request(key, state.data, summary.hits, kit ? lane : laneKeyLane);
+        focusRankingWorker.request(key, state.data, summary.hits, rankedLane);
     }
 
     const auto result = focusRankingWorker.result();

@@ -54,8 +54,7 @@ std::string LibraryTexts::recordedLabel() const
 std::string LibraryTexts::rankPrompt()
 {
     if (!rankHintDone) {
-        // A valid reference ranks every lane's list against the one recorded sound, whichever lane it was made on:
-        // with one drum on the input the ranking keeps its first lane while the recorded hits stay the same.
+        // A valid reference ranks every lane's list against the one recorded sound, whichever lane it was made on.
         const auto& feed = parts.feed;
         rankHint = edit::tomqub::rankHint(feed.listsReceived, parts.shared.lane, feed.rankFlag);
         rankHintDone = true;

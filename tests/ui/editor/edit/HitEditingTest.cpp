@@ -455,6 +455,51 @@ TEST_F(HitEditor, EditsComeBackWithTheirRecordingOnWhicheverLaneItIsLoaded)
     EXPECT_EQ(std::ranges::count(model.laneHits(core::Lane::Kick), true, &LaneHit::removed), 1);
 }
 
+// A stroke the user added to a tom take keeps its tom when the take goes to another drum's lane and comes back: the
+// export after the round trip plays it, and every other stroke, as the one before it did.
+TEST_F(HitEditor, AnAddedTomStrokeKeepsItsTomThroughARoundTripOfTheTake)
+{
+    const std::array pitches{drums::highTomHz, drums::midTomHz, drums::floorTomHz};
+    std::vector<drums::Note> notes;
+    for (int i = 0; i < 9; ++i)
+        notes.push_back({0.25 + 0.45 * i,
+                         {.drum = drums::Drum::Tom,
+                          .force = 0.8f,
+                          .seed = static_cast<std::uint32_t>(i + 1),
+                          .pitchHz = pitches[static_cast<std::size_t>(i % 3)]}});
+    // Far under the lane's floor, so only the user's hand puts a hit on this floor tom.
+    const std::size_t soft = 8;
+    notes[soft].gain = 0.03f;
+    const auto track = drums::renderTrack(notes, rate, 0.25 + 0.45 * 9 + 0.5);
+    load(writeRecording(scratchPath("toms.wav"), track.mix, rate, 1));
+    // The user picks a set of the drum, and the take goes to its lane.
+    const auto takeTo = [&](int lane, const std::string& set) {
+        shell.laneSelection.select(lane);
+        editor.timerCallback();
+        drop({set});
+        ASSERT_TRUE(comesToPlay(set, lane));
+        editor.timerCallback();
+        awaitIdle();
+    };
+    const auto toms = buildPath("Resources/Qub Files/Toms/Starter Toms.qub");
+    takeTo(core::Lane::Toms, toms);
+    const auto added = track.onsets()[soft];
+    ASSERT_EQ(std::ranges::count(model.laneHits(core::Lane::Toms), false, &LaneHit::removed), 8);
+    ASSERT_TRUE(model.addHit(added));
+    const auto before = render();
+    ASSERT_FALSE(before.empty());
+
+    takeTo(core::Lane::Snare, buildPath("Resources/Qub Files/Snare Drums/Starter Snare.qub"));
+    takeTo(core::Lane::Toms, toms);
+    const auto after = render();
+    // The set's last tail may end the export elsewhere; the take's strokes lie well before it.
+    ASSERT_GE(std::min(after.size(), before.size()), track.mix.size());
+    const auto strokeOf = [&](const Signal& out) { return std::span(out).subspan(added, rate / 5); };
+    EXPECT_LT(errorDb(strokeOf(after), strokeOf(before)), -60.0) << "the added stroke";
+    const auto takeOf = [&](const Signal& out) { return std::span(out).first(track.mix.size()); };
+    EXPECT_LT(errorDb(takeOf(after), takeOf(before)), -60.0);
+}
+
 TEST_F(HitEditor, EditsComeBackWithTheSavedState)
 {
     open(snareTrack(rate));

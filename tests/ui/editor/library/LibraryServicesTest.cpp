@@ -6,8 +6,10 @@
 #include "library/measure/SampleAudio.h"
 #include "support/EngineRig.h"
 #include "support/Results.h"
+#include "ui/edit/samples/SamplePane.h"
 #include "ui/editor/StandaloneRig.h"
 #include "ui/library/model/ListPreview.h"
+#include "ui/shell/pages/EditPage.h"
 #include "ui/shell/pages/LibraryPage.h"
 
 #include <filesystem>
@@ -175,36 +177,49 @@ TEST_F(LibraryServicesTest, AfterASnareRecordingIsLoadedTheSetMadeFromThatSnareR
     EXPECT_EQ(page.rankPrompt(), "") << "the loaded recording ranked the list, so nothing asks to play the snare";
 }
 
-TEST_F(LibraryServicesTest, ASetChosenForAnotherDrumLeavesTheListsRankedByTheRecording)
+TEST_F(LibraryServicesTest, ARecordingMovedToAnotherDrumIsRankedAndMarkedAsTheDrumItIsOnNow)
 {
     ASSERT_TRUE(scanned());
     shell.laneSelection.select(core::Lane::Snare);
     load(writeRecording(scratchPath("kick take.wav"), trackOf(pitchedKick(44100), {10000, 35000, 60000}, 90000), 44100,
                         1));
-    const auto recorded = [&] {
+    ui::library::LibraryViewModel& pane =
+        shell.workspace.page<ui::shell::EditPage>(ui::shell::ViewId::Edit)->samplePane()->matchModel;
+    // Every ranking of the recording, the lists' and the maps', as made on the lane, and the markers that name it.
+    const auto rankedOn = [&](int lane) {
         const auto ranking = library.matching.matchTarget();
-        return ranking && ranking->reference && page.feed.rankFlag;
+        const auto focus = library.matching.matchResult();
+        const auto marker = "RECORDED " + std::string(lane == core::Lane::Kick ? "KICK" : "SNARE");
+        return ranking && ranking->reference && ranking->lane == lane && focus && focus->reference &&
+               focus->lane == lane && page.feed.rankFlag && page.feed.rankLane == lane &&
+               page.recordedLabel() == marker && pane.recordedLabel() == marker;
     };
-    ASSERT_TRUE(tickUntil(recorded));
+    ASSERT_TRUE(tickUntil([&] { return rankedOn(core::Lane::Snare); }));
     ASSERT_EQ(page.rankPrompt(), "");
 
-    // The user picks the kick category and clicks its set; the one drum on the input now plays the kick lane.
-    page.setMapGroup(ui::library::mapGroupOf(core::Lane::Kick));
-    ASSERT_TRUE(tickUntil([&] { return !page.visibleRows().empty(); }));
-    const int row = page.visibleRows().front();
-    const auto kick = page.current.entries.at(static_cast<std::size_t>(row)).path;
-    page.activateRow(row, static_cast<std::uint8_t>(ui::library::logic::ListPreviewGesture::Click));
-    ASSERT_TRUE(comesToPlay(kick, core::Lane::Kick));
+    // The user picks a category and clicks its first set; the one drum on the input, its take with it, now plays that
+    // lane.
+    const auto chooseFirstSetOf = [&](int lane) {
+        page.setMapGroup(ui::library::mapGroupOf(lane));
+        ASSERT_TRUE(tickUntil([&] { return !page.visibleRows().empty(); }));
+        const int row = page.visibleRows().front();
+        const auto set = page.current.entries.at(static_cast<std::size_t>(row)).path;
+        page.activateRow(row, static_cast<std::uint8_t>(ui::library::logic::ListPreviewGesture::Click));
+        ASSERT_TRUE(comesToPlay(set, lane));
+    };
+    chooseFirstSetOf(core::Lane::Kick);
     ASSERT_TRUE(tickUntil([&] {
         return processor->context().currentLane == core::Lane::Kick && page.shared.lane == core::Lane::Kick &&
-               library.feeds.primed() && recorded();
-    }));
-    for (int tick = 0; tick < 12; ++tick)
-        editor.timerCallback();
-    pumpPending();
-    EXPECT_EQ(page.feed.rankLane, core::Lane::Snare) << "the recording's ranking keeps the lane it was made on";
+               library.feeds.primed() && rankedOn(core::Lane::Kick);
+    })) << page.recordedLabel();
     EXPECT_GE(page.laneList(core::Lane::Kick).front().matchPercent, 0);
     EXPECT_EQ(page.rankPrompt(), "") << "the list is ranked by the recorded kick, so nothing asks to play it";
+
+    // Moved back, it is the snare's again.
+    chooseFirstSetOf(core::Lane::Snare);
+    EXPECT_TRUE(tickUntil([&] {
+        return processor->context().currentLane == core::Lane::Snare && rankedOn(core::Lane::Snare);
+    })) << page.recordedLabel();
 }
 
 TEST_F(LibraryServicesTest, AnAddedLocationIsListedAndAFolderOfRealSamplesBecomesUsableSets)
