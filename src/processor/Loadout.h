@@ -36,7 +36,7 @@ struct Loadout : LoadoutNeighbours {
     LanePublisher publisher{context};
     MapLink mapLink{context, publisher, transport, latency};
     DetectionWatch detectionWatch{context};
-    ParameterSync sync{context, publisher, clips, tomFitter};
+    ParameterSync sync{context, publisher, mapLink, clips, tomFitter};
     LaneSets sets{context, publisher};
     UnsavedSets unsaved{context};
     Stacks stacks{context, publisher, sync};

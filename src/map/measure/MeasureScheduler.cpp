@@ -46,6 +46,8 @@ std::size_t MeasureScheduler::startMeasureJob(const PassContext& context, std::s
 
     running = std::move(job);
     startedInKitMode = store.kitMode;
+    for (int lane = 0; lane < core::laneCount; ++lane)
+        polarityRevisions[lane] = port.polarityRevision(lane);
     launch();
     return count;
 }
@@ -154,7 +156,10 @@ bool MeasureScheduler::applyLaneJobResult(const MeasureJob& job, const MeasureBa
 
 void MeasureScheduler::applyVote(const Apr6& vote)
 {
-    if (!std::ranges::all_of(vote.voted, [this](const Arf6& key) { return hitOf(key) != nullptr; }))
+    // A polarity published or withdrawn since the job began is newer than the vote: withdrawn, as when the toms'
+    // splits choose other drums for their strokes, it is judged again on what the lane plays now.
+    if (port.polarityRevision(vote.lane) != polarityRevisions[vote.lane] ||
+        !std::ranges::all_of(vote.voted, [this](const Arf6& key) { return hitOf(key) != nullptr; }))
         return;
     stats.noteVote(vote.lane, vote.tally);
     port.publishPolarity(vote.lane, stats.polarityInverted[vote.lane]);

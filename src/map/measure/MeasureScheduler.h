@@ -75,6 +75,7 @@ private:
 
     std::shared_ptr<MeasureJob> running;
     bool startedInKitMode = false;
+    core::PerLane<std::uint32_t> polarityRevisions{}; ///< of the lanes when the running job began
     std::shared_ptr<Ajp6> lastProgress;
     std::shared_ptr<const MeasureJob> interrupted;               ///< while its successor is being started
     std::unordered_map<std::uint32_t, CachedWindow> windowCache; ///< the last job's copies, by serial

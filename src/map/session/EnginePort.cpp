@@ -70,6 +70,11 @@ std::optional<bool> EnginePort::polarity(int lane) const noexcept
     return drums.lane(lane).chain.polarity.decision();
 }
 
+std::uint32_t EnginePort::polarityRevision(int lane) const noexcept
+{
+    return drums.lane(lane).chain.polarity.revision();
+}
+
 void EnginePort::publishPolarity(int lane, bool inverted) noexcept
 {
     drums.lane(lane).chain.polarity.publish(inverted);

@@ -42,6 +42,8 @@ public:
 
     /// None while undecided.
     std::optional<bool> polarity(int lane) const noexcept;
+    /// Rises whenever a decision is published to the lane or withdrawn from it.
+    std::uint32_t polarityRevision(int lane) const noexcept;
     void publishPolarity(int lane, bool inverted) noexcept;
     void setLiveProbing(bool on) noexcept;
 

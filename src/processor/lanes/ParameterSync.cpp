@@ -33,15 +33,17 @@ std::uint8_t roundedWithin(float value, int highest)
 
 } // namespace
 
-ParameterSync::ParameterSync(ProcessorContext& shared, LanePublisher& lanePublisher, LaneClips& laneClips,
-                             TomSplitFitter& fitter)
-    : context(shared), publisher(lanePublisher), clips(laneClips), tomFitter(fitter)
+ParameterSync::ParameterSync(ProcessorContext& shared, LanePublisher& lanePublisher, MapLink& laneMapLink,
+                             LaneClips& laneClips, TomSplitFitter& fitter)
+    : context(shared), publisher(lanePublisher), mapLink(laneMapLink), clips(laneClips), tomFitter(fitter)
 {
     tomFitter.onSplitsChanged = [this] {
         readTomSplits();
         applyNoteMap();
         forgetTomPolarity();
         fillTomRoutes();
+        // At once, so that no vote of the map's can be cast on the drums of the old splits after this.
+        mapLink.pushLaneSettings();
     };
 }
 

@@ -2,6 +2,7 @@
 
 #include "params/EngineSettings.h"
 #include "processor/lanes/LanePublisher.h"
+#include "processor/lanes/MapLink.h"
 #include "processor/lanes/ParameterWatch.h"
 #include "processor/midi/LaneClips.h"
 #include "processor/toms/TomRouteFill.h"
@@ -14,7 +15,8 @@ namespace bt6 {
 /// A lane or slot that does not exist is ignored.
 class ParameterSync {
 public:
-    ParameterSync(ProcessorContext& shared, LanePublisher& lanePublisher, LaneClips& laneClips, TomSplitFitter& fitter);
+    ParameterSync(ProcessorContext& shared, LanePublisher& lanePublisher, MapLink& laneMapLink, LaneClips& laneClips,
+                  TomSplitFitter& fitter);
 
     /// Follows the parameters that have moved. With `force`, every lane's panel is read again whether they have or not.
     void syncFromParameters(bool force = false);
@@ -64,6 +66,7 @@ private:
 
     ProcessorContext& context;
     LanePublisher& publisher;
+    MapLink& mapLink;
     LaneClips& clips;
     TomSplitFitter& tomFitter;
     TomRouteFill tomRoutes{context};

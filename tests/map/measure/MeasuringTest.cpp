@@ -111,6 +111,26 @@ TEST(Measuring, AJobThatFinishesEarlyKeepsItsResultsAndASuccessorDoesTheRest)
     EXPECT_EQ(sampleStarts(rig), rig.onsets);
 }
 
+// New tom splits choose other drums for the strokes, and withdraw the polarity judged on the old ones: a vote that was
+// under way then is not taken, whichever comes first, and the lane votes again.
+TEST(Measuring, AVoteUnderWayWhenTheLanesPolarityIsWithdrawnIsCastAgain)
+{
+    SessionRig rig(SessionRig::Source::File);
+    rig.load(snare);
+    rig.analyse(trackOf(snare, snareOnsets, 100000, -1.0f));
+    rig.session.rebuildMap();
+    auto& polarity = rig.engine->lane(rig.lane).chain.polarity;
+
+    rig.runAll(rig.jobs);
+    polarity.publish(std::nullopt);
+    rig.runAll(rig.messages);
+    EXPECT_EQ(polarity.decision(), std::nullopt);
+    EXPECT_FALSE(rig.jobs.empty());
+    ASSERT_TRUE(rig.runJobs());
+    EXPECT_EQ(polarity.decision(), true);
+    EXPECT_EQ(sampleStarts(rig), snareOnsets);
+}
+
 TEST(Measuring, AJobMayOutliveItsSession)
 {
     std::deque<std::function<void()>> jobs, messages;

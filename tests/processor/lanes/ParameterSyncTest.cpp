@@ -70,8 +70,9 @@ TEST_F(LaneSync, ASetsPolarityIsDecidedOnlyOnce)
     EXPECT_EQ(polarity.decision(), true);
 }
 
-// Splits fitted to the song choose other drums for the toms' strokes, so the toms judge their polarity again on them;
-// another lane keeps its own, and the old decision is not brought back from what was kept of it.
+// Splits fitted to the song choose other drums for the toms' strokes, so the toms judge their polarity again on them,
+// and the map chooses them at once; another lane keeps its own, and the old decision is not brought back from what was
+// kept of it.
 TEST_F(LaneSync, NewTomSplitsLeaveTheTomsToJudgeTheirPolarityAgain)
 {
     load(core::Lane::Toms, setNamed("Toms"));
@@ -82,7 +83,11 @@ TEST_F(LaneSync, NewTomSplitsLeaveTheTomsToJudgeTheirPolarityAgain)
     snare.decide(true);
     processor.timerCallback();
 
+    session.noteMap.map.tomSplits = {90.0f, 130.0f, 180.0f};
     processor.tomSplits().onSplitsChanged();
+    EXPECT_EQ(context.map.store.laneDetectSettings[core::Lane::Toms],
+              loadout.publisher.readLaneSettings(core::Lane::Toms))
+        << "the map chooses the drums of the new splits before any vote of its lands";
     processor.timerCallback();
     EXPECT_EQ(toms.decision(), std::nullopt);
     EXPECT_EQ(snare.decision(), true);
