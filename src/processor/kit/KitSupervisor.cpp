@@ -126,7 +126,7 @@ bool KitSupervisor::stemsReadyForKit() const
     if (!ready)
         return context.isKitInputMode() && !status.bouncingWithoutStems && (status.outputSilent || status.waitingOffline);
     return context.isKitInputMode() || status.state == PipelineState::HandingBack ||
-           (hostPlays() && !status.outputSilent);
+           (context.engine.hostPlays() && !status.outputSilent);
 }
 
 void KitSupervisor::switchStems(bool on, const std::function<void()>& onSwitched)
@@ -147,19 +147,13 @@ void KitSupervisor::switchStems(bool on, const std::function<void()>& onSwitched
 bool KitSupervisor::updateStemLatencyClaim()
 {
     const auto& status = path.status();
-    const bool mayClaim = !hostPlays() && !status.waitingOffline && !status.bouncingWithoutStems;
+    const bool mayClaim = !context.engine.hostPlays() && !status.waitingOffline && !status.bouncingWithoutStems;
     latencyClaimed = kitMapStatus().needsStems() && (latencyClaimed || mayClaim);
 
     const int before = latency.stemLatency();
     latency.setStemLatency(ready || latencyClaimed ? path.feed.latency() : 0);
     path.stemsInLatency = latency.stemLatency() > 0;
     return latency.stemLatency() != before;
-}
-
-// The engine hears of a play with its first block, which may first wait for this thread.
-bool KitSupervisor::hostPlays() const noexcept
-{
-    return context.engine.hostPlaying() || path.status().hostPlaying;
 }
 
 engine::KitMapStatus KitSupervisor::kitMapStatus() const

@@ -68,7 +68,6 @@ private:
     void watchForOverload(const kitsense::Rsc6& worker);
     void reportOfflineTimeouts();
     bool stemsReadyForKit() const;
-    bool hostPlays() const noexcept;
     void switchStems(bool on, const std::function<void()>& onSwitched);
 
     ProcessorContext& context;

@@ -858,4 +858,36 @@ TEST_F(KitModeTest, KitModeThatArrivesWithABounceComesInAtTheNextOne)
     }
 }
 
+// So may Live or Drum mode, whose look-ahead the host has not been told either: the bounce that it arrives with plays at
+// the latency that its prepare told, from its first block to its last, and the mode's own latency comes in at the next
+// prepare.
+TEST_F(KitModeTest, LiveOrDrumModeThatArrivesWithABounceMovesTheLatencyOnlyAtTheNextOne)
+{
+    constexpr int liveLookahead = 88; // 2 ms
+    const auto input = noise(100 * blockSize);
+    host.prepare(rate, blockSize, true);
+    host.play(input);
+
+    auto* const mode = context.parameters.getParameter("input.mode");
+    for (const auto& [arriving, itsLatency] : {std::pair{0.0f, liveLookahead}, {1.0f, lookahead}, {0.0f, liveLookahead}}) {
+        SCOPED_TRACE(arriving);
+        host.prepare(rate, blockSize, true);
+        const int latency = processor.getLatencySamples();
+        // As the wrapper hands it on, before the block.
+        host.withBlock = [mode, value = arriving, first = true]() mutable {
+            if (std::exchange(first, false))
+                mode->setValueNotifyingHost(mode->convertTo0to1(value));
+        };
+        host.betweenBlocks = [this] { processor.timerCallback(); };
+        host.positionSamples = 0;
+        const auto output = host.play(input).channels[0];
+        host.withBlock = host.betweenBlocks = nullptr;
+        EXPECT_EQ(processor.getLatencySamples(), latency);
+        EXPECT_LT(residualDb(output, input), -100.0);
+
+        host.prepare(rate, blockSize, true);
+        EXPECT_EQ(processor.getLatencySamples(), itsLatency);
+    }
+}
+
 } // namespace bt6::test
