@@ -25,7 +25,7 @@ void KitSupervisor::prepare(const std::function<void()>& onStemsSwitched)
     updateStemLatencyClaim();
     // The host reads the latency once it has prepared, and no play of its own goes on across a prepare: stems that
     // only the play before it kept leave now, and not during the next one.
-    if (const bool wanted = stemsReadyForKit(); wanted != ready)
+    if (const bool wanted = stemsReadyForKit(true); wanted != ready)
         switchStems(wanted, onStemsSwitched);
     context.engine.setKitInference(ready && context.isKitInputMode());
 }
@@ -118,13 +118,16 @@ void KitSupervisor::reportOfflineTimeouts()
 // faded out, or the host has stopped. A host keeps the latency that it compensated at the start of its play, so a play
 // that began without the stems goes back to where a straight play puts it, and one that began with them keeps them
 // until the stop.
-bool KitSupervisor::stemsReadyForKit() const
+bool KitSupervisor::stemsReadyForKit(bool atPrepare) const
 {
     const auto& status = path.status();
     if (!path.feed.worker()->isRunning())
         return false;
+    // A bounce's first block may bring another mode, which waits for no stems: they come in at the bounce's prepare.
+    const bool beforeBounce = atPrepare && context.plugin.isNonRealtime() && !context.host.isStandalone();
     if (!ready)
-        return context.isKitInputMode() && !status.bouncingWithoutStems && (status.outputSilent || status.waitingOffline);
+        return context.isKitInputMode() && !status.bouncingWithoutStems &&
+               (status.outputSilent || status.waitingOffline || beforeBounce);
     return context.isKitInputMode() || status.state == PipelineState::HandingBack ||
            (context.engine.hostPlays() && !status.outputSilent);
 }

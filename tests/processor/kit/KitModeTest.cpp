@@ -858,18 +858,23 @@ TEST_F(KitModeTest, KitModeThatArrivesWithABounceComesInAtTheNextOne)
     }
 }
 
-// So may Live or Drum mode, whose look-ahead the host has not been told either: the bounce that it arrives with plays at
+// So may the other modes, and Kit mode after a bounce that it reached so: the bounce that a mode arrives with plays at
 // the latency that its prepare told, from its first block to its last, and the mode's own latency comes in at the next
 // prepare.
-TEST_F(KitModeTest, LiveOrDrumModeThatArrivesWithABounceMovesTheLatencyOnlyAtTheNextOne)
+TEST_F(KitModeTest, AModeThatArrivesWithABounceMovesTheLatencyOnlyAtTheNextOne)
 {
     constexpr int liveLookahead = 88; // 2 ms
     const auto input = noise(100 * blockSize);
+    enterKitModeWithTheOriginalSound();
     host.prepare(rate, blockSize, true);
-    host.play(input);
+    bounce(input);
+    const int kitLatency = processor.getLatencySamples();
+    ASSERT_EQ(kitLatency, lookahead + processor.kit().feed().latency());
 
     auto* const mode = context.parameters.getParameter("input.mode");
-    for (const auto& [arriving, itsLatency] : {std::pair{0.0f, liveLookahead}, {1.0f, lookahead}, {0.0f, liveLookahead}}) {
+    const std::pair<float, int> arrivals[] = {
+        {1.0f, lookahead}, {2.0f, kitLatency}, {1.0f, lookahead}, {0.0f, liveLookahead}, {1.0f, lookahead}};
+    for (const auto& [arriving, itsLatency] : arrivals) {
         SCOPED_TRACE(arriving);
         host.prepare(rate, blockSize, true);
         const int latency = processor.getLatencySamples();
