@@ -61,7 +61,7 @@ void DrumEngine::prepareAll(std::int64_t lookahead, bool useEnvelopeTrigger)
 bool DrumEngine::prepareAllIfStopped(std::int64_t lookahead, bool useEnvelopeTrigger)
 {
     const std::lock_guard audio(audioLock);
-    if (hostPlaying())
+    if (hostPlays())
         return false;
     prepareAll(lookahead, useEnvelopeTrigger);
     return true;

@@ -132,6 +132,9 @@ public:
     /// While set, nothing is captured for the track map.
     void setCaptureSuppressed(bool suppressed) noexcept { captureSuppressed = suppressed; }
     void setDirectOutputsOn(bool on) noexcept { directOutputsOn = on; }
+    /// At the start of each block of the host's, before it waits for anything: the message thread, which may run
+    /// meanwhile, then counts the host as playing (`hostPlays`).
+    void noteHostBlock(bool playing) noexcept { follower.blockPlaying = playing; }
     /// The monotonic time of the block, for live mode's history.
     void setBlockTime(std::int64_t micros) noexcept { hitHistory.setBlockTime(micros); }
     /// Whether `feedTimeNs` is measured.
@@ -167,6 +170,8 @@ public:
     int blockSize() const noexcept { return preparedBlockSize; }
     std::int64_t latency() const noexcept { return bank.latency(); }
     bool hostPlaying() const noexcept { return follower.hostPlaying; }
+    /// As `hostPlaying`, and from the start of a block of the host's that plays, before the engine hears of it.
+    bool hostPlays() const noexcept { return follower.hostPlaying || follower.blockPlaying; }
     /// Read it before `hostPlaying`: a start that it counts is then seen as playing.
     std::uint64_t playbackStarts() const noexcept { return follower.playbackStarts; }
     /// Any thread. How many capture windows the lanes have handed over to the map.

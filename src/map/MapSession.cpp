@@ -70,6 +70,9 @@ void MapSession::prepare(bool fileBacked)
 
     store.fileBacked = fileBacked;
     port.setLiveProbing(!fileBacked);
+    // No play of the host goes on across a prepare: a look-ahead that waited for the end of the last one comes in now.
+    if (engineWindow.isPending())
+        engineWindow.apply(store.liveInput);
     engineWindow.takeStageDelay();
     store.liveWindows.pendingUpdate.reset();
     store.wasPlaying = port.hostPlaying();

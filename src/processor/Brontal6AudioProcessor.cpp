@@ -293,7 +293,6 @@ void Brontal6AudioProcessor::clearStalePlaying()
     const auto& follower = shared.engine.transport();
     if (!shared.engine.clearStalePlaying(isIdle))
         return;
-    kitPath->forgetHostPlay();
     log::trace(StalePlayingCleared, {idleMs, follower.stallResets.load(), follower.rewinds.load()});
 }
 

@@ -48,6 +48,7 @@ bool TransportFollower::reset() noexcept
     noteRate({});
     lastKind = TransportKind::Stopped;
     const bool wasPlaying = std::exchange(lastPlaying, false);
+    blockPlaying = false;
     return hostPlaying.exchange(false) || wasPlaying;
 }
 

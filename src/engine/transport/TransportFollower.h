@@ -37,6 +37,9 @@ public:
     /// @name Any thread.
     /// @{
     std::atomic<bool> hostPlaying{false};
+    /// As the host's latest block says from its start, before the engine has heard it: that block may first wait for
+    /// the message thread.
+    std::atomic<bool> blockPlaying{false};
     /// Grows when a block plays after one that did not, once `hostPlaying` says so.
     std::atomic<std::uint64_t> playbackStarts{0};
     std::atomic<double> currentRatio{1.0}; ///< of the host's timeline to its audio, while that is locked

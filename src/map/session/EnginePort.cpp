@@ -9,6 +9,11 @@ bool EnginePort::hostPlaying() const noexcept
     return drums.hostPlaying();
 }
 
+bool EnginePort::hostPlays() const noexcept
+{
+    return drums.hostPlays();
+}
+
 std::uint64_t EnginePort::playbackStarts() const noexcept
 {
     return drums.playbackStarts();

@@ -24,6 +24,8 @@ public:
     explicit EnginePort(engine::DrumEngine& drumEngine) noexcept : drums(drumEngine) {}
 
     bool hostPlaying() const noexcept;
+    /// As `hostPlaying`, and from the start of a block of the host's that plays, before the engine hears of it.
+    bool hostPlays() const noexcept;
     /// How often the engine has begun to play. Read before `hostPlaying`.
     std::uint64_t playbackStarts() const noexcept;
     std::uint64_t windowsCaptured() const noexcept;

@@ -15,10 +15,11 @@ public:
     /// After the engine has been prepared.
     void takeStageDelay() noexcept { lastMaxStageDelay = port.stageDelay(); }
 
-    /// True when the latency has changed. While the host plays it does nothing, and `isPending` says so.
+    /// True when the latency has changed. While the host plays, from the start of the block that begins its play, it
+    /// does nothing, and `isPending` says so.
     bool apply(bool liveInput)
     {
-        pending = port.hostPlaying() || !port.setLiveWindow(liveInput);
+        pending = port.hostPlays() || !port.setLiveWindow(liveInput);
         return !pending && std::exchange(lastMaxStageDelay, port.stageDelay()) != port.stageDelay();
     }
 

@@ -101,6 +101,7 @@ diag::RenderKind BlockRoad::render(juce::AudioBuffer<float>& buffer, juce::MidiB
     // The host's track that the binding read into the block is rendered as the document's audio.
     const bool fromDocument = context.isAraBound() && context.extensions.ara->rendersHostTrack();
     if (!fromDocument) {
+        context.engine.noteHostBlock(transport.playing);
         units.kit.noteHostBlock(transport.playing);
         units.kit.waitForBackgroundWork(buffer.getNumSamples());
     }

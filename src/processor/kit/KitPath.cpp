@@ -18,7 +18,7 @@ void KitPath::prepare()
     separatorInput.prepare(context.usableSampleRate(), context.blockSize);
     modelsLoaded = modelsLoaded && !rebuilt;
     gaveUpWaiting = wasPlaying = false;
-    mirror.bouncingWithoutStems = mirror.hostPlaying = false;
+    mirror.bouncingWithoutStems = false;
 
     if (!separating)
         pipeline.outputRamp.snapTo(1.0f);
@@ -54,7 +54,6 @@ bool KitPath::wantsStems() const noexcept
 
 void KitPath::noteHostBlock(bool playing) noexcept
 {
-    mirror.hostPlaying = playing;
     mirror.bouncingWithoutStems = bouncesWithoutStems(playing, context.plugin.isNonRealtime());
 }
 

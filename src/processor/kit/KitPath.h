@@ -21,7 +21,6 @@ public:
         std::atomic<bool> waitingOffline{false};
         /// The host bounces at a latency that it was told without the stems' share, so they wait for the bounce's end.
         std::atomic<bool> bouncingWithoutStems{false};
-        std::atomic<bool> hostPlaying{false}; ///< as the host's block says from its start, before the engine hears it
 
         std::atomic<std::int64_t> blocksWithStems{0};
         std::atomic<std::int64_t> blocksWithoutStems{0};
@@ -72,8 +71,6 @@ public:
     /// @{
     bool isSeparating() const noexcept { return separating; }
     const Status& status() const noexcept { return mirror; }
-    /// The host stopped calling without a last block that said so.
-    void forgetHostPlay() noexcept { mirror.hostPlaying = false; }
 
     std::atomic<bool> separating{false};
     std::atomic<bool> modelsLoaded{false};

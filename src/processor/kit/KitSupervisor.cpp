@@ -25,7 +25,7 @@ void KitSupervisor::prepare(const std::function<void()>& onStemsSwitched)
     updateStemLatencyClaim();
     // The host reads the latency once it has prepared, and no play of its own goes on across a prepare: stems that
     // only the play before it kept leave now, and not during the next one.
-    if (const bool wanted = stemsReadyForKit(); wanted != ready)
+    if (const bool wanted = stemsReadyForKit(true); wanted != ready)
         switchStems(wanted, onStemsSwitched);
     context.engine.setKitInference(ready && context.isKitInputMode());
 }
@@ -118,15 +118,18 @@ void KitSupervisor::reportOfflineTimeouts()
 // faded out, or the host has stopped. A host keeps the latency that it compensated at the start of its play, so a play
 // that began without the stems goes back to where a straight play puts it, and one that began with them keeps them
 // until the stop.
-bool KitSupervisor::stemsReadyForKit() const
+bool KitSupervisor::stemsReadyForKit(bool atPrepare) const
 {
     const auto& status = path.status();
     if (!path.feed.worker()->isRunning())
         return false;
+    // A bounce's first block may bring another mode, which waits for no stems: they come in at the bounce's prepare.
+    const bool beforeBounce = atPrepare && context.plugin.isNonRealtime() && !context.host.isStandalone();
     if (!ready)
-        return context.isKitInputMode() && !status.bouncingWithoutStems && (status.outputSilent || status.waitingOffline);
+        return context.isKitInputMode() && !status.bouncingWithoutStems &&
+               (status.outputSilent || status.waitingOffline || beforeBounce);
     return context.isKitInputMode() || status.state == PipelineState::HandingBack ||
-           (hostPlays() && !status.outputSilent);
+           (context.engine.hostPlays() && !status.outputSilent);
 }
 
 void KitSupervisor::switchStems(bool on, const std::function<void()>& onSwitched)
@@ -147,19 +150,13 @@ void KitSupervisor::switchStems(bool on, const std::function<void()>& onSwitched
 bool KitSupervisor::updateStemLatencyClaim()
 {
     const auto& status = path.status();
-    const bool mayClaim = !hostPlays() && !status.waitingOffline && !status.bouncingWithoutStems;
+    const bool mayClaim = !context.engine.hostPlays() && !status.waitingOffline && !status.bouncingWithoutStems;
     latencyClaimed = kitMapStatus().needsStems() && (latencyClaimed || mayClaim);
 
     const int before = latency.stemLatency();
     latency.setStemLatency(ready || latencyClaimed ? path.feed.latency() : 0);
     path.stemsInLatency = latency.stemLatency() > 0;
     return latency.stemLatency() != before;
-}
-
-// The engine hears of a play with its first block, which may first wait for this thread.
-bool KitSupervisor::hostPlays() const noexcept
-{
-    return context.engine.hostPlaying() || path.status().hostPlaying;
 }
 
 engine::KitMapStatus KitSupervisor::kitMapStatus() const

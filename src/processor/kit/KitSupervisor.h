@@ -67,8 +67,7 @@ private:
     void tendWorker(kitsense::Rsc6& worker);
     void watchForOverload(const kitsense::Rsc6& worker);
     void reportOfflineTimeouts();
-    bool stemsReadyForKit() const;
-    bool hostPlays() const noexcept;
+    bool stemsReadyForKit(bool atPrepare = false) const;
     void switchStems(bool on, const std::function<void()>& onSwitched);
 
     ProcessorContext& context;

@@ -863,4 +863,41 @@ TEST_F(KitModeTest, KitModeThatArrivesWithABounceComesInAtTheNextOne)
     }
 }
 
+// So may the other modes, and Kit mode after a bounce that it reached so: the bounce that a mode arrives with plays at
+// the latency that its prepare told, from its first block to its last, and the mode's own latency comes in at the next
+// prepare.
+TEST_F(KitModeTest, AModeThatArrivesWithABounceMovesTheLatencyOnlyAtTheNextOne)
+{
+    constexpr int liveLookahead = 88; // 2 ms
+    const auto input = noise(100 * blockSize);
+    enterKitModeWithTheOriginalSound();
+    host.prepare(rate, blockSize, true);
+    bounce(input);
+    const int kitLatency = processor.getLatencySamples();
+    ASSERT_EQ(kitLatency, lookahead + processor.kit().feed().latency());
+
+    auto* const mode = context.parameters.getParameter("input.mode");
+    const std::pair<float, int> arrivals[] = {
+        {1.0f, lookahead}, {2.0f, kitLatency}, {1.0f, lookahead}, {0.0f, liveLookahead}, {1.0f, lookahead}};
+    for (const auto& [arriving, itsLatency] : arrivals) {
+        SCOPED_TRACE(arriving);
+        host.prepare(rate, blockSize, true);
+        const int latency = processor.getLatencySamples();
+        // As the wrapper hands it on, before the block.
+        host.withBlock = [mode, value = arriving, first = true]() mutable {
+            if (std::exchange(first, false))
+                mode->setValueNotifyingHost(mode->convertTo0to1(value));
+        };
+        host.betweenBlocks = [this] { processor.timerCallback(); };
+        host.positionSamples = 0;
+        const auto output = host.play(input).channels[0];
+        host.withBlock = host.betweenBlocks = nullptr;
+        EXPECT_EQ(processor.getLatencySamples(), latency);
+        EXPECT_LT(residualDb(output, input), -100.0);
+
+        host.prepare(rate, blockSize, true);
+        EXPECT_EQ(processor.getLatencySamples(), itsLatency);
+    }
+}
+
 } // namespace bt6::test

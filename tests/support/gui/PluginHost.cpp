@@ -86,6 +86,8 @@ Rendered PluginHost::play(std::span<const float> input, const juce::MidiBuffer& 
         blockMidi.clear();
         blockMidi.addEvents(midi, start, frames, -start);
 
+        if (withBlock)
+            withBlock();
         {
             const juce::ScopedLock lock(processor->getCallbackLock());
             processor->processBlock(block, blockMidi);

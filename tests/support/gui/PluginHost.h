@@ -42,6 +42,9 @@ public:
 
     /// Runs after every block, as the time a real host leaves between blocks.
     std::function<void()> betweenBlocks;
+    /// Runs before every block, on the thread that renders, as a VST3 host hands the plug-in with a block the
+    /// parameters that it set since the last one.
+    std::function<void()> withBlock;
 
     std::int64_t positionSamples = 0;
     bool playing = true;
