@@ -1,5 +1,8 @@
 #include "drums/Track.h"
+#include "dsp/resample/Resampler.h"
+#include "import/AudioFileReader.h"
 #include "support/EngineRig.h"
+#include "support/Results.h"
 
 #include <gtest/gtest.h>
 
@@ -81,6 +84,73 @@ TEST_P(ReplacementAt, TheTracksOwnSampleCancelsTheInput)
 
 INSTANTIATE_TEST_SUITE_P(RatesAndBlocks, ReplacementAt,
                          testing::Combine(testing::Values(44100, 48000, 96000), testing::Values(16, 441, 4096)));
+
+/// Where a stroke's level first reaches a fifth of its peak within `length` frames from `from`, to a fraction of a
+/// frame.
+double attackIn(std::span<const float> signal, std::int64_t from, std::int64_t length)
+{
+    const auto span = part(signal, from, length);
+    const float level = 0.2f * peak(span);
+    const auto first = std::ranges::find_if(span, [level](float x) { return std::abs(x) >= level; }) - span.begin();
+    if (first == 0)
+        return static_cast<double>(from);
+    const double before = std::abs(span[first - 1]), at = std::abs(span[first]);
+    return static_cast<double>(from + first - 1) + (level - before) / (at - before);
+}
+
+/// A kick take on the GM kit of Debian's hydrogen-drumkits at 44.1 kHz: four layers at levels within 6 dB, its peak
+/// at -14 dBFS. Gives its onsets.
+std::vector<std::int64_t> recordedKicks(Signal& take, int count)
+{
+    const char* layers[] = {"Med", "Hard", "Soft", "Hardest"};
+    const float gainsDb[] = {0.0f, -4.0f, -1.5f, -5.5f, -2.5f, -3.0f, -0.5f};
+    std::vector<Signal> strokes;
+    for (const char* layer : layers)
+        strokes.push_back(valueOf(core::readAudioFile(std::string("/usr/share/hydrogen/data/drumkits/GMRockKit/Kick-") +
+                                                      layer + ".wav"))
+                              .toFloat());
+    std::vector<std::int64_t> onsets;
+    take.assign(static_cast<std::size_t>((0.5 * count + 1.25) * 44100), 0.0f);
+    for (int i = 0; i < count; ++i) {
+        onsets.push_back(std::llround((0.25 + 0.5 * i) * 44100) + (i * 37) % 23 * 17);
+        mixInto(take, strokes[static_cast<std::size_t>(i % 4)], onsets.back(), std::pow(10.0f, gainsDb[i % 7] / 20.0f));
+    }
+    const float gain = std::pow(10.0f, -14.0f / 20.0f) / peak(take);
+    std::ranges::transform(take, take.begin(), [gain](float x) { return gain * x; });
+    return onsets;
+}
+
+// The starter kick on another kit's kicks correlates about as well as it needs to be placed by the correlation rather
+// than by the onsets, and the two places lie about a millisecond apart. Judged over the same stretch of time at every
+// rate, a stroke goes the same way at each.
+TEST(Replacement, AnotherKitsKickLandsWhereItDoesAt44kHzAtEveryRate)
+{
+    Signal take44;
+    const auto onsets44 = recordedKicks(take44, 30);
+    const auto medianOffsetMs = [&](int rate) {
+        const auto take = dsp::resampleBuffer(take44, 44100, rate);
+        EngineRig rig(rate, 512);
+        rig.lane = core::Lane::Kick;
+        rig.engine->exchangeLaneInstrument(
+            rig.lane, drums::makeInstrument({.drum = Drum::Kick, .bands = 5, .takes = 3, .bits = 24,
+                                             .levelling = drums::Levelling::Attack},
+                                            rate));
+        const auto output = rig.render(take);
+        EXPECT_EQ(rig.played.size(), onsets44.size()) << rate;
+        std::vector<double> offsetsMs;
+        for (const auto onset44 : onsets44) {
+            const auto onset = onset44 * rate / 44100;
+            const double recorded = attackIn(take, onset - rate / 500, rate / 25);
+            const double replaced = attackIn(output, onset + rig.engine->latency() - rate / 50, rate / 20);
+            offsetsMs.push_back(1000.0 * (replaced - static_cast<double>(rig.engine->latency()) - recorded) / rate);
+        }
+        std::ranges::nth_element(offsetsMs, offsetsMs.begin() + std::ssize(offsetsMs) / 2);
+        return offsetsMs[offsetsMs.size() / 2];
+    };
+    const double at44 = medianOffsetMs(44100);
+    for (const int rate : {48000, 88200, 96000})
+        EXPECT_NEAR(medianOffsetMs(rate), at44, 0.1) << rate;
+}
 
 // At 22.05 kHz the analysis window outlasts the look-ahead. A hit that no sample matches is placed by its onset in
 // the window, which the budget must not push a whole shortfall later.

@@ -205,14 +205,17 @@ std::vector<drums::Note> strokesAroundARest()
 // that it lacked (at 271,803 samples), and the next note comes 2 samples earlier. And again when a lane came to tell
 // another drum's bleed by where it adds its energy: the snare lane no longer plays the eight eighth notes where the
 // hi-hat sounds alone (velocity 9 to 14); its other 16 notes stay, three of them 1 to 3 samples later.
+// All recorded again when the correlation came to compare 32 ms from the onsets at every rate: the samples that it
+// places move by the lags and fractions it finds over that stretch. Every take keeps its notes; six of its 53 move by
+// 1 to 3 samples (the rock beat's at 186,052 3 later, the even pulse's two and the snare parts' one by 1).
 TEST(RenderFingerprint, TheEndToEndTracksRenderAsTheyAlwaysHave)
 {
     const std::vector<Fingerprint> takes{
-        {"even pulse", drums::pulse({.seed = 7}, 5, 0.5), 3.0, true, {}, 1088417275u},
-        {"five strokes", drums::pulse({}, 5, 0.4), 3.0, true, {}, 3207061u},
-        {"snare part", drums::snarePart(1, 120.0), 0.0, true, {}, 3694519625u},
-        {"rock beat", drums::rockBeat(8, 108.0), 7.2, true, {}, 3068355585u},
-        {"live snare part", drums::snarePart(2, 120.0), 0.0, false, {}, 4062839152u},
+        {"even pulse", drums::pulse({.seed = 7}, 5, 0.5), 3.0, true, {}, 2255541775u},
+        {"five strokes", drums::pulse({}, 5, 0.4), 3.0, true, {}, 256353517u},
+        {"snare part", drums::snarePart(1, 120.0), 0.0, true, {}, 40084727u},
+        {"rock beat", drums::rockBeat(8, 108.0), 7.2, true, {}, 327352101u},
+        {"live snare part", drums::snarePart(2, 120.0), 0.0, false, {}, 4179353772u},
         {"strip moves",
          drums::snarePart(2, 120.0),
          0.0,
@@ -223,8 +226,8 @@ TEST(RenderFingerprint, TheEndToEndTracksRenderAsTheyAlwaysHave)
           {1.4, "preshaper.sustain", -40.0f},
           {2.5, "shaper.on", 0.0f},
           {3.1, "preshaper.on", 0.0f}},
-         1589305855u},
-        {"strokes around a rest", strokesAroundARest(), 12.5, true, {}, 3117100464u},
+         2151697273u},
+        {"strokes around a rest", strokesAroundARest(), 12.5, true, {}, 3602471551u},
         {"live strokes around a rest with the strip on",
          strokesAroundARest(),
          12.5,
@@ -234,7 +237,7 @@ TEST(RenderFingerprint, TheEndToEndTracksRenderAsTheyAlwaysHave)
           {0.0, "preshaper.on", 1.0f},
           {0.0, "shaper.on", 1.0f},
           {0.0, "verb.on", 1.0f}},
-         1492900951u},
+         2875749154u},
     };
     // The strip's reverb plays the factory impulse responses, which ship beside the binary: without them the take
     // with the strip on renders another sound, the same every time.

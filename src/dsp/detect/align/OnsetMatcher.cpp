@@ -16,6 +16,10 @@ namespace bt6::detect {
 namespace {
 
 constexpr double quickMatchSeconds = 0.015;
+/// How much of the hit and the reference, from their onsets, the correlation compares. The hit's window is a fixed
+/// number of samples, so what it holds after the onset is shorter at 48 kHz than at 44.1 kHz; a body correlates better
+/// over less of it, which tipped more strokes from the onsets to the lag. This is what every rate's window holds.
+constexpr double correlatedSeconds = 0.032;
 constexpr float usableCorrelation = 0.3f;
 
 /// Below this correlation warping is tried, and from this similarity on it is believed.
@@ -142,6 +146,7 @@ float cheapestPathCost(const WarpInputs& in, int last) noexcept
 void OnsetMatcher::configure(int sampleRate)
 {
     quickMatchLength = dsp::roundHalfUp(sampleRate * quickMatchSeconds);
+    correlatedLength = dsp::roundHalfUp(sampleRate * correlatedSeconds);
     estimator.configure(sampleRate);
     correlator.configure(sampleRate);
 }
@@ -185,9 +190,10 @@ MatchResult OnsetMatcher::compare(std::span<const float> hit, std::span<const fl
         return {.strength = correlation, .method = MatchMethod::ShortCorrelation, .correlation = correlation};
     }
 
-    return judge(
-        correlator.crossCorrelate(atMost(hit, wholeReferenceLength), atMost(reference, hit.size()), nearestPeak), hit,
-        reference);
+    const auto compared = std::min(hit.size(), correlatedLength);
+    return judge(correlator.crossCorrelate(atMost(hit, std::min(compared, wholeReferenceLength)),
+                                           atMost(reference, compared), nearestPeak),
+                 hit, reference);
 }
 
 MatchResult OnsetMatcher::judge(const CrossCorrelator::Peak& peak, std::span<const float> hit,

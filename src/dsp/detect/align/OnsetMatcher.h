@@ -55,6 +55,7 @@ private:
                              std::span<const float> reference) noexcept;
 
     std::size_t quickMatchLength = 0;
+    std::size_t correlatedLength = 0;
     bool correlated = false;
     OnsetEstimator estimator;
     CrossCorrelator correlator;
