@@ -151,6 +151,63 @@ BENCHMARK(hostedLane)
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime();
 
+/// One snare lane through the VST3 plug-in, fed the first two seconds of its track in blocks of `frames` frames one
+/// after another, as a host that splits its blocks at automation points does. Reports the feeding thread's CPU per
+/// frame ("us/frame"), which includes the message loop it runs every 256 blocks; under callgrind with
+/// `--toggle-collect='*Brontal6AudioProcessor::processBlock*'`, its blocks show what a block costs whatever its length.
+void hostedBlockSize(benchmark::State& state)
+{
+    constexpr int largestFrames = 512;
+    const int frames = static_cast<int>(state.range(0));
+    const auto& track = snareWithBleed();
+    const test::Signal input(track.begin(), track.begin() + static_cast<std::ptrdiff_t>(std::min<std::size_t>(
+                                                                track.size(), static_cast<std::size_t>(2 * rate))));
+
+    test::PluginHost host;
+    auto& plugin = host.plugin();
+    const auto set = drums::writeSet(test::scratchPath("snare9.qub"), drums::SetRecipe{.bands = 3, .takes = 3});
+    host.restoreState(test::stateOf({test::laneSetsChunk({{core::Lane::Snare, set}})}));
+    // Prepared for the largest block a host sends, settled in such blocks, then fed the smaller ones.
+    host.prepare(rate, largestFrames);
+    host.play(test::Signal(static_cast<std::size_t>(3 * rate)));
+
+    juce::AudioBuffer<float> block(std::max(plugin.getTotalNumInputChannels(), plugin.getTotalNumOutputChannels()),
+                                   frames);
+    juce::MidiBuffer midi;
+    midi.ensureSize(1 << 12);
+    const auto blockCount = input.size() / static_cast<std::size_t>(frames);
+
+    for (auto _ : state) {
+        const double before = cpuSeconds(CLOCK_THREAD_CPUTIME_ID);
+        for (std::size_t index = 0; index < blockCount; ++index) {
+            for (int channel = 0; channel < block.getNumChannels(); ++channel)
+                block.copyFrom(channel, 0, input.data() + index * static_cast<std::size_t>(frames), frames);
+            midi.clear();
+            {
+                const juce::ScopedLock lock(plugin.getCallbackLock());
+                plugin.processBlock(block, midi);
+            }
+            host.positionSamples += frames;
+            if (index % 256 == 0)
+                test::pumpPending();
+        }
+        const double seconds = cpuSeconds(CLOCK_THREAD_CPUTIME_ID) - before;
+        state.counters["us/frame"] = 1e6 * seconds / static_cast<double>(blockCount * static_cast<std::size_t>(frames));
+    }
+}
+BENCHMARK(hostedBlockSize)
+    ->ArgNames({"frames"})
+    ->Arg(1)
+    ->Arg(2)
+    ->Arg(7)
+    ->Arg(16)
+    ->Arg(32)
+    ->Arg(64)
+    ->Arg(512)
+    ->Iterations(1)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
+
 using bench::Aim;
 BT6_FIGURE({"Plug-in through VST3, one lane, paced, playing", "hostedLane/paced:1/playing:1/lanes:1", "us/block",
             Aim::None, 0.0, "us a block", "128 frames"});
