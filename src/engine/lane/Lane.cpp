@@ -295,9 +295,14 @@ void Lane::dropCovered(bool kitMode) noexcept
             pairing = TakeShift::Pairing::Nearest;
             captured = plan.movedHitOf(hit.mapPos, hit.mapWindowPos, takeShift.reachFrames());
         }
-        if (captured != nullptr && captured->inCoverage)
-            takeShift.livePlays(captured->position, plan.onsetShift(*captured, hit.mapPos, hit.mapWindowPos),
-                                plan.hasUnchangedHitAt(captured->position), pairing);
+        if (captured == nullptr || !captured->inCoverage)
+            continue;
+        takeShift.livePlays(captured->position, plan.onsetShift(*captured, hit.mapPos, hit.mapWindowPos),
+                            plan.hasUnchangedHitAt(captured->position), pairing);
+        // A plan made while the host stood may still be measuring the hit when playback reaches it, as where the
+        // message thread renders ahead of time and has yet to hand the measure over: the stroke plays live.
+        if (plan.awaitsMeasureOf(*captured) && !takeShift.playedLive(captured->position))
+            takeShift.notePlayedLive(captured->position);
     }
     hits.cancelIf(isCovered);
     synth.leadEvents.eraseIf(isCovered);

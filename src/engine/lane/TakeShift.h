@@ -46,6 +46,8 @@ public:
 
     /// The map's hit detected at `capturedPosition` has been played.
     void notePlayedFromMap(std::int64_t capturedPosition) noexcept;
+    /// The live hit of the map's hit detected at `capturedPosition` plays, as the map has none to play for it yet.
+    void notePlayedLive(std::int64_t capturedPosition) noexcept { live.add(capturedPosition); }
     /// Whether the map's hit detected at `capturedPosition` is left to the live hits: the take has moved, or the hit's
     /// own live one has been played.
     bool leavesToLive(std::int64_t capturedPosition) const noexcept;

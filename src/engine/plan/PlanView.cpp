@@ -124,6 +124,16 @@ const map::PlanCaptureWindow* PlanView::capturedHitOf(std::int64_t mapPos, std::
     return nearest;
 }
 
+bool PlanView::awaitsMeasureOf(const map::PlanCaptureWindow& captured) const noexcept
+{
+    if (plan == nullptr || !plan->madeWhileStanding ||
+        !std::ranges::binary_search(plan->awaiting[lane], captured.position))
+        return false;
+    const auto at = plan->toEngine(captured.position);
+    return std::ranges::none_of(triggersAround(at, at + 1),
+                                [&](const PlanTrigger& trigger) { return trigger.position == captured.position; });
+}
+
 const map::PlanCaptureWindow* PlanView::movedHitOf(std::int64_t mapPos, std::int64_t mapWindowPos,
                                                    std::int64_t reach) const noexcept
 {

@@ -123,6 +123,9 @@ struct TriggerPlan {
     bool windowValid = false;
     bool fullKitPlan = false; ///< `analysedRanges` are judged by a hit's window start, not by its position
     core::PerLane<std::vector<std::int64_t>> awaiting;
+    /// Made while the host stood, so that it holds no trigger of its own yet for the hits that it awaits; made while
+    /// the host plays, it keeps the ones that it had.
+    bool madeWhileStanding = false;
     std::int64_t maxPreRoll = 0;
     bool refineOn = false;
     core::PerLane<bool> polarity{}; ///< the lane was measured flipped

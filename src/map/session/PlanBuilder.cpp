@@ -64,6 +64,7 @@ void PlanBuilder::rebuildTrack(bool commitNow)
 
     auto pass = runDetectionPass(store.trackMap, context);
     feedEdits(store.trackMap, store.trackCoverage, pass.plan);
+    pass.plan.madeWhileStanding = !port.hostPlaying();
     stats = std::move(pass.stats);
     store.lastFlamPositions = stats.flamPositions;
     publishPolarity(stats);

@@ -1,0 +1,94 @@
+#include "drums/Sets.h"
+#include "drums/Track.h"
+#include "processor/RunningInstance.h"
+#include "support/MessageLoop.h"
+#include "support/PrivateHome.h"
+#include "support/Signals.h"
+#include "support/gui/NoteOns.h"
+#include "support/gui/StateBytes.h"
+
+#include <gtest/gtest.h>
+
+namespace bt6::test {
+
+namespace {
+
+Signal kickTake()
+{
+    std::vector<drums::Note> notes;
+    for (const auto& note : drums::rockBeat(8, 100.0))
+        if (note.stroke.drum == drums::Drum::Kick)
+            notes.push_back(note);
+    auto take = drums::renderTrack(notes, RunningInstance::rate).mix;
+    take.resize(take.size() + RunningInstance::rate);
+    return take;
+}
+
+struct Played {
+    std::vector<NoteOn> notes;
+    Signal output;
+};
+
+/// As a host that renders faster than real time on its message thread: the message loop, and with it the plug-in's
+/// timer, comes round before the first block and then only every so often.
+Played playInBlocks(RunningInstance& instance, const Signal& take)
+{
+    constexpr int blocksPerMessageLoop = 64;
+    auto& host = instance.host;
+    auto& plugin = host.plugin();
+    const int frames = RunningInstance::blockSize;
+    juce::AudioBuffer<float> block(std::max(plugin.getTotalNumInputChannels(), plugin.getTotalNumOutputChannels()),
+                                   frames);
+    juce::MidiBuffer midi;
+    Played played;
+    host.positionSamples = 0;
+    for (std::size_t at = 0, count = 0; at + frames <= take.size(); at += frames, ++count) {
+        if (count % blocksPerMessageLoop == 0) {
+            pumpPending();
+            instance.processor.timerCallback();
+        }
+        block.clear();
+        for (int channel = 0; channel < plugin.getTotalNumInputChannels(); ++channel)
+            block.copyFrom(channel, 0, take.data() + at, frames);
+        midi.clear();
+        {
+            const juce::ScopedLock lock(plugin.getCallbackLock());
+            plugin.processBlock(block, midi);
+        }
+        for (auto on : noteOnsOf(midi)) {
+            on.time += static_cast<int>(at);
+            played.notes.push_back(on);
+        }
+        played.output.insert(played.output.end(), block.getReadPointer(0), block.getReadPointer(0) + frames);
+        host.positionSamples += frames;
+    }
+    return played;
+}
+
+} // namespace
+
+// A host that prepares the plug-in again between two plays of one take, and renders faster than real time on its
+// message thread, hears the second play as the first: the stroke that opens it as well.
+TEST(PrepareAgain, TheNextPlayOfTheTakeSoundsAsTheFirst)
+{
+    const int lane = static_cast<int>(drums::Drum::Kick);
+    const auto set = drums::writeSet(scratchPath("kick.qub"), {.drum = drums::Drum::Kick});
+    const auto take = kickTake();
+    for (const bool offline : {false, true}) {
+        SCOPED_TRACE(offline ? "offline" : "real time");
+        RunningInstance instance;
+        instance.host.restoreState(stateOf({laneSetsChunk({{lane, set}}), currentLaneChunk(lane)}));
+        instance.host.prepare(RunningInstance::rate, RunningInstance::blockSize);
+        const auto first = playInBlocks(instance, take);
+        ASSERT_GT(first.notes.size(), 15u);
+
+        instance.host.prepare(RunningInstance::rate, RunningInstance::blockSize, offline);
+        const auto second = playInBlocks(instance, take);
+        EXPECT_EQ(second.notes, first.notes);
+        // Where the map has measured a stroke by then, it plays that stroke a fraction of a frame from where the lane
+        // heard it; a stroke lost would leave the error near its own level.
+        EXPECT_LT(errorDb(second.output, first.output), -40.0);
+    }
+}
+
+} // namespace bt6::test
