@@ -520,7 +520,12 @@ void MidiView::openTriggerRanges(int lane)
         deps.setFollowSong = [host](bool on) { host->setFollowSong(on); };
         deps.getSong = [host] { return host->song(); };
     }
-    host->showOverlay(std::make_unique<TriggerRangeOverlay>(ticker, std::move(deps)));
+    auto overlay = std::make_unique<TriggerRangeOverlay>(ticker, std::move(deps));
+    const juce::Component::SafePointer<TriggerRangeOverlay> shown(overlay.get());
+    host->showOverlay(std::move(overlay));
+    // Its status line says that Esc closes it, which holds from the start only while it has the keys.
+    if (shown != nullptr && shown->isShowing())
+        shown->grabKeyboardFocus();
 }
 
 // ---- ticks ----

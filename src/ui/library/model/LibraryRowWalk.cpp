@@ -1,7 +1,10 @@
 #include "ui/library/model/LibraryRowWalk.h"
 
 #include "core/bytes/Fnv1a.h"
+#include "platform/PathText.h"
+#include "ui/library/feed/CymbalFit.h"
 
+#include <algorithm>
 #include <set>
 #include <tuple>
 
@@ -52,21 +55,22 @@ bool LibraryRowWalk::passesFilters(const QubEntry& entry, int entryLane) const
 std::vector<int> LibraryRowWalk::visibleRows()
 {
     ensureRows();
-    // Ride and crash share one drum class, so both lanes list the same sets; a list shows each of them once, as the
-    // current lane's where that is one of the two.
-    const int keptCymbalLane = shared.lane == core::Lane::Crash ? core::Lane::Crash : core::Lane::Ride;
+    // Ride and crash share one drum class, so both lanes list the same sets; a list shows each of them once.
+    const auto keptCymbalLane = [this](int row) { return cymbalLaneOf(current.entries[row]); };
     const auto key = [this](int row) {
         const QubEntry& entry = current.entries[row];
         return std::tuple(entry.path, entry.articulation, entry.isArticulationRow);
     };
+    const auto isCymbalRow = [this](int row) {
+        const int rowLane = current.rows[row].lane;
+        return rowLane == core::Lane::Ride || rowLane == core::Lane::Crash;
+    };
     std::set<std::tuple<std::string, std::optional<std::int64_t>, bool>> keptCymbals;
     for (int row = 0; row < static_cast<int>(current.rows.size()); ++row)
-        if (current.rows[row].lane == keptCymbalLane && !current.entries[row].path.empty())
+        if (isCymbalRow(row) && current.rows[row].lane == keptCymbalLane(row) && !current.entries[row].path.empty())
             keptCymbals.insert(key(row));
     const auto isOtherCymbalCopy = [&](int row) {
-        const int rowLane = current.rows[row].lane;
-        return (rowLane == core::Lane::Ride || rowLane == core::Lane::Crash) && rowLane != keptCymbalLane &&
-               keptCymbals.contains(key(row));
+        return isCymbalRow(row) && current.rows[row].lane != keptCymbalLane(row) && keptCymbals.contains(key(row));
     };
 
     std::vector<int> visible;
@@ -75,6 +79,17 @@ std::vector<int> LibraryRowWalk::visibleRows()
             (!current.lasso || current.lasso->contains(row)) && !isOtherCymbalCopy(row))
             visible.push_back(row);
     return visible;
+}
+
+int LibraryRowWalk::cymbalLaneOf(const QubEntry& entry) const
+{
+    const int laneCymbals = shared.lane == core::Lane::Crash ? core::Lane::Crash : core::Lane::Ride;
+    if (singleLaneMode)
+        return laneCymbals;
+    CymbalKind kind = cymbalKindOfName(entry.name);
+    if (kind == CymbalKind::Unknown)
+        kind = cymbalKindOfName(fs::fileStem(entry.path));
+    return kind == CymbalKind::Crash ? core::Lane::Crash : kind == CymbalKind::Ride ? core::Lane::Ride : laneCymbals;
 }
 
 std::uint64_t LibraryRowWalk::nearestMapRow(double x, double y, double maxDistanceSquared)
@@ -105,7 +120,24 @@ std::uint64_t LibraryRowWalk::nearestMapRow(double x, double y, double maxDistan
             }
         }
     }
-    return best;
+    return best == LibraryRowRef::none ? best : shownCymbalCopy(LibraryRowRef::unpack(best)).packed();
+}
+
+LibraryRowRef LibraryRowWalk::shownCymbalCopy(LibraryRowRef ref) const
+{
+    // Only the ride's rows carry map points; a dot chooses the copy that the list shows.
+    if (ref.lane != core::Lane::Ride && ref.lane != core::Lane::Crash)
+        return ref;
+    const QubEntry& entry = lanes.shown[ref.lane][ref.index];
+    const int other = ref.lane == core::Lane::Ride ? core::Lane::Crash : core::Lane::Ride;
+    if (cymbalLaneOf(entry) != other || entry.path.empty())
+        return ref;
+    const auto& list = lanes.shown[other];
+    const auto copy = std::ranges::find_if(list, [&](const QubEntry& candidate) {
+        return candidate.path == entry.path && candidate.articulation == entry.articulation &&
+               candidate.isArticulationRow == entry.isArticulationRow;
+    });
+    return copy == list.end() ? ref : LibraryRowRef{other, static_cast<int>(copy - list.begin())};
 }
 
 std::set<int> LibraryRowWalk::rowsInRect(double x0, double y0, double x1, double y1)

@@ -20,10 +20,11 @@ class LibraryRowWalk {
 public:
     using EntryList = LibraryLaneLists::EntryList;
 
-    /// `sameFile` confirms identity matches of non-v6 sets; it may be empty.
+    /// `sameFile` confirms identity matches of non-v6 sets; it may be empty. `singleLaneMode` is the owner's: loads go
+    /// to the current lane, not to a row's own.
     LibraryRowWalk(const LibraryLaneLists& lanes, const LibraryPeerState& shared, LibraryCurrentList& current,
-                   const LibraryLaneLists::SameFile& sameFile)
-        : lanes(lanes), shared(shared), current(current), sameFile(sameFile)
+                   const LibraryLaneLists::SameFile& sameFile, const bool& singleLaneMode)
+        : lanes(lanes), shared(shared), current(current), sameFile(sameFile), singleLaneMode(singleLaneMode)
     {
     }
 
@@ -40,9 +41,11 @@ public:
     /// Search, favourites and chips.
     bool passesFilters(const QubEntry& entry, int entryLane) const;
     /// The rows that pass the filters and, while a lasso is engaged, lie in it; a set that both the ride and the
-    /// crash list once.
+    /// crash list once: on the lane that its name calls it where loads go to a row's own lane, else on the current
+    /// lane where that is one of the two, else on the ride.
     std::vector<int> visibleRows();
-    /// The packed row of the nearest shown dot strictly within the distance, or `LibraryRowRef::none`.
+    /// The packed row of the nearest shown dot strictly within the distance, or `LibraryRowRef::none`; a cymbal dot
+    /// gives the copy that `visibleRows` shows.
     std::uint64_t nearestMapRow(double x, double y, double maxDistanceSquared);
     /// The rows whose dots lie in the rectangle and pass the filters.
     std::set<int> rowsInRect(double x0, double y0, double x1, double y1);
@@ -59,10 +62,19 @@ public:
     std::uint64_t listSignature();
 
 private:
+    /// Of the ride and the crash, the lane on which a cymbal set that both list is shown: on the lane that its name or
+    /// file calls it where loads go to a row's own lane, so that it loads where the user expects it; any other set,
+    /// and every set where loads go to the current lane, on the current lane where that is one of the two, else on the
+    /// ride.
+    int cymbalLaneOf(const QubEntry& entry) const;
+    /// The shown copy of a ride or crash row that both lists hold; any other row as it is.
+    LibraryRowRef shownCymbalCopy(LibraryRowRef ref) const;
+
     const LibraryLaneLists& lanes;
     const LibraryPeerState& shared;
     LibraryCurrentList& current;
     const LibraryLaneLists::SameFile& sameFile;
+    const bool& singleLaneMode;
 };
 
 } // namespace bt6::ui::library

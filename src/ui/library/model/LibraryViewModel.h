@@ -272,7 +272,7 @@ private:
     const LibraryLaneLists::SameFile sameFile = [this](const std::string& path, const std::string& candidate) {
         return hooks.sets != nullptr && hooks.sets->isSameFile(path, candidate);
     };
-    LibraryRowWalk walk{lanes, shared, current, sameFile};
+    LibraryRowWalk walk{lanes, shared, current, sameFile, singleLaneMode};
     LibraryActivation activation{{
         .owner = *this,
         .walk = walk,

@@ -319,6 +319,19 @@ TEST_F(MidiPage, TheTomRangesShowThePitchOfTheTomThatTheEngineHears)
     EXPECT_GT(largest, 200) << "the picture lights at the pitch that plays";
 }
 
+TEST_F(MidiPage, TheTomRangesTakeTheKeysAsTheyOpenSoThatEscClosesThem)
+{
+    editor.addToDesktop(juce::ComponentPeer::windowIsTemporary);
+    auto* overlay = openTomRanges();
+    ASSERT_NE(overlay, nullptr);
+    auto* focused = juce::Component::getCurrentlyFocusedComponent();
+    ASSERT_EQ(focused, overlay) << "no click inside is needed first";
+    ASSERT_TRUE(pressKey(*focused, juce::KeyPress::escapeKey));
+    pumpPending();
+    EXPECT_EQ(findVisible(editor, [](auto& c) { return c.getName() == "Tom trigger ranges"; }), nullptr);
+    editor.removeFromDesktop();
+}
+
 TEST_F(MidiPage, TheCompactArrangementAndTheOverlaysAsTheyLook)
 {
     open();

@@ -58,30 +58,41 @@ TEST(LibraryCurrentList, MergesTheGroupsLanesBySimilarityKeepingEachLanesOrder)
     EXPECT_EQ(model.rowIndexOf(core::Lane::Hat, 1), 5);
 }
 
-TEST(LibraryCurrentList, ACymbalThatRideAndCrashBothListIsShownOnceAsTheCurrentLanes)
+TEST(LibraryCurrentList, ACymbalThatRideAndCrashBothListIsShownOnceOnTheLaneItLoadsTo)
 {
-    LibraryViewModel model;
-    const std::vector<QubEntry> cymbals{row("Crash"), row("Ride"), row("Ride", "/lib/Ride.qub", 2)};
-    model.setLaneList(core::Lane::Hat, {row("Hat")});
-    model.setLaneList(core::Lane::Ride, std::vector(cymbals));
-    model.setLaneList(core::Lane::Crash, std::vector(cymbals));
-    const auto shown = [&model] {
-        std::vector<LibraryRowRef> refs;
-        for (const int visible : model.visibleRows())
-            refs.push_back(model.current.rows[visible]);
-        return refs;
+    using Refs = std::vector<LibraryRowRef>;
+    constexpr int ride = core::Lane::Ride, crash = core::Lane::Crash, hat = core::Lane::Hat;
+    const std::vector<QubEntry> cymbals{row("Crash"), row("Ride"), row("Ride", "/lib/Ride.qub", 2), row("Bronze 20")};
+    struct Case {
+        bool singleLaneMode;
+        int lane;
+        Refs shown;
+        const char* why;
     };
+    const Case cases[]{
+        {true, crash, {{hat, 0}, {crash, 0}, {crash, 1}, {crash, 2}, {crash, 3}}, "loads go to the current lane"},
+        {true, hat, {{hat, 0}, {ride, 0}, {ride, 1}, {ride, 2}, {ride, 3}}, "off the two, as the ride's"},
+        {false, hat, {{hat, 0}, {ride, 1}, {ride, 2}, {ride, 3}, {crash, 0}}, "a crash loads onto the crash lane"},
+        {false, crash, {{hat, 0}, {ride, 1}, {ride, 2}, {crash, 0}, {crash, 3}}, "a ride onto the ride lane"},
+    };
+    for (const Case& c : cases) {
+        LibraryViewModel model;
+        model.singleLaneMode = c.singleLaneMode;
+        model.setLaneList(hat, {row("Hat")});
+        model.setLaneList(ride, std::vector(cymbals));
+        model.setLaneList(crash, std::vector(cymbals));
+        model.setLane(c.lane, false);
+        Refs shown;
+        for (const int visible : model.visibleRows())
+            shown.push_back(model.current.rows[visible]);
+        EXPECT_EQ(shown, c.shown) << c.why;
+    }
 
-    model.setLane(core::Lane::Crash, false);
-    EXPECT_EQ(shown(),
-              (std::vector<LibraryRowRef>{
-                  {core::Lane::Hat, 0}, {core::Lane::Crash, 0}, {core::Lane::Crash, 1}, {core::Lane::Crash, 2}}));
-    model.setLane(core::Lane::Hat, false);
-    EXPECT_EQ(shown(), (std::vector<LibraryRowRef>{
-                           {core::Lane::Hat, 0}, {core::Lane::Ride, 0}, {core::Lane::Ride, 1}, {core::Lane::Ride, 2}}));
-
-    model.setLaneList(core::Lane::Crash, {row("Only Crash")});
-    EXPECT_EQ(shown().size(), 5u) << "a set that one of the two lists alone stays";
+    LibraryViewModel model;
+    model.setLaneList(ride, std::vector(cymbals));
+    model.setLaneList(crash, {row("Only Crash")});
+    model.setLane(hat, false);
+    EXPECT_EQ(model.visibleRows().size(), 5u) << "a set that one of the two lists alone stays";
 }
 
 TEST(LibraryFilters, QueryFoldsOnlyAsciiLetters)
@@ -123,6 +134,23 @@ TEST(LibraryCurrentList, NearestDotPrefersTheShownGroupThenTheCursor)
     EXPECT_EQ(unpack(model.nearestMapRow(100, 100, 200)), (LibraryRowRef{core::Lane::Snare, 1}));
     EXPECT_EQ(model.nearestMapRow(100, 100, 100), LibraryRowRef::none) << "a dot at the limit is not found";
     EXPECT_EQ(unpack(model.nearestMapRow(115, 100, 200)), (LibraryRowRef{core::Lane::Kick, 0}));
+}
+
+TEST(LibraryCurrentList, ACrashDotChoosesTheCrashCopyWhereLoadsGoToTheRowsLane)
+{
+    QubEntry offMap = row("Starter Crash");
+    offMap.mapX = offMap.mapY = 100;
+    const auto unpack = [](std::uint64_t packed) { return LibraryRowRef::unpack(packed); };
+    for (const bool singleLaneMode : {false, true}) {
+        LibraryViewModel model;
+        model.singleLaneMode = singleLaneMode;
+        model.setLaneList(core::Lane::Ride, {dot("Starter Ride", 50, 50), dot("Starter Crash", 100, 100)});
+        model.setLaneList(core::Lane::Crash, {row("Starter Ride"), offMap});
+        model.setLane(core::Lane::Hat, false);
+        EXPECT_EQ(unpack(model.nearestMapRow(100, 100, 200)),
+                  (LibraryRowRef{singleLaneMode ? core::Lane::Ride : core::Lane::Crash, 1}));
+        EXPECT_EQ(unpack(model.nearestMapRow(50, 50, 200)), (LibraryRowRef{core::Lane::Ride, 0}));
+    }
 }
 
 TEST(LibraryCurrentList, EmptyLassoRemovesTheLasso)
