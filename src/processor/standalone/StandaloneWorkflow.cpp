@@ -109,7 +109,11 @@ StandaloneFileStatus StandaloneWorkflow::standaloneFileStatus() const
 void StandaloneWorkflow::tellOfSession(const juce::String& title, const juce::String& body)
 {
     const juce::ScopedLock lock(context.stateLock);
-    sessionNotice = {title, body, sessionNotice.serial + 1};
+    // The editor shows one notice at a time, each in place of the last: what the start found is told as one.
+    if (sessionNotice.serial == 0)
+        sessionNotice.title = title;
+    sessionNotice.body = sessionNotice.body.isEmpty() ? body : sessionNotice.body + "\n\n" + body;
+    ++sessionNotice.serial;
 }
 
 void StandaloneWorkflow::togglePlayback()

@@ -41,7 +41,8 @@ public:
     /// Names the audio of the loaded file, which its hit edits belong to; empty before any file and in a plug-in.
     juce::String recordingIdentity() const;
 
-    /// What the program found of its session as it started, which the editor shows once.
+    /// What the program found of its session as it started, which the editor shows once. A second finding is added to
+    /// the first, under the first's title.
     void tellOfSession(const juce::String& title, const juce::String& body);
 
     /// `watcher` learns of each state that the instance gives out, before whoever asked for it stores it, as JUCE's

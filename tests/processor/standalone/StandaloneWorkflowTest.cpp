@@ -506,6 +506,22 @@ TEST_F(StandaloneRecording, AStateThatCannotBeReadLeavesTheSessionToBeSavedAsItW
     }
 }
 
+// A session that could not be read whose recording has gone too: the editor shows one notice at a time, so the second
+// finding must not hide the first, which names where the unreadable session was kept.
+TEST(SessionNotice, TellsEveryFindingOfTheStartInOneNotice)
+{
+    const PrivateHome home;
+    const auto instance = makeStandaloneInstance();
+    auto& workflow = instance->standalone();
+    workflow.tellOfSession("The saved session could not be read", "Kept as Brontal 6.settings.damaged.");
+    workflow.tellOfSession("Cannot load that file", "That file is gone: /takes/Take.wav");
+
+    const auto told = workflow.standaloneFileStatus().sessionNotice;
+    EXPECT_EQ(told.title, "The saved session could not be read");
+    EXPECT_EQ(told.body, "Kept as Brontal 6.settings.damaged.\n\nThat file is gone: /takes/Take.wav");
+    EXPECT_EQ(told.serial, 2);
+}
+
 // A pass over the recording that still runs when a state is loaded: its hits are dropped when the state's replace the
 // recording's, and follow the recording's to the state's lane when they are kept.
 TEST_F(StandaloneRecording, APassStillRunningWhenAStateIsLoadedLeavesNoHitsOnAnotherLane)
