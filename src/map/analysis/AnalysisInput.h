@@ -54,6 +54,7 @@ struct AnalysisInput {
     bool collectTails = false;
     bool keepSoftTriggers = false;                      ///< hits inside the dead time count too
     std::optional<std::vector<TailWindow>> tailWindows; ///< instead of the loudest isolated hits
+    bool crowdedTails = false; ///< when no hit lies alone, the loudest of the crowded ones give the tails
 
     int modelIndex = -1; ///< the drum class for the lane model; negative for none
 

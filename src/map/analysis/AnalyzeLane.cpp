@@ -165,7 +165,10 @@ private:
             return *input.tailWindows;
         auto firm = results.hits;
         std::erase_if(firm, [this](const Hit& hit) { return std::ranges::binary_search(softPositions, hit.position); });
-        return chooseTailWindows(firm, input.detect.sampleRate, factor);
+        auto windows = chooseTailWindows(firm, input.detect.sampleRate, factor);
+        if (windows.empty() && input.crowdedTails)
+            windows = crowdedTailWindows(firm, factor);
+        return windows;
     }
 
     bool collectTails(const auto& goOn)

@@ -1,10 +1,25 @@
 #include "map/analysis/HitTails.h"
 
+#include <numeric>
+
 namespace bt6::map {
 namespace {
 
 constexpr double longestTailSeconds = 2.1;
 constexpr double gapBeforeNextSeconds = 0.002;
+
+std::vector<TailWindow> windowsOf(std::span<const Hit> hits, std::vector<std::size_t> chosen, int factor)
+{
+    std::ranges::stable_sort(chosen, std::greater(), [&](std::size_t i) { return hits[i].velocity; });
+    chosen.resize(std::min(chosen.size(), maxTails));
+
+    std::vector<TailWindow> windows;
+    for (const auto i : chosen) {
+        const bool hasNext = i + 1 < hits.size();
+        windows.push_back({hits[i].position, hasNext ? hits[i + 1].windowStart(factor) : 0, hasNext});
+    }
+    return windows;
+}
 
 } // namespace
 
@@ -18,15 +33,14 @@ std::vector<TailWindow> chooseTailWindows(std::span<const Hit> hits, double rate
     for (std::size_t i = 0; i < hits.size(); ++i)
         if (areApart(i) && areApart(i + 1))
             isolated.push_back(i);
-    std::ranges::stable_sort(isolated, std::greater(), [&](std::size_t i) { return hits[i].velocity; });
-    isolated.resize(std::min(isolated.size(), maxTails));
+    return windowsOf(hits, std::move(isolated), factor);
+}
 
-    std::vector<TailWindow> windows;
-    for (const auto i : isolated) {
-        const bool hasNext = i + 1 < hits.size();
-        windows.push_back({hits[i].position, hasNext ? hits[i + 1].windowStart(factor) : 0, hasNext});
-    }
-    return windows;
+std::vector<TailWindow> crowdedTailWindows(std::span<const Hit> hits, int factor)
+{
+    std::vector<std::size_t> all(hits.size());
+    std::iota(all.begin(), all.end(), std::size_t{0});
+    return windowsOf(hits, std::move(all), factor);
 }
 
 std::optional<TailCapture> captureTail(PcmSource& source, int lane, const AnalysisInput& input, const TailWindow& tail)

@@ -162,6 +162,8 @@ map::AnalysisInput KitPass::kitLaneInput(int lane) const
     input.modelIndex = -1;
     input.seedMinStrength = dsp::dbToGainClamped(context.laneValue(lane, "kit.threshold"));
     input.seedSensitivity = dsp::percentToUnit(context.laneValue(lane, "kit.detail"));
+    // The kit's reference hit may be one heard among others, so that a lane played only in fills is ranked too.
+    input.crowdedTails = true;
     return input;
 }
 

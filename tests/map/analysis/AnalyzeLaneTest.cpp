@@ -378,6 +378,30 @@ TEST(HitTails, ComeFromTheLoudestIsolatedHits)
                                                               &track.mix[results.hits[16].windowStart(1) - 88])));
 }
 
+TEST(HitTails, OfALaneHeardOnlyInFillsComeFromItsCrowdedHitsWhenAsked)
+{
+    const std::vector<Hit> hits{{0, 0.2f}, {5000, 0.9f}, {10000, 0.5f}};
+    EXPECT_TRUE(chooseTailWindows(hits, 44100.0, 1).empty());
+    EXPECT_EQ(positionsOf(crowdedTailWindows(hits, 1)), (std::vector<std::int64_t>{5000, 10000, 0}));
+
+    // Three tom strokes 120 ms apart, the last the loudest: none lies alone.
+    const auto fill = drums::renderTrack(
+        drums::crescendo({.drum = drums::Drum::Tom, .pitchHz = drums::floorTomHz}, 3, 0.12, 0.5f), 44100.0, 3.0);
+    auto input = inputAt();
+    input.collectTails = true;
+    EXPECT_TRUE(analyze(fill.mix, input, nullptr, core::Lane::Toms).tails.empty());
+
+    input.crowdedTails = true;
+    const auto results = analyze(fill.mix, input, nullptr, core::Lane::Toms);
+    ASSERT_EQ(results.hits.size(), 3u);
+    ASSERT_EQ(results.tails.size(), 3u);
+    EXPECT_EQ(results.tails[0].position, results.hits[2].position);
+    const auto& cut = results.tails[1];
+    EXPECT_EQ(cut.position, results.hits[1].position);
+    EXPECT_TRUE(std::ranges::equal(cut.values, std::ranges::subrange(&fill.mix[cut.position - 2303],
+                                                                     &fill.mix[results.hits[2].windowStart(1) - 88])));
+}
+
 TEST(LaneResults, MergeOnlyTheColumnsThatWereWalked)
 {
     FeatureTrackSet set;
