@@ -274,7 +274,10 @@ void DrumEngine::followTransport(const TransportVerdict& verdict, const LaneInpu
     if (verdict.started || step.kind != TransportKind::Continuous)
         feed.reset();
     if (verdict.started || step.kind == TransportKind::JumpForward) {
-        bank.resetAll();
+        if (verdict.started)
+            bank.resetAll();
+        else
+            bank.jumpAll();
         bank.restartSampleChoice(clock);
         feed.seekAndMeasure(step.count > 0 ? std::optional(step.segments.front().position) : std::nullopt, inputs);
     }

@@ -80,6 +80,35 @@ struct LaneInstance : RunningInstance {
         return notes;
     }
 
+    /// Plays `input` from `from` to `jumpAt` on the timeline, then jumps to `target` and plays on to `to`, as the user
+    /// moves the play head while the host plays. The note-ons are placed where they sound on the timeline: one that
+    /// comes out after the jump but sounds, once the latency is taken off, before it belongs before the jump.
+    std::vector<NoteOn> playAcrossAJump(const Signal& input, std::size_t from, std::size_t jumpAt, std::size_t target,
+                                        std::size_t to)
+    {
+        const auto before = static_cast<int>((jumpAt - from) / blockSize * blockSize);
+        std::vector<NoteOn> notes;
+        int played = 0;
+        const auto playPart = [&](std::size_t start, std::size_t end) {
+            host.positionSamples = static_cast<std::int64_t>(start);
+            for (std::size_t at = start; at + blockSize <= end; at += blockSize) {
+                const auto part = host.play(std::span(input).subspan(at, blockSize));
+                for (auto note : noteOnsOf(part.midi)) {
+                    note.time += played - host.plugin().getLatencySamples();
+                    note.time += static_cast<int>(note.time < before ? from : target - static_cast<std::size_t>(before));
+                    notes.push_back(note);
+                }
+                played += blockSize;
+                processor.timerCallback();
+            }
+        };
+        playPart(from, from + static_cast<std::size_t>(before));
+        playPart(target, to);
+        stop();
+        pumpUntil([&] { return !context.map.plans.measuring.laneJobRunning() && context.finishPool.isIdle(); });
+        return notes;
+    }
+
     static constexpr std::size_t tickFrames = 3 * blockSize;
 };
 
@@ -1021,6 +1050,30 @@ TEST_F(KickTake, AHostLoopWithoutLoopPointsPlaysTheStrokesOfEachRoundAndNoneAtTh
                 << testing::PrintToString(notes);
         }
     });
+}
+
+// The lanes play what they heard a latency before. A stroke heard before the host jumps, whether the user moves the
+// play head or a loop without loop points wraps, is still on its way then: it sounds at its place before the jump,
+// on a take that the lane has not mapped as on one that it has, and on every round of the loop but the last, which
+// would sound after playback stopped.
+TEST_F(KickTake, AStrokeHeardJustBeforeTheHostJumpsStillSounds)
+{
+    for (const double beforeJumpMs : {50.0, 60.0, 70.0}) {
+        SCOPED_TRACE(testing::Message() << "stroke " << beforeJumpMs << " ms before the jump");
+        const auto jumpAt = at(3.0 + beforeJumpMs / 1000.0);
+        liveAndMapped([&](LaneInstance& instance) {
+            const auto notes = instance.playAcrossAJump(take.mix, at(2.05), jumpAt, at(3.25), at(3.8));
+            EXPECT_THAT(timesOf(notes), testing::Pointwise(testing::DoubleNear(0.002 * rate),
+                                                           std::vector<double>{2.5 * rate, 3.0 * rate, 3.5 * rate}))
+                << testing::PrintToString(notes);
+        });
+        liveAndMapped([&](LaneInstance& instance) {
+            const auto notes = instance.playStretch(take.mix, at(2.7), jumpAt, 3);
+            EXPECT_THAT(timesOf(notes), testing::Pointwise(testing::DoubleNear(0.002 * rate),
+                                                           std::vector<double>(2, 3.0 * rate)))
+                << "looped " << testing::PrintToString(notes);
+        });
+    }
 }
 
 TEST_F(TrackMapTest, TheTomSplitsFollowTheSongUntilOneIsMovedByHand)

@@ -90,6 +90,18 @@ void LaneBank::resetAll() noexcept
 {
     for (Lane& lane : lanes)
         lane.reset();
+    forgetHearing();
+}
+
+void LaneBank::jumpAll() noexcept
+{
+    for (Lane& lane : lanes)
+        lane.jump();
+    forgetHearing();
+}
+
+void LaneBank::forgetHearing() noexcept
+{
     kitBleed.reset();
     kit.model.resetStreams();
     kit.reset();

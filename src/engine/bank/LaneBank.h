@@ -23,6 +23,8 @@ public:
 
     void resetLane(int lane) noexcept;
     void resetAll() noexcept;
+    /// `resetAll` where playback jumps while it goes on: each lane's hits on their way still start (`Lane::jump`).
+    void jumpAll() noexcept;
     /// Every lane's sample choice draws again from its seeds.
     void restartGenerators() noexcept;
     /// See `Lane::restartSampleChoice`.
@@ -92,6 +94,8 @@ private:
     static constexpr float defaultHatChokeSeconds = 0.1f;
 
     void alignDelays();
+    /// The kit's share of `resetAll` and `jumpAll`.
+    void forgetHearing() noexcept;
     void detect(const LaneInputSet& inputs, ScanBlock block, const SegmentPlan& plan, params::InputMode inputMode) noexcept;
     void playPlan(const SegmentPlan& plan, bool kitMode) noexcept;
     void exchangeEvents(const LaneInputSet& inputs, const ScanBlock& block, bool kitMode) noexcept;

@@ -66,8 +66,13 @@ void TriggerChain::applySettings(const DetectParams& newSettings) noexcept
 
 void TriggerChain::reset() noexcept
 {
-    detector.resetHitState();
     scheduler.clear();
+    jump();
+}
+
+void TriggerChain::jump() noexcept
+{
+    detector.resetHitState();
     voices.reset();
     lastHitPos.reset();
     beforeLastHit.reset();

@@ -29,6 +29,9 @@ public:
     void applySettings(const DetectParams& newSettings) noexcept;
     /// Forgets the hits on their way and fades out those that sound.
     void reset() noexcept;
+    /// Fades out the hits that sound, as `reset` does, but keeps those on their way: the input that they were heard
+    /// in came before playback jumped, and they start where they would have started without the jump.
+    void jump() noexcept;
 
     /// Starts the choice of samples over, as if nothing had been played before `position`.
     void resetRandomWalk(std::int64_t position) noexcept;

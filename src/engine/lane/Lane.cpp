@@ -134,12 +134,25 @@ void Lane::updateCoefficients() noexcept
 void Lane::reset() noexcept
 {
     chain.reset();
+    for (SlotChain* slot : stack.active())
+        slot->reset();
+    forgetHearing();
+}
+
+void Lane::jump() noexcept
+{
+    chain.jump();
+    for (SlotChain* slot : stack.active())
+        slot->jump();
+    forgetHearing();
+}
+
+void Lane::forgetHearing() noexcept
+{
     scan.reset();
     modelRunner.reset();
     mapHits.reset();
     takeShift.reset();
-    for (SlotChain* slot : stack.active())
-        slot->reset();
     hits.reset();
     synth.reset();
     effects.reset();

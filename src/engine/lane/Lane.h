@@ -49,6 +49,9 @@ public:
     void applyParams(const LaneParams& newParams, float autoHatChoke) noexcept;
     /// Falls silent, with a short fade of the sounding voices.
     void reset() noexcept;
+    /// Falls silent as `reset` does where playback jumps while it goes on, but the hits that the lane heard before the
+    /// jump and has yet to start, the stroke at the end of a host's loop among them, still start in their time.
+    void jump() noexcept;
     /// The same sound goes on at another place of the timeline.
     void resetPlayback() noexcept;
     /// The generators of the lane's sample choice, its own and each slot's, start again from their seeds.
@@ -136,6 +139,8 @@ public:
     core::SpscRing<LaneHitEvent, 1024> hitEvents;
 
 private:
+    /// What `reset` and `jump` forget alike: all that the lane heard and played, but its chains' hits on their way.
+    void forgetHearing() noexcept;
     void dropCovered(bool kitMode) noexcept;
     void releaseWaitingMapHits() noexcept;
     void addLeads(const SegmentPlan& plan) noexcept;

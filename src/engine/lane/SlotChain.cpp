@@ -75,7 +75,13 @@ void SlotChain::applySettings(const DetectParams& lane, const SlotParams& slot) 
 
 void SlotChain::reset() noexcept
 {
-    chain.reset();
+    chain.scheduler.clear();
+    jump();
+}
+
+void SlotChain::jump() noexcept
+{
+    chain.jump();
     probes.clear();
     recentPicks.clear();
 }

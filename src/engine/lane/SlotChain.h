@@ -17,6 +17,8 @@ public:
     void setInstrument(const Instrument* instrument, detect::Al6& learned) noexcept;
     void applySettings(const DetectParams& lane, const SlotParams& slot) noexcept;
     void reset() noexcept;
+    /// See `TriggerChain::jump`.
+    void jump() noexcept;
 
     const SlotParams& params() const noexcept { return slotParams; }
     /// Its place in the lane's stack.
