@@ -15,11 +15,15 @@ __attribute__((target_clones("avx2", "default")))
 float peakAbs(std::span<const float> samples) noexcept
 {
     std::array<float, 8> peaks{};
-    for (; samples.size() >= peaks.size(); samples = samples.subspan(peaks.size()))
-        for (std::size_t i = 0; i < peaks.size(); ++i)
-            peaks[i] = std::max(peaks[i], std::abs(samples[i]));
-
-    float peak = std::ranges::max(peaks);
+    // Under eight samples the running peaks stay +0 and need no folding: hosts that split their blocks finely send
+    // many such blocks.
+    float peak = 0.0f;
+    if (samples.size() >= peaks.size()) {
+        for (; samples.size() >= peaks.size(); samples = samples.subspan(peaks.size()))
+            for (std::size_t i = 0; i < peaks.size(); ++i)
+                peaks[i] = std::max(peaks[i], std::abs(samples[i]));
+        peak = std::ranges::max(peaks);
+    }
     for (const float sample : samples)
         peak = std::max(peak, std::abs(sample));
     return peak;

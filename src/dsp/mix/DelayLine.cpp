@@ -26,7 +26,7 @@ void DelayLine::clear() noexcept
     zerosWritten = std::ssize(ring);
 }
 
-void DelayLine::process(std::span<const float> input, std::span<float> output) noexcept
+void DelayLine::processRuns(std::span<const float> input, std::span<float> output) noexcept
 {
     const std::int64_t mask = maxDelay();
     while (!input.empty()) {

@@ -21,7 +21,15 @@ public:
     void clear() noexcept;
 
     /// `input` and `output` have one length and may be the same buffer.
-    void process(std::span<const float> input, std::span<float> output) noexcept;
+    void process(std::span<const float> input, std::span<float> output) noexcept
+    {
+        // Hosts that split their blocks at every automation point send single frames, which the path by runs and its
+        // copies cost many times over.
+        if (input.size() == 1)
+            processFrame(input.front(), output.front());
+        else
+            processRuns(input, output);
+    }
 
     /// As `process` with an input of +0 as long as `output`. Once the line holds nothing but +0 it only moves on, and
     /// says so: the output is then +0 too.
@@ -36,6 +44,18 @@ public:
     void push(std::span<const float> input) noexcept;
 
 private:
+    /// The delay is below the ring's size, so the slot written is the one read only without a delay.
+    void processFrame(float sample, float& out) noexcept
+    {
+        const auto mask = static_cast<std::uint64_t>(maxDelay());
+        const auto at = static_cast<std::uint64_t>(written);
+        ring[at & mask] = sample;
+        out = ring[(at - static_cast<std::uint64_t>(delaySamples)) & mask];
+        ++written;
+        zerosWritten = 0;
+    }
+    void processRuns(std::span<const float> input, std::span<float> output) noexcept;
+
     std::vector<float> ring = std::vector<float>(2);
     std::int64_t delaySamples = 0;
     std::int64_t written = 0;

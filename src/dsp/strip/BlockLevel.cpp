@@ -65,6 +65,13 @@ void fillPositiveZero(std::span<float* const> channels, std::size_t frames) noex
     using Eight = std::uint32_t __attribute__((vector_size(32)));
     constexpr std::size_t width = sizeof(Eight) / sizeof(float);
     const Eight zero{};
+    // Blocks shorter than a vector are common where a host splits its blocks finely: no run to look for, no vector.
+    if (frames < width) {
+        for (float* const channel : channels)
+            for (std::size_t frame = 0; frame < frames; ++frame)
+                channel[frame] = 0.0f;
+        return;
+    }
     for (std::size_t first = 0; first < channels.size();) {
         float* const run = channels[first];
         std::size_t length = frames;

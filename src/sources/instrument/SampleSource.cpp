@@ -156,9 +156,14 @@ std::uint32_t SampleSource::readHead(std::uint32_t sample, int channel, std::uin
         std::copy(head + first, head + position, destination.begin());
     }
     if (stream != nullptr) {
+        // In runs up to the ring's end: a voice reads its interpolation window again on every block.
         const std::uint64_t streamed = std::min(end, info.headFramesOut + stream->available);
-        for (; position < streamed; ++position)
-            destination[position - first] = stream->ring[(position - info.headFramesOut) & stream->mask];
+        while (position < streamed) {
+            const std::uint64_t slot = (position - info.headFramesOut) & stream->mask;
+            const std::uint64_t run = std::min(streamed - position, stream->mask + 1 - slot);
+            std::copy_n(stream->ring + slot, run, destination.begin() + static_cast<std::ptrdiff_t>(position - first));
+            position += run;
+        }
     }
     return static_cast<std::uint32_t>(position - first);
 }
