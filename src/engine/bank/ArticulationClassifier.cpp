@@ -40,9 +40,12 @@ void ArticulationClassifier::prepare(const DetectorConfig& config)
     measuredTomReference = 0.0f;
 }
 
-void ArticulationClassifier::beginSegment(bool inKitMode, float hatSensitivity,
+void ArticulationClassifier::beginSegment(const ScanBlock& block, bool inKitMode, float hatSensitivity,
                                           const dsp::ArticulationModel* models) noexcept
 {
+    if (block.trackPos < 0 || block.trackPos != expectedTrackPos)
+        continuousSince = block.start;
+    expectedTrackPos = block.toTrack(block.end());
     kitMode = inKitMode;
     analyzer.setSensitivity(hatSensitivity);
     analyzer.model = models;
@@ -65,8 +68,7 @@ float ArticulationClassifier::measureHitFeature(int lane, std::int64_t position,
 {
     const auto& history = historyOf(lane);
     const auto after = std::min(history.samplesFrom(position), windowFor(lane));
-    const auto lookback =
-        lane == core::lanes::Hat ? samplesIn(hatLookbackSeconds) : dsp::HitAnalyzer::ringFor(analyzer.rate(), lane);
+    const auto lookback = lane == core::lanes::Hat ? samplesIn(hatLookbackSeconds) : ringBefore(lane, position);
     const auto before = std::min({history.samplesBefore(position), lookback, longestWindow - after});
     if (after <= 0 || before < 0)
         return -1.0f;
@@ -78,6 +80,17 @@ float ArticulationClassifier::measureHitFeature(int lane, std::int64_t position,
     if (lane == core::lanes::Hat && remember)
         allLanes[lane].noteOpenness(feature, position);
     return lane == core::lanes::Toms && kitMode ? refineTomPitch(feature, samples, before) : feature;
+}
+
+/// A tom's ring before it is read from the run of playback that the hit lies in: at a take's start nothing came
+/// before, as in the track map, and after a loop's wrap or a jump what came before was other music.
+std::int64_t ArticulationClassifier::ringBefore(int lane, std::int64_t position) const noexcept
+{
+    const auto ring = dsp::HitAnalyzer::ringFor(analyzer.rate(), lane);
+    if (position < continuousSince)
+        return ring;
+    const auto& grid = allLanes[lane].history().grid();
+    return std::min(ring, grid.toAnalysis(position) - grid.toAnalysis(continuousSince));
 }
 
 float ArticulationClassifier::refineTomPitch(float pitch, std::span<const float> samples,
@@ -121,7 +134,7 @@ void ArticulationClassifier::classifyArticulations(const ScanBlock& block) noexc
     for (const int lane : {core::lanes::Hat, core::lanes::Toms})
         if (allLanes[lane].hasInstrument())
             classifyLane(lane, block);
-    answerRequests(block);
+    answerRequests();
 }
 
 void ArticulationClassifier::classifyLane(int lane, const ScanBlock& block) noexcept
@@ -165,11 +178,8 @@ std::int64_t ArticulationClassifier::windowStart(int lane, const HitRecord& hit,
     return aheadHoldsWindow ? std::min(attack, latest) : attack;
 }
 
-void ArticulationClassifier::answerRequests(const ScanBlock& block) noexcept
+void ArticulationClassifier::answerRequests() noexcept
 {
-    if (block.trackPos < 0 || block.trackPos != expectedTrackPos)
-        continuousSince = block.start;
-    expectedTrackPos = block.toTrack(block.end());
     requests.eraseIf([this](Request& request) { return answer(request); });
 }
 

@@ -23,8 +23,9 @@ public:
     /// Not the audio thread.
     void prepare(const DetectorConfig& config);
 
-    /// `models` may be null, and must last until the next call.
-    void beginSegment(bool inKitMode, float hatSensitivity, const dsp::ArticulationModel* models) noexcept;
+    /// Opens a segment of the lanes' blocks. `models` may be null, and must last until the next call.
+    void beginSegment(const ScanBlock& block, bool inKitMode, float hatSensitivity,
+                      const dsp::ArticulationModel* models) noexcept;
 
     /// Tells of a hit that plays as planned, and finds its onset. `windowEnd` is where its analysis window ends.
     void notePlannedHit(int lane, HitRecord& hit, std::int64_t windowEnd, std::int64_t planPosition) noexcept;
@@ -53,13 +54,15 @@ private:
     };
 
     DetectHistory& historyOf(int lane) noexcept { return allLanes[lane].history(); }
+    /// How many samples before a hit at `position` its ring is read from.
+    std::int64_t ringBefore(int lane, std::int64_t position) const noexcept;
     std::span<const float> read(int lane, std::int64_t position, std::int64_t before, std::int64_t after) noexcept;
     /// `samples` hold the hit at `position`, and the ring before it.
     float refineTomPitch(float pitch, std::span<const float> samples, std::int64_t position) const noexcept;
     /// Where the window of a hit with this attack starts, for a hit whose sample is placed as `hit` says.
     std::int64_t windowStart(int lane, const HitRecord& hit, std::int64_t attack) noexcept;
     void classifyLane(int lane, const ScanBlock& block) noexcept;
-    void answerRequests(const ScanBlock& block) noexcept;
+    void answerRequests() noexcept;
     bool answer(Request& request) noexcept;
     void noteKickAttack(std::int64_t position) noexcept;
     void updateTomReference() noexcept;
@@ -72,6 +75,7 @@ private:
 
     core::FixedList<Request, 32> requests;
     std::int64_t expectedTrackPos = -1;
+    /// Where the present run of playback began: the track went on from block to block since then.
     std::int64_t continuousSince = 0;
 
     core::FixedList<std::int64_t, 16> kickAttacks;

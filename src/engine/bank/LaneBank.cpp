@@ -121,7 +121,7 @@ void LaneBank::renderLanes(const LaneInputSet& inputs, std::int64_t segmentStart
     const ScanBlock block{segmentStart, inputs.frames, plan.trackPos()};
     const auto hatModels =
         kitMode ? kit.model.borrowArticulationModels() : kitsense::KitSenseEngine::ArticulationLoan{};
-    classifier.beginSegment(kitMode, hatThreshold, hatModels.get());
+    classifier.beginSegment(block, kitMode, hatThreshold, hatModels.get());
     lanes[core::lanes::Hat].noteOpenness(pedalOpenness.exchange(-1.0f), segmentStart);
 
     kit.feed(inputs, block, kitMode);

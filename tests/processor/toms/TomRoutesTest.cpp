@@ -354,3 +354,89 @@ TEST_F(TomRoutes, ATomStruckWhileALouderFloorTomRingsSendsItsOwnNoteInEachPlay)
 }
 
 } // namespace bt6::test
+
+namespace bt6::test {
+
+namespace {
+
+/// The strokes rendered and cut `cutAt` seconds in: a stroke before the cut is heard only by its ring at the take's
+/// start, and its onset lies before 0.
+drums::Track cutTake(std::vector<drums::Note> notes, double cutAt, double seconds)
+{
+    auto track = drums::renderTrack(notes, 44100.0, cutAt + seconds);
+    track.mix.erase(track.mix.begin(), track.mix.begin() + static_cast<std::ptrdiff_t>(std::llround(cutAt * 44100.0)));
+    for (auto& note : track.notes)
+        note.seconds -= cutAt;
+    return track;
+}
+
+drums::Note tomAt(double seconds, float tomHz, float force, std::uint32_t seed)
+{
+    return {seconds, {.drum = drums::Drum::Tom, .force = force, .seed = seed, .pitchHz = tomHz}};
+}
+
+} // namespace
+
+// A take that begins while a floor tom rings, struck before it, and a high tom 20 ms in. What rang before the high
+// tom is only the take's first 20 ms: taken for 82 ms with silence before the take, the floor tom's ring seemed to
+// begin with the high tom, and the high tom went out as the floor tom, live and from the map.
+TEST_F(TomRoutes, AHighTomStruckAsATakeBeginsOnAFloorTomsRingSendsItsOwnNote)
+{
+    ASSERT_EQ(load(core::Lane::Toms, starterToms).error, "");
+    set("toms.art.fit", 0.0f);
+    const auto take = cutTake({tomAt(0.0, drums::floorTomHz, 0.63f, 1), tomAt(0.191, drums::highTomHz, 0.48f, 2),
+                               tomAt(2.171, drums::highTomHz, 0.7f, 3), tomAt(3.171, drums::floorTomHz, 0.7f, 4)},
+                              0.171, 4.0);
+    const auto onsets = take.onsets();
+    for (const int play : {1, 2}) {
+        const auto notes =
+            notesAt(std::span(onsets).subspan(1), playAndStop(take.mix).midi, processor.getLatencySamples());
+        ASSERT_NE(notes[1], notes[2]) << "play " << play;
+        EXPECT_EQ(notes[0], notes[1]) << "play " << play;
+    }
+}
+
+// A loop that begins 56 ms after a floor tom was struck, so that it rings into the loop, with a high tom 27 ms in; a
+// floor tom rings at the loop's end. Playback begins at the loop's start, and after each wrap what rang before the
+// high tom is the loop's first 27 ms only: read across the wrap, the loop's end told nothing of the floor tom ringing
+// on, which then seemed to begin with the high tom, and the high tom went out as the floor tom in every round.
+TEST_F(TomRoutes, AHighTomStruckJustAfterALoopsStartSendsItsOwnNoteInEveryRound)
+{
+    ASSERT_EQ(load(core::Lane::Toms, starterToms).error, "");
+    set("toms.art.fit", 0.0f);
+    constexpr std::int64_t loopStart = 44032, loopEnd = 88064;
+    const auto take = drums::renderTrack(std::vector{tomAt(0.9422, drums::floorTomHz, 0.88f, 1),
+                                                     tomAt(1.0255, drums::highTomHz, 0.89f, 2),
+                                                     tomAt(1.7386, drums::floorTomHz, 0.57f, 3)},
+                                         44100.0, 2.5);
+    constexpr int rounds = 3;
+    Signal cycle;
+    for (int round = 0; round < rounds; ++round)
+        cycle.insert(cycle.end(), take.mix.begin() + loopStart, take.mix.begin() + loopEnd);
+    cycle.resize(cycle.size() + static_cast<std::size_t>(processor.getLatencySamples()) + 4096);
+
+    host.positionSamples = loopStart;
+    host.looping = true;
+    host.betweenBlocks = [this] {
+        if (host.positionSamples >= loopEnd)
+            host.positionSamples -= loopEnd - loopStart;
+    };
+    const auto midi = host.play(cycle).midi;
+    host.betweenBlocks = nullptr;
+
+    const auto onsets = take.onsets();
+    std::vector<std::int64_t> inCycle;
+    for (int round = 0; round < rounds; ++round)
+        for (const std::size_t stroke : {1, 2})
+            inCycle.push_back(onsets[stroke] - loopStart + round * (loopEnd - loopStart));
+    const auto notes = notesAt(inCycle, midi, processor.getLatencySamples());
+    for (int round = 0; round < rounds; ++round) {
+        const auto high = notes[2 * static_cast<std::size_t>(round)],
+                   floor = notes[2 * static_cast<std::size_t>(round) + 1];
+        ASSERT_NE(floor, -1) << "round " << round + 1;
+        EXPECT_NE(high, floor) << "round " << round + 1;
+        EXPECT_EQ(high, notes[0]) << "round " << round + 1;
+    }
+}
+
+} // namespace bt6::test
