@@ -10,9 +10,12 @@ thread_local int restoresUnderWay = 0;
 
 } // namespace
 
-HostModeArrival::HostModeArrival(ProcessorContext& shared) : context(shared)
+// A parameter calls its listeners from the last added on, so this one runs before the tree's own, which stores the
+// value that `ProcessorContext::inputMode` reads.
+HostModeArrival::HostModeArrival(ProcessorContext& shared)
+    : context(shared), mode(*context.parameters.getParameter(modeParameter))
 {
-    context.parameters.addParameterListener(modeParameter, this);
+    mode.addListener(this);
 }
 
 HostModeArrival::Restoring::Restoring() noexcept
@@ -27,12 +30,12 @@ HostModeArrival::Restoring::~Restoring()
 
 HostModeArrival::~HostModeArrival()
 {
-    context.parameters.removeParameterListener(modeParameter, this);
+    mode.removeListener(this);
 }
 
 // The editor and the timer set the mode on the message thread, and a block reads it for itself. The host's thread
 // that hands it over is the one that renders next, and its play head already tells of that block.
-void HostModeArrival::parameterChanged(const juce::String&, float)
+void HostModeArrival::parameterValueChanged(int, float)
 {
     if (core::isMessageThread() || core::isInAudioBlock() || restoresUnderWay > 0 || !context.isPlainPlugin())
         return;

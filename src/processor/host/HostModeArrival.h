@@ -7,8 +7,9 @@ namespace bt6 {
 /// A VST3 host hands a parameter that it set over with its next block, on the thread that renders it, before the
 /// block begins. Input Mode that arrives so while the host plays counts the host as playing at once: the message
 /// thread, which may take the mode in before that block reaches the engine, then holds the latency that the play
-/// began with, as it does for a mode that arrives during a play.
-class HostModeArrival final : private juce::AudioProcessorValueTreeState::Listener {
+/// began with, as it does for a mode that arrives during a play. It hears of the mode before the value that the
+/// lanes read changes, so no tick can see the mode without the play.
+class HostModeArrival final : private juce::AudioProcessorParameter::Listener {
 public:
     /// Message thread. Before any block; the context must outlive it.
     explicit HostModeArrival(ProcessorContext& shared);
@@ -27,9 +28,11 @@ public:
 
 private:
     /// Any thread.
-    void parameterChanged(const juce::String&, float) override;
+    void parameterValueChanged(int, float) override;
+    void parameterGestureChanged(int, bool) override {}
 
     ProcessorContext& context;
+    juce::AudioProcessorParameter& mode;
 };
 
 } // namespace bt6
