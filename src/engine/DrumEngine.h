@@ -132,8 +132,9 @@ public:
     /// While set, nothing is captured for the track map.
     void setCaptureSuppressed(bool suppressed) noexcept { captureSuppressed = suppressed; }
     void setDirectOutputsOn(bool on) noexcept { directOutputsOn = on; }
-    /// At the start of each block of the host's, before it waits for anything: the message thread, which may run
-    /// meanwhile, then counts the host as playing (`hostPlays`).
+    /// At the start of each block of the host's, before it waits for anything, and on the host's thread as it hands
+    /// over a parameter with a block that plays: the message thread, which may run meanwhile, then counts the host as
+    /// playing (`hostPlays`).
     void noteHostBlock(bool playing) noexcept { follower.blockPlaying = playing; }
     /// The monotonic time of the block, for live mode's history.
     void setBlockTime(std::int64_t micros) noexcept { hitHistory.setBlockTime(micros); }

@@ -10,6 +10,7 @@
 #include "processor/block/BlockRoad.h"
 #include "processor/diagnostics/Diagnostics.h"
 #include "processor/host/BusLayout.h"
+#include "processor/host/HostModeArrival.h"
 #include "processor/host/PrepareRequest.h"
 #include "processor/host/ReaperFunctions.h"
 #include "processor/host/TelemetryLink.h"
@@ -70,6 +71,7 @@ Brontal6AudioProcessor::Brontal6AudioProcessor(Extensions extensions, const core
     hub = core::acquireLibraryIndexHub(paths::libraryIndexFile(), paths::libraryFavouritesFile());
     deferredPrepare = std::make_unique<PrepareRequest>();
     latencyReport = std::make_unique<LatencyReport>(shared);
+    modeArrival = std::make_unique<HostModeArrival>(shared);
     hostTransport = std::make_unique<HostTransport>(shared);
     hostTimeline = std::make_unique<HostTimeline>(shared, transport());
     player = std::make_unique<StandaloneFilePlayer>();
@@ -307,6 +309,7 @@ void Brontal6AudioProcessor::getStateInformation(juce::MemoryBlock& destination)
 void Brontal6AudioProcessor::setStateInformation(const void* data, int size)
 {
     BT6_ASSERT_NOT_AUDIO_THREAD();
+    const HostModeArrival::Restoring restoring;
     const auto length = data != nullptr && size > 0 ? static_cast<std::size_t>(size) : 0;
     stateKeeper().restore({static_cast<const std::uint8_t*>(data), length});
     latency().awaitAnnouncement();

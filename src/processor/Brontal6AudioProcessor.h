@@ -14,6 +14,7 @@ class KitPath;
 class KitSupervisor;
 class LaneClips;
 class LaneOutputs;
+class HostModeArrival;
 class LatencyReport;
 class PrepareRequest;
 class ReaperVst3Extensions;
@@ -125,6 +126,7 @@ private:
     // In the order of construction: a unit refers only to those above it.
     std::unique_ptr<PrepareRequest> deferredPrepare;
     std::unique_ptr<LatencyReport> latencyReport;
+    std::unique_ptr<HostModeArrival> modeArrival;
     std::unique_ptr<HostTransport> hostTransport;
     std::unique_ptr<HostTimeline> hostTimeline;
     std::unique_ptr<StandaloneFilePlayer> player;

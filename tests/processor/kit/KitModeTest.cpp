@@ -20,6 +20,7 @@
 #include <gtest/gtest.h>
 
 #include <future>
+#include <thread>
 #include <tuple>
 
 namespace bt6::test {
@@ -897,6 +898,40 @@ TEST_F(KitModeTest, AModeThatArrivesWithABounceMovesTheLatencyOnlyAtTheNextOne)
 
         host.prepare(rate, blockSize, true);
         EXPECT_EQ(processor.getLatencySamples(), itsLatency);
+    }
+}
+
+// The host's thread hands the mode over before the block that carries it begins, and the message thread may take it
+// in before that block reaches the engine: the bounce still plays at the latency that its prepare told.
+TEST_F(KitModeTest, AModeTakenInBeforeItsBlockBeginsKeepsTheBounceAtItsToldLatency)
+{
+    const auto input = noise(100 * blockSize);
+    enterKitModeWithTheOriginalSound();
+    host.prepare(rate, blockSize, true);
+    bounce(input);
+    const int kitLatency = processor.getLatencySamples();
+    ASSERT_EQ(kitLatency, lookahead + processor.kit().feed().latency());
+
+    auto* const mode = context.parameters.getParameter("input.mode");
+    for (const float arriving : {1.0f, 0.0f}) {
+        SCOPED_TRACE(arriving);
+        enterKitModeWithTheOriginalSound();
+        host.prepare(rate, blockSize, true);
+        bounce(input);
+        host.prepare(rate, blockSize, true);
+        ASSERT_EQ(processor.getLatencySamples(), kitLatency);
+        host.withBlock = [&, first = true]() mutable {
+            if (!std::exchange(first, false))
+                return;
+            std::thread([&] { mode->setValueNotifyingHost(mode->convertTo0to1(arriving)); }).join();
+            processor.timerCallback();
+        };
+        host.betweenBlocks = [this] { processor.timerCallback(); };
+        host.positionSamples = 0;
+        const auto output = host.play(input).channels[0];
+        host.withBlock = host.betweenBlocks = nullptr;
+        EXPECT_EQ(processor.getLatencySamples(), kitLatency);
+        EXPECT_LT(residualDb(output, input), -100.0);
     }
 }
 
