@@ -13,7 +13,8 @@ void Ga6::measure()
 }
 
 std::shared_ptr<Ga6> LaneHandover::makeHandoverContext(std::shared_ptr<const Instrument> instrument, int fromLane,
-                                                       int toLane, Playhead playhead, int articulation) const
+                                                       int toLane, Playhead playhead, int articulation,
+                                                       std::optional<bool> keptPolarity) const
 {
     if (!store.prepared || store.kitMode || !core::isLane(toLane) || store.trackMap.hitsIn(fromLane).empty() ||
         !isUsable(instrument.get()))
@@ -38,6 +39,7 @@ std::shared_ptr<Ga6> LaneHandover::makeHandoverContext(std::shared_ptr<const Ins
     context.laneInstruments = {};
     context.laneInstruments[toLane] = std::move(instrument);
     context.polarity = {};
+    context.polarity[toLane] = keptPolarity;
     context.captureRing = &preparation->captureRing;
     context.coverage = nullptr;
     context.fingerprint = nullptr;

@@ -40,9 +40,11 @@ public:
     LaneHandover(MapStore& mapStore, PlanBuilder& planBuilder) noexcept : store(mapStore), plans(planBuilder) {}
 
     /// Null when there is nothing to measure. With a play position, only the hits about to be heard are measured.
-    /// `articulation`, unless 0, is the one that the lane will play.
+    /// `articulation`, unless 0, is the one that the lane will play. A `keptPolarity`, decided earlier for this set on
+    /// `toLane`, is measured with instead of a new vote, which would hear only the hits in focus.
     std::shared_ptr<Ga6> makeHandoverContext(std::shared_ptr<const Instrument> instrument, int fromLane, int toLane,
-                                             Playhead playhead, int articulation) const;
+                                             Playhead playhead, int articulation,
+                                             std::optional<bool> keptPolarity = std::nullopt) const;
 
     /// False when the map, the two lanes' settings or the loop have changed, or the play head has left the focus.
     bool isCurrent(const Ga6& preparation, Playhead playhead) const;

@@ -164,8 +164,8 @@ void LanePublisher::syncLanePhase(int lane)
     if (const auto inverted = polarity.decision()) {
         entry = {instrument->identityHash(), true, *inverted};
         saved.present = true;
-    } else if (entry.known && entry.identityHash == instrument->identityHash()) {
-        polarity.takeKept(entry.inverted);
+    } else if (const auto kept = saved.keptFor(lane, instrument->identityHash())) {
+        polarity.takeKept(*kept);
     }
 }
 

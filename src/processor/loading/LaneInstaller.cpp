@@ -102,6 +102,9 @@ void LaneInstaller::adoptSettings(const LaneLoad& load, int articulation)
 
 void LaneInstaller::startLaneAfresh(const LaneLoad& load, int articulation)
 {
+    auto& retained = context.retainedState;
+    const auto splitsBefore = retained.noteMap.map.tomSplits;
+    const auto tomPhase = retained.lanePhases.lanes[core::Lane::Toms];
     if (load.laneSettings)
         params::applyLaneSnapshot(load.lane, *load.laneSettings, articulation, with.strips);
     else
@@ -113,6 +116,10 @@ void LaneInstaller::startLaneAfresh(const LaneLoad& load, int articulation)
         with.sync.forgetTomRoutes();
         with.tomFitter.refitAfterLoad();
         with.sync.fillTomRoutes();
+        // Fitted back onto the splits it had, the lane plays each stroke on the drum it did when its polarity was
+        // decided: the decision still holds for that set.
+        if (retained.noteMap.map.tomSplits == splitsBefore)
+            retained.lanePhases.lanes[core::Lane::Toms] = tomPhase;
     }
 }
 

@@ -73,7 +73,8 @@ void LaneLoader::prepareQubHandover(Job job)
             with.currentLane.adoptCurrentLaneSettings(load.lane);
         job.measured = context.map.handover.makeHandoverContext(
             job.build.instrument, byUser ? context.currentLane.load() : load.lane, load.lane, with.mapLink.playhead(),
-            LaneInstaller::articulationFor(load, *job.build.instrument));
+            LaneInstaller::articulationFor(load, *job.build.instrument),
+            context.retainedState.lanePhases.keptFor(load.lane, job.build.instrument->identityHash()));
     }
     if (!job.measured)
         return install(std::move(job));

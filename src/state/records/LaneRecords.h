@@ -4,6 +4,7 @@
 #include "params/lane/StackSlot.h"
 #include "state/records/ChunkExtension.h"
 
+#include <optional>
 #include <vector>
 
 /// What is saved about the lanes that are playing.
@@ -60,6 +61,13 @@ struct LanePhaseRecord {
     bool present = false;
     core::PerLane<Entry> lanes;
     ChunkExtension extension;
+
+    /// What was decided for the set of that identity on the lane; none when it was another set or nothing.
+    std::optional<bool> keptFor(int lane, std::uint32_t identityHash) const noexcept
+    {
+        const Entry& entry = lanes[static_cast<std::size_t>(lane)];
+        return entry.known && entry.identityHash == identityHash ? std::optional(entry.inverted) : std::nullopt;
+    }
 
     bool operator==(const LanePhaseRecord&) const = default;
 };

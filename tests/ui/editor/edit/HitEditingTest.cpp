@@ -500,6 +500,62 @@ TEST_F(HitEditor, AnAddedTomStrokeKeepsItsTomThroughARoundTripOfTheTake)
     EXPECT_LT(errorDb(takeOf(after), takeOf(before)), -60.0);
 }
 
+// The polarity decided for a tom take's set comes back with the take from another drum's lane: the strokes about to be
+// heard, which may lean the other way, do not vote it away, nor does the load forget it when it fits the splits back
+// where they were. The export after the round trip is the one before.
+TEST_F(HitEditor, TheTomsPolarityComesBackWithTheirTakeAndSet)
+{
+    const std::array pitches{drums::highTomHz, drums::midTomHz, drums::floorTomHz};
+    std::vector<drums::Note> notes;
+    for (int i = 0; i < 9; ++i)
+        notes.push_back({0.25 + 0.45 * i,
+                         {.drum = drums::Drum::Tom,
+                          .force = 0.8f,
+                          .seed = static_cast<std::uint32_t>(i + 1),
+                          .pitchHz = pitches[static_cast<std::size_t>(i % 3)]}});
+    const auto track = drums::renderTrack(notes, rate, 0.25 + 0.45 * 9 + 0.5);
+    load(writeRecording(scratchPath("toms.wav"), track.mix, rate, 1));
+    const auto takeTo = [&](int lane, const std::string& set) {
+        shell.laneSelection.select(lane);
+        editor.timerCallback();
+        drop({set});
+        ASSERT_TRUE(comesToPlay(set, lane));
+        editor.timerCallback();
+        awaitIdle();
+    };
+    const auto toms = buildPath("Resources/Qub Files/Toms/Starter Toms.qub");
+    takeTo(core::Lane::Toms, toms);
+
+    auto& shared = processor->context();
+    auto& polarity = shared.engine.lane(core::Lane::Toms).chain.polarity;
+    const auto& kept = shared.retainedState.lanePhases.lanes[core::Lane::Toms];
+    ASSERT_TRUE(pumpUntil([&] {
+        processor->timerCallback();
+        return polarity.decision() == false;
+    }));
+    // As a close vote over strokes beyond the first ones may decide, and the take is measured so.
+    {
+        const juce::ScopedLock state(shared.stateLock);
+        polarity.publish(true);
+        shared.map.forgetAlignments(core::Lane::Toms);
+        processor->loadout().mapLink.rebuild();
+    }
+    ASSERT_TRUE(pumpUntil([&] {
+        processor->timerCallback();
+        return kept.known && kept.inverted;
+    }));
+    const auto before = render();
+    ASSERT_FALSE(before.empty());
+
+    takeTo(core::Lane::Snare, buildPath("Resources/Qub Files/Snare Drums/Starter Snare.qub"));
+    takeTo(core::Lane::Toms, toms);
+    EXPECT_EQ(polarity.decision(), true);
+    const auto after = render();
+    ASSERT_GE(std::min(after.size(), before.size()), track.mix.size());
+    const auto takeOf = [&](const Signal& out) { return std::span(out).first(track.mix.size()); };
+    EXPECT_LT(errorDb(takeOf(after), takeOf(before)), -60.0);
+}
+
 TEST_F(HitEditor, EditsComeBackWithTheSavedState)
 {
     open(snareTrack(rate));
