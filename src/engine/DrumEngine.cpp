@@ -359,8 +359,13 @@ bool DrumEngine::capturesTrack(const Block& block) const noexcept
 // input has already told that it is other audio.
 const map::TriggerPlan* DrumEngine::planFor(const Block& block, int index, const LaneInputSet& inputs) noexcept
 {
-    if (capturesTrack(block) && index < block.verdict.step.count)
-        feed.match(inputs, block.verdict.step.segments[static_cast<std::size_t>(index)].position, block.heardPlan);
+    if (capturesTrack(block) && index < block.verdict.step.count) {
+        const auto position = block.verdict.step.segments[static_cast<std::size_t>(index)].position;
+        feed.match(inputs, position, block.heardPlan);
+        // The block of the fingerprint that differs is the one that ended in this segment.
+        if (feed.differsFromTrack())
+            bank.noteDiffersFromTrack(position + inputs.frames - fingerprintFrames, position + inputs.frames);
+    }
     followRecording(feed.takeTrackHeardAgain());
     return lanesHearOtherAudio ? nullptr : block.heardPlan;
 }

@@ -39,6 +39,12 @@ public:
         for (Lane& lane : lanes)
             lane.doubtRecording(differs);
     }
+    /// See `Lane::noteDiffersFromTrack`.
+    void noteDiffersFromTrack(std::int64_t start, std::int64_t end) noexcept
+    {
+        for (Lane& lane : lanes)
+            lane.noteDiffersFromTrack(start, end);
+    }
     /// See `Lane::followRecording`.
     void followRecording(bool otherAudio) noexcept
     {

@@ -65,6 +65,11 @@ public:
     void returnToRecording() noexcept;
     /// The input does, or no longer does, differ from that recording, not yet convincingly (see `InputPolarity::doubt`).
     void doubtRecording(bool differs) noexcept;
+    /// See `TakeShift::noteDiffersFromTrack`.
+    void noteDiffersFromTrack(std::int64_t start, std::int64_t end) noexcept
+    {
+        takeShift.noteDiffersFromTrack(start, end);
+    }
 
     /// Between the two, the lane plays as if it had never played before `position`; afterwards it goes on as it was.
     void beginExport(std::int64_t position) noexcept;

@@ -28,6 +28,15 @@ void TakeShift::forgetPlayed() noexcept
     fromMap = {};
     live.positions.fill(-1);
     fromMap.positions.fill(-1);
+    differsStart = differsEnd = 0;
+}
+
+void TakeShift::noteDiffersFromTrack(std::int64_t start, std::int64_t end) noexcept
+{
+    // Blocks that follow on extend the stretch; one further off begins another.
+    const bool followsOn = differsStart < differsEnd && start <= differsEnd && end >= differsStart;
+    differsStart = followsOn ? std::min(start, differsStart) : start;
+    differsEnd = followsOn ? std::max(end, differsEnd) : end;
 }
 
 bool TakeShift::livePlays(std::int64_t capturedPosition, std::int64_t shiftFrames, bool asDetected,
@@ -50,7 +59,9 @@ bool TakeShift::livePlays(std::int64_t capturedPosition, std::int64_t shiftFrame
         moved = !moved;
         backInPlace = !moved;
     }
-    const bool plays = (moved || backInPlace) && asDetected && !fromMap.has(capturedPosition);
+    const std::int64_t livePosition = capturedPosition + shiftFrames;
+    const bool heardMoved = pairing == Pairing::Nearest && livePosition >= differsStart && livePosition < differsEnd;
+    const bool plays = (moved || backInPlace || heardMoved) && asDetected && !fromMap.has(capturedPosition);
     if (plays)
         live.add(capturedPosition);
     return plays;

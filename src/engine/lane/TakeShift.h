@@ -43,6 +43,11 @@ public:
 
     /// The timeline has gone back over the captured hits played, as at a loop's wrap: each comes due once more.
     void forgetPlayed() noexcept;
+    /// The input's fingerprint differed from the map's over `[start, end)` on the timeline, not yet convincingly. A
+    /// take moved by tens of milliseconds differs so where its strokes now begin, while a stroke that the map lacks
+    /// signs alike: a live hit paired by nearness there plays in its captured hit's place from the first, before a
+    /// second hit could tell the move.
+    void noteDiffersFromTrack(std::int64_t start, std::int64_t end) noexcept;
 
     /// The map's hit detected at `capturedPosition` has been played.
     void notePlayedFromMap(std::int64_t capturedPosition) noexcept;
@@ -72,6 +77,9 @@ private:
     bool moved = false;
     Played live;
     Played fromMap;
+    /// The latest stretch of the timeline whose fingerprint differed; empty when `differsEnd <= differsStart`.
+    std::int64_t differsStart = 0;
+    std::int64_t differsEnd = 0;
 };
 
 } // namespace bt6::engine

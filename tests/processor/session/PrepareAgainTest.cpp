@@ -1,3 +1,4 @@
+#include "core/Lane.h"
 #include "drums/Sets.h"
 #include "drums/Track.h"
 #include "processor/RunningInstance.h"
@@ -8,6 +9,9 @@
 #include "support/gui/StateBytes.h"
 
 #include <gtest/gtest.h>
+
+#include <algorithm>
+#include <array>
 
 namespace bt6::test {
 
@@ -20,6 +24,28 @@ Signal kickTake()
         if (note.stroke.drum == drums::Drum::Kick)
             notes.push_back(note);
     auto take = drums::renderTrack(notes, RunningInstance::rate).mix;
+    take.resize(take.size() + RunningInstance::rate);
+    return take;
+}
+
+/// Three toms, eight strokes a bar at forces from soft to hard.
+Signal tomTake(int bars)
+{
+    std::vector<drums::Note> notes;
+    const std::array pitches{drums::highTomHz, drums::midTomHz, drums::floorTomHz};
+    for (int bar = 0; bar < bars; ++bar)
+        for (int i = 0; i < 8; ++i) {
+            const float force = 0.35f + 0.6f * static_cast<float>((i * 5 + bar * 3) % 8) / 7.0f;
+            notes.push_back({0.25 + bar * 2.0 + i * 0.15 + (i >= 4 ? 0.5 : 0.0),
+                             {.drum = drums::Drum::Tom,
+                              .force = force,
+                              .seed = static_cast<std::uint32_t>(bar * 8 + i + 1),
+                              .pitchHz = pitches[static_cast<std::size_t>((i / 3 + bar) % 3)]},
+                             1.0f});
+        }
+    auto take = drums::renderTrack(notes, RunningInstance::rate).mix;
+    const float gain = 0.2f / peak(take);
+    std::ranges::for_each(take, [gain](float& sample) { sample *= gain; });
     take.resize(take.size() + RunningInstance::rate);
     return take;
 }
@@ -89,6 +115,36 @@ TEST(PrepareAgain, TheNextPlayOfTheTakeSoundsAsTheFirst)
         // heard it; a stroke lost would leave the error near its own level.
         EXPECT_LT(errorDb(second.output, first.output), -40.0);
     }
+}
+
+// A toms take played 30 ms late, as a user nudges it to follow the drummer, and then where it was recorded, the host
+// preparing the plug-in again between the two: the map now holds the late take, and the take played where it was
+// recorded plays every stroke where it is heard, its first as well, before a second stroke could tell the move.
+TEST(PrepareAgain, ATakePlayedLateAndThenWhereItWasRecordedPlaysItsFirstStrokeWhereHeard)
+{
+    const int lane = core::Lane::Toms;
+    const auto set = drums::writeSet(scratchPath("toms.qub"),
+                                     {.drum = drums::Drum::Tom, .articulations = drums::tomArticulations()});
+    const auto take = tomTake(2);
+    constexpr std::size_t late = 1323;
+    Signal nudged(late, 0.0f);
+    nudged.insert(nudged.end(), take.begin(), take.end());
+
+    RunningInstance instance;
+    instance.host.restoreState(stateOf({laneSetsChunk({{lane, set}}), currentLaneChunk(lane)}));
+    instance.host.prepare(RunningInstance::rate, RunningInstance::blockSize);
+    const auto play = [&](const Signal& input) {
+        instance.host.positionSamples = 0;
+        return noteOnsOf(instance.host.play(input).midi);
+    };
+    const auto first = play(take);
+    ASSERT_GT(first.size(), 12u);
+    play(nudged);
+    instance.host.prepare(RunningInstance::rate, 64);
+    const auto again = play(take);
+    ASSERT_EQ(again.size(), first.size());
+    for (std::size_t i = 0; i < again.size(); ++i)
+        EXPECT_NEAR(again[i].time, first[i].time, 0.005 * RunningInstance::rate) << "note " << i;
 }
 
 } // namespace bt6::test
