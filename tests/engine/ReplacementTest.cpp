@@ -281,6 +281,21 @@ TEST(Replacement, BleedBeforeTheFirstHitLeavesThePolarityToTheHit)
     EXPECT_EQ(polarityAfter(take, true), true);
 }
 
+/// A kick's attack that the snare lane takes for its first hit matches the set the other way up, but less well than the
+/// lane's own strokes do: the strokes that follow decide, whichever way up the take is.
+TEST(Replacement, AnotherDrumsAttackTakenForTheFirstHitLeavesThePolarityToTheStrokes)
+{
+    const auto kick = drums::render({.drum = Drum::Kick, .force = 0.9f, .seed = 5}, 44100);
+    for (const float sign : {1.0f, -1.0f}) {
+        SCOPED_TRACE(sign);
+        Signal take(88200);
+        mixInto(take, kick, 11025, -sign * std::pow(10.0f, -22.0f / 20.0f) / peak(kick));
+        for (const std::int64_t at : {33075, 55125, 77175})
+            mixInto(take, snare, at, sign * std::pow(10.0f, -25.0f / 20.0f) / peak(snare));
+        EXPECT_EQ(polarityAfter(take, true), sign < 0.0f);
+    }
+}
+
 TEST(Replacement, RendersRepeatBitForBitAndAnExportLeavesNoTrace)
 {
     const auto input = drums::renderTrack(drums::snarePart(1, 140.0), 44100, 2.5).mix;

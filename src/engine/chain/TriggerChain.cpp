@@ -13,6 +13,11 @@ namespace {
 constexpr float flipMargin = 0.04f;
 /// The detector's least quality of a match.
 constexpr float leastMatchingCorrelation = 0.4f;
+/// A decision matched less well than this came from a stroke that is perhaps no stroke of the set's own, such as
+/// another drum's attack in the lane; the lane's own strokes match far better, either way up.
+constexpr float sureMatchingCorrelation = 0.7f;
+/// How many strokes after an unsure decision may still overrule it, each only by a sure match.
+constexpr int strokesRecheckingUnsure = 8;
 
 } // namespace
 
@@ -249,7 +254,13 @@ std::span<const float> TriggerChain::oriented(std::span<const float> window, boo
 
 bool TriggerChain::probePending() const noexcept
 {
-    return polarity.probeEnabled && !probeBlocked && (!polarity.decision() || polarity.isDoubted());
+    return polarity.probeEnabled && !probeBlocked &&
+           (!polarity.decision() || polarity.isDoubted() || isRecheckingUnsure());
+}
+
+bool TriggerChain::isRecheckingUnsure() const noexcept
+{
+    return unsure.strokesLeft > 0 && unsure.revision == polarity.revision() && polarity.decision().has_value();
 }
 
 /// True when that flips it. The polarities are told apart by how the attacks correlate, not by the match's quality:
@@ -257,14 +268,24 @@ bool TriggerChain::probePending() const noexcept
 /// either way up, and a match followed half a cycle of the body away fits the other polarity as well. Only a
 /// polarity in which the sample matches can win. A window in which the sample matches neither way up (bleed, or the
 /// tail of a louder hit), or both ways up within the margin (another drum's bleed, whose attack is no stroke of the
-/// set's), decides nothing: the next hit is asked again.
+/// set's), decides nothing: the next hit is asked again. A decision on a match that is not sure is checked on the
+/// strokes that follow, and only a sure match overrules it: a lane's first hit can be another drum's attack that the
+/// lane took for its own, as where Kit mode's stems have only begun, and would set the polarity of all the rest.
 bool TriggerChain::decidePolarity(float correlation, const detect::RefineResult& opposite) noexcept
 {
     const float oppositeLead = opposite.correlation - correlation;
-    if (std::max(correlation, opposite.correlation) < leastMatchingCorrelation || std::abs(oppositeLead) <= flipMargin)
+    const float best = std::max(correlation, opposite.correlation);
+    const bool rechecking = isRecheckingUnsure() && !polarity.isDoubted();
+    if (rechecking)
+        --unsure.strokesLeft;
+    if (best < leastMatchingCorrelation || std::abs(oppositeLead) <= flipMargin)
+        return false;
+    const bool sure = best >= sureMatchingCorrelation;
+    if (rechecking && !sure)
         return false;
     const bool flips = oppositeLead > 0.0f;
     polarity.decide(polarity.isInverted() != flips);
+    unsure = {.strokesLeft = sure ? 0 : strokesRecheckingUnsure, .revision = polarity.revision()};
     return flips;
 }
 

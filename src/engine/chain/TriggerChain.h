@@ -148,6 +148,7 @@ private:
 
     std::span<const float> oriented(std::span<const float> window, bool inverted) noexcept;
     bool decidePolarity(float correlation, const detect::RefineResult& opposite) noexcept;
+    bool isRecheckingUnsure() const noexcept;
     int columnOf(int sampleId) const noexcept;
     int hatIndexOfSample(int sampleId, const ArticulationList& columns) const noexcept;
 
@@ -160,6 +161,13 @@ private:
 
     detect::Al6 detector;
     HitWindow negated{};
+
+    /// The chain's own decision that a later stroke may still overrule; it lapses when a decision comes from elsewhere.
+    struct UnsureDecision {
+        int strokesLeft = 0;
+        std::uint32_t revision = 0; ///< the polarity's when decided
+    };
+    UnsureDecision unsure;
 
     struct ChoiceBefore {
         std::int64_t position = 0; ///< of the hit noted next
