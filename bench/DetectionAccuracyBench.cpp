@@ -827,11 +827,8 @@ void detectionAtRate(benchmark::State& state, core::Lane lane)
     state.counters["jitterMs"] = jitters.empty() ? 0.0 : jitters[jitters.size() * 9 / 10];
 }
 
-/// The spectral tracker's rows with the other drums bleeding in far louder than in the rows above, 16 or 18 dB under
-/// the lane's loudest strokes, as a close microphone on a small kit hears them: louder than the lane's ghost notes.
-void detectionUnderLoudBleed(benchmark::State& state, core::Lane lane)
+void scoreUnderLoudBleed(benchmark::State& state, core::Lane lane, Playing playing, std::string_view rowName)
 {
-    const Playing playing{.bleedDb = -static_cast<float>(state.range(0))};
     const bool heldOut = state.range(1) != 0;
     auto kits = recordedKits() | std::views::filter([&](const RecordedKit& kit) { return kit.heldOut == heldOut; });
     if (kits.empty()) {
@@ -855,8 +852,8 @@ void detectionUnderLoudBleed(benchmark::State& state, core::Lane lane)
                 const Score byDefault = scoreOf(track.hits, defaultRun.accepted, track.rate);
                 pool(atDefault, byDefault);
                 traceWrongHits(byDefault, defaultRun, track, trace);
-                const std::string row = std::string(core::laneWords[lane]) + "/loudBleed " + std::string(kit.name) +
-                                        " seed=" + std::to_string(seed);
+                const std::string row = std::string(core::laneWords[lane]) + "/" + std::string(rowName) + " " +
+                                        std::string(kit.name) + " seed=" + std::to_string(seed);
                 WrongHitLog::get().write(row + " default", byDefault, defaultRun, track, kit.lanes[lane]);
             }
     state.counters["F"] = atBest.fMeasure();
@@ -870,6 +867,22 @@ void detectionUnderLoudBleed(benchmark::State& state, core::Lane lane)
             state.counters[kind] = count;
     std::ranges::sort(jitters);
     state.counters["jitterMs"] = jitters.empty() ? 0.0 : jitters[jitters.size() * 9 / 10];
+}
+
+/// The spectral tracker's rows with the other drums bleeding in far louder than in the rows above, 16 or 18 dB under
+/// the lane's loudest strokes, as a close microphone on a small kit hears them: louder than the lane's ghost notes.
+void detectionUnderLoudBleed(benchmark::State& state, core::Lane lane)
+{
+    scoreUnderLoudBleed(state, lane, {.bleedDb = -static_cast<float>(state.range(0))}, "loudBleed");
+}
+
+/// The same with the lane playing only in fills, as a tom's microphone hears its toms: most of what it hears, and
+/// all it hears before its first stroke, is the other drums' bleed, 12 or 16 dB under the lane's loudest.
+void detectionInFills(benchmark::State& state, core::Lane lane)
+{
+    const auto bleedDb = static_cast<int>(state.range(0));
+    scoreUnderLoudBleed(state, lane, {.bleedDb = -static_cast<float>(bleedDb), .inFills = true},
+                        "inFills" + std::to_string(bleedDb));
 }
 
 /// The frames of the notes that the plug-in sends, less its latency.
@@ -957,6 +970,13 @@ BENCHMARK_CAPTURE(detectionUnderLoudBleed, spectral_kick, core::Lane::Kick)->App
 BENCHMARK_CAPTURE(detectionUnderLoudBleed, spectral_snare, core::Lane::Snare)->Apply(underLoudBleed);
 BENCHMARK_CAPTURE(detectionUnderLoudBleed, spectral_toms, core::Lane::Toms)->Apply(underLoudBleed);
 BENCHMARK_CAPTURE(detectionUnderLoudBleed, spectral_hat, core::Lane::Hat)->Apply(underLoudBleed);
+
+void inFills(benchmark::internal::Benchmark* row)
+{
+    row->ArgNames({"bleedDb", "heldOut"})->ArgsProduct({{12, 16}, {0, 1}})->Apply(runOnce);
+}
+
+BENCHMARK_CAPTURE(detectionInFills, spectral_toms, core::Lane::Toms)->Apply(inFills);
 
 BENCHMARK_CAPTURE(processorAccuracy, drum_kick, params::InputMode::Drum, core::Lane::Kick)->Apply(runOnce);
 BENCHMARK_CAPTURE(processorAccuracy, drum_snare, params::InputMode::Drum, core::Lane::Snare)->Apply(runOnce);

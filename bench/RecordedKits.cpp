@@ -19,6 +19,14 @@ constexpr double shortestGapSeconds = 0.07;
 constexpr double longestGapSeconds = 0.6;
 constexpr double longestTakeSeconds = 2.0;
 constexpr int hitsPerTrack = 150;
+/// A part played only in fills: six of them, 6 s apart, the first 2.5 s in, each of six strokes about 150 ms apart.
+/// The other drums' parts last about 37 s.
+constexpr int fillsPerTrack = 6;
+constexpr int strokesPerFill = 6;
+constexpr double fillStrokeSeconds = 0.15;
+constexpr double fillStrokeSpreadSeconds = 0.02;
+constexpr double fillEverySeconds = 6.0;
+constexpr double firstFillSeconds = 2.5;
 
 struct KitFiles {
     std::string_view folder;
@@ -95,13 +103,22 @@ std::vector<RecordedKit> loadKits(int rate)
 
 /// Mixes one lane's part into the audio, which grows as needed.
 std::vector<PlayedHit> playPart(std::span<const RecordedDrum> drums, double rate, float gain, float dynamicsDb,
-                                int seed, std::vector<float>& audio)
+                                int seed, std::vector<float>& audio, bool inFills = false)
 {
     juce::Random random(seed);
     std::vector<PlayedHit> hits;
     double seconds = 0.25;
-    while (!drums.empty() && std::ssize(hits) < hitsPerTrack) {
-        seconds += shortestGapSeconds * std::pow(longestGapSeconds / shortestGapSeconds, random.nextDouble());
+    const auto fillStroke = [&](int played) {
+        const int fill = played / strokesPerFill;
+        return firstFillSeconds + fill * fillEverySeconds + (played % strokesPerFill) * fillStrokeSeconds +
+               random.nextDouble() * fillStrokeSpreadSeconds;
+    };
+    const int strokes = inFills ? fillsPerTrack * strokesPerFill : hitsPerTrack;
+    while (!drums.empty() && std::ssize(hits) < strokes) {
+        if (inFills)
+            seconds = fillStroke(static_cast<int>(std::ssize(hits)));
+        else
+            seconds += shortestGapSeconds * std::pow(longestGapSeconds / shortestGapSeconds, random.nextDouble());
         const int drumIndex = random.nextInt(static_cast<int>(drums.size()));
         const RecordedDrum& drum = drums[static_cast<std::size_t>(drumIndex)];
         const float force = random.nextFloat();
@@ -146,7 +163,8 @@ RecordedTrack playTrack(const RecordedKit& kit, core::Lane lane, bool bleed, int
     constexpr int seedStep = 7919;
     const auto seedOf = [seed](int played) { return 1000 * (played + 1) + seedStep * seed; };
     RecordedTrack track{.rate = kit.rate};
-    track.hits = playPart(kit.lanes[lane], kit.rate, level, playing.dynamicsDb, seedOf(lane), track.audio);
+    track.hits = playPart(kit.lanes[lane], kit.rate, level, playing.dynamicsDb, seedOf(lane), track.audio,
+                          playing.inFills);
     std::vector<std::pair<std::int64_t, core::Lane>> bled;
     for (int other = 0; other < core::laneCount; ++other)
         if (bleed && other != lane)

@@ -64,6 +64,8 @@ struct Playing {
     float dynamicsDb = 18.0f;
     /// How far under the lane's strokes the other drums' parts bleed in, with bleed.
     float bleedDb = -26.0f;
+    /// The lane plays only in fills, a few strokes every few seconds, as toms do in a groove; the other drums play on.
+    bool inFills = false;
 };
 
 /// 150 hits over the dynamics, 70 to 600 ms apart, the loudest near -1 dB plus the gain. With `bleed`, the kit's
