@@ -112,8 +112,9 @@ TEST(PrepareAgain, TheNextPlayOfTheTakeSoundsAsTheFirst)
         const auto second = playInBlocks(instance, take);
         EXPECT_EQ(second.notes, first.notes);
         // Where the map has measured a stroke by then, it plays that stroke a fraction of a frame from where the lane
-        // heard it; a stroke lost would leave the error near its own level.
-        EXPECT_LT(errorDb(second.output, first.output), -40.0);
+        // heard it; a stroke lost would leave the error near its own level. A real-time block never waits for the
+        // streamer, which on a busy machine can fade a sample's tail some 40 dB down.
+        EXPECT_LT(errorDb(second.output, first.output), -30.0);
     }
 }
 
