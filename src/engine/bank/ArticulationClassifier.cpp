@@ -43,7 +43,8 @@ void ArticulationClassifier::prepare(const DetectorConfig& config)
 void ArticulationClassifier::beginSegment(const ScanBlock& block, bool inKitMode, float hatSensitivity,
                                           const dsp::ArticulationModel* models) noexcept
 {
-    if (block.trackPos < 0 || block.trackPos != expectedTrackPos)
+    standing = block.trackPos < 0;
+    if (standing || block.trackPos != expectedTrackPos)
         continuousSince = block.start;
     expectedTrackPos = block.toTrack(block.end());
     kitMode = inKitMode;
@@ -83,11 +84,12 @@ float ArticulationClassifier::measureHitFeature(int lane, std::int64_t position,
 }
 
 /// A tom's ring before it is read from the run of playback that the hit lies in: at a take's start nothing came
-/// before, as in the track map, and after a loop's wrap or a jump what came before was other music.
+/// before, as in the track map, and after a loop's wrap or a jump what came before was other music. While the host
+/// stands there is no run: the lane hears one stream, and reads as far back as it holds, wherever the blocks begin.
 std::int64_t ArticulationClassifier::ringBefore(int lane, std::int64_t position) const noexcept
 {
     const auto ring = dsp::HitAnalyzer::ringFor(analyzer.rate(), lane);
-    if (position < continuousSince)
+    if (standing || position < continuousSince)
         return ring;
     const auto& grid = allLanes[lane].history().grid();
     return std::min(ring, grid.toAnalysis(position) - grid.toAnalysis(continuousSince));

@@ -77,6 +77,8 @@ private:
     std::int64_t expectedTrackPos = -1;
     /// Where the present run of playback began: the track went on from block to block since then.
     std::int64_t continuousSince = 0;
+    /// The present segment's transport stands.
+    bool standing = false;
 
     core::FixedList<std::int64_t, 16> kickAttacks;
     std::int64_t latestKickAttack = -1;

@@ -440,3 +440,56 @@ TEST_F(TomRoutes, AHighTomStruckJustAfterALoopsStartSendsItsOwnNoteInEveryRound)
 }
 
 } // namespace bt6::test
+
+namespace bt6::test {
+
+// A drummer plays live while the host stands: there is no run of playback, and what rang before a tom is read from the
+// lane's history as far as it reaches, wherever the host's blocks begin. Read only from the start of the block that the
+// tom's window fell in, a floor tom's ring under a high or mid tom struck just after that start seemed to begin with
+// it, and the tom went out as the floor tom.
+TEST_F(TomRoutes, ATomStruckOnAFloorTomsRingWhileTheHostStandsSendsItsOwnNoteAtAnyBlockSize)
+{
+    ASSERT_EQ(load(core::Lane::Toms, starterToms).error, "");
+    constexpr int longBlock = 4096;
+    std::vector<drums::Note> notes;
+    std::vector<float> tomOf;
+    const auto strike = [&](double seconds, float hz, float force) {
+        notes.push_back({seconds,
+                         {.drum = drums::Drum::Tom,
+                          .force = force,
+                          .seed = static_cast<std::uint32_t>(notes.size() + 1),
+                          .pitchHz = hz}});
+        tomOf.push_back(hz);
+    };
+    std::int64_t block = 8;
+    for (const float hz : {drums::highTomHz, drums::midTomHz})
+        for (const std::int64_t into : {150, 300, 600}) {
+            const double at = static_cast<double>(block * longBlock + into) / 44100.0;
+            strike(at - 0.15, drums::floorTomHz, 0.95f);
+            strike(at, hz, 0.7f);
+            block += 14;
+        }
+    for (const float hz : {drums::highTomHz, drums::midTomHz, drums::floorTomHz}) {
+        strike(static_cast<double>(block * longBlock) / 44100.0, hz, 0.7f);
+        block += 14;
+    }
+    const auto take = drums::renderTrack(notes, 44100.0, static_cast<double>(block * longBlock) / 44100.0);
+    const auto onsets = take.onsets();
+    ASSERT_EQ(onsets.size(), tomOf.size());
+    for (const int blockSize : {512, longBlock}) {
+        host.prepare(44100.0, blockSize, true);
+        settle();
+        host.playing = false;
+        auto input = take.mix;
+        input.resize(input.size() + static_cast<std::size_t>(processor.getLatencySamples() + 2 * longBlock));
+        const auto sent = notesAt(onsets, host.play(input).midi, processor.getLatencySamples());
+        const std::map<float, int> aloneNote{{drums::highTomHz, sent[sent.size() - 3]},
+                                             {drums::midTomHz, sent[sent.size() - 2]},
+                                             {drums::floorTomHz, sent[sent.size() - 1]}};
+        ASSERT_EQ(std::set({sent[sent.size() - 3], sent[sent.size() - 2], sent[sent.size() - 1]}).size(), 3u);
+        for (std::size_t i = 0; i + 3 < sent.size(); ++i)
+            EXPECT_EQ(sent[i], aloneNote.at(tomOf[i])) << tomOf[i] << " Hz, stroke " << i << ", blocks of " << blockSize;
+    }
+}
+
+} // namespace bt6::test
