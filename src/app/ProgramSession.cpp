@@ -106,13 +106,15 @@ void tellOfMissingRecording(StandaloneWorkflow& workflow, const juce::String& re
 ProgramSession::ProgramSession(Brontal6AudioProcessor& processor, juce::PropertiesFile& programSettings)
     : settings(programSettings), keeper(programSettings, core::systemClock())
 {
+    // Watched before a damaged settings file goes aside: a request to end that comes meanwhile still ends the program
+    // as it should, writing its settings afresh, instead of leaving it with none.
+    signals = platform::watchQuitSignals();
+    if (signals >= 0)
+        juce::LinuxEventLoop::registerFdCallback(signals, [this](int) { quitOnSignal(); });
     tellOfUnreadableSettings(processor.standalone(), settings);
     tellOfUnreadableSession(processor, settings);
     offerStateFiles(settings);
     settings.addChangeListener(this);
-    signals = platform::watchQuitSignals();
-    if (signals >= 0)
-        juce::LinuxEventLoop::registerFdCallback(signals, [this](int) { quitOnSignal(); });
 
     // A recording that cannot be loaded stays the session's, so that its edits are still there once it is.
     if (const auto file = keeper.recordingToReopen(); file != juce::File()) {
