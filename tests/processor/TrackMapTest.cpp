@@ -48,10 +48,10 @@ struct LaneInstance : RunningInstance {
             all.channels.front().insert(all.channels.front().end(), part.channels.front().begin(),
                                         part.channels.front().end());
             all.midi.addEvents(part.midi, 0, -1, static_cast<int>(at));
-            processor.timerCallback();
+            keepUp();
         }
         stop();
-        pumpUntil([&] { return !context.map.plans.measuring.laneJobRunning() && context.finishPool.isIdle(); });
+        keepUp();
         return all;
     }
 
@@ -72,11 +72,11 @@ struct LaneInstance : RunningInstance {
                         note.time += length;
                     notes.push_back(note);
                 }
-                processor.timerCallback();
+                keepUp();
             }
         }
         stop();
-        pumpUntil([&] { return !context.map.plans.measuring.laneJobRunning() && context.finishPool.isIdle(); });
+        keepUp();
         return notes;
     }
 
@@ -99,14 +99,23 @@ struct LaneInstance : RunningInstance {
                     notes.push_back(note);
                 }
                 played += blockSize;
-                processor.timerCallback();
+                keepUp();
             }
         };
         playPart(from, from + static_cast<std::size_t>(before));
         playPart(target, to);
         stop();
-        pumpUntil([&] { return !context.map.plans.measuring.laneJobRunning() && context.finishPool.isIdle(); });
+        keepUp();
         return notes;
+    }
+
+    /// Lets the timer run and waits until the map's background work is done, as it would be between two blocks on a
+    /// machine with time to spare: a real-time block never waits for it, so on a busy machine a stroke that the map
+    /// has yet to measure plays live, and two plays that should sound alike would differ by how the threads ran.
+    void keepUp()
+    {
+        processor.timerCallback();
+        pumpUntil([&] { return !context.map.plans.measuring.laneJobRunning() && context.finishPool.isIdle(); });
     }
 
     static constexpr std::size_t tickFrames = 3 * blockSize;
