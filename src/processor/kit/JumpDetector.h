@@ -25,27 +25,19 @@ public:
 
         wasPlaying = now.playing;
         expected = now.positionValid && now.position >= 0 ? now.position + frames : -1;
-        previous = now.positionValid ? now.position : -1;
         return verdict;
     }
 
-    /// Whether `now` starts the transport, or takes it back to a place already played, before `follow` has seen it.
-    /// A loop that wraps plays on, and so does a transport that stands where the block before it stood: a host that
-    /// fills its latency before an export plays the song on in blocks that all stand at the export's start, and then
-    /// starts from there.
-    bool wouldRestart(const engine::TransportSnapshot& now) const noexcept
-    {
-        const bool wraps = now.hasLoop() && now.position == now.loopStart && expected == now.loopEnd;
-        const bool stands = now.positionValid && now.position == previous;
-        const bool back = wasPlaying && now.positionValid && expected >= 0 && now.position < expected && !wraps && !stands;
-        return now.playing && (!wasPlaying || back);
-    }
+    /// Whether `now` starts the transport, before `follow` has seen it. Anything else while the host plays goes on with
+    /// the stream: a seek or a loop's wrap, after which the strokes that the separator heard before are still on their
+    /// way to the lanes, and a transport that stands where the block before it stood, as a host's blocks do while it
+    /// fills its latency before an export.
+    bool wouldStart(const engine::TransportSnapshot& now) const noexcept { return now.playing && !wasPlaying; }
 
 private:
     Verdict verdict;
     bool wasPlaying = false;
     std::int64_t expected = -1;
-    std::int64_t previous = -1;
 };
 
 } // namespace bt6

@@ -100,7 +100,7 @@ bool KitPath::startBounce(const engine::TransportSnapshot& transport) noexcept
         return false;
     const bool stemsFlow = pipeline.state == PipelineState::Running || pipeline.state == PipelineState::HandingBack;
     // The separator works in hops, so the blocks that it heard before decide where the song falls among them.
-    if (stemsFlow && jumps.wouldRestart(transport)) {
+    if (stemsFlow && jumps.wouldStart(transport)) {
         instructEngine({.restoreLanes = true});
         restartPipeline();
         return true;

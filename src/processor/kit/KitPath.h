@@ -47,9 +47,8 @@ public:
     /// ten seconds, and lets go of the callback lock meanwhile.
     void waitForBackgroundWork(int frames) noexcept;
 
-    /// A bounce fills the separator with silence before its first block, and again wherever the transport starts or
-    /// goes back in it: what the host ran before, however long, is then forgotten, and every render of a song sounds
-    /// the same.
+    /// A bounce fills the separator with silence before its first block, and again wherever the transport starts in
+    /// it: what the host ran before, however long, is then forgotten, and every render of a song sounds the same.
     /// True when `primingFrames` of silence are to be rendered now, before the block at `transport`.
     bool startBounce(const engine::TransportSnapshot& transport) noexcept;
     std::int64_t primingFrames() const noexcept;

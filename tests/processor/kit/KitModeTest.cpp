@@ -935,4 +935,58 @@ TEST_F(KitModeTest, AModeTakenInBeforeItsBlockBeginsKeepsTheBounceAtItsToldLaten
     }
 }
 
+// A host loop without loop points, bounced or played in real time: at each wrap the strokes that the separator has
+// heard are still on their way through the stems' latency, and a kick in the loop's last half second sounds on every
+// round at its place, as the snare early in the loop does.
+TEST_F(KitModeTest, AStrokeJustBeforeALoopsWrapSoundsOnEveryRound)
+{
+    constexpr int kick = 0, snare = 1, rounds = 3;
+    constexpr double snareSeconds = 0.3, kickSeconds = 1.0;
+    const auto sets = setForEachLane();
+    for (const bool offline : {true, false})
+        for (const double beforeWrapSeconds : {0.04, 0.2, 0.4}) {
+            SCOPED_TRACE(testing::Message() << (offline ? "bounced, " : "in real time, ") << beforeWrapSeconds
+                                            << " s before the wrap");
+            RunningInstance instance;
+            auto& on = instance.host;
+            on.restoreState(stateOf({parametersChunk({{"input.mode", 2.0f}}), laneSetsChunk(sets)}));
+            on.prepare(rate, blockSize, offline);
+            instance.processor.timerCallback();
+            ASSERT_TRUE(pumpUntil([&] { return !instance.processor.kit().kitMapStatus().workerStarting; }));
+            const int latency = on.plugin().getLatencySamples();
+            ASSERT_GT(latency, beforeWrapSeconds * rate) << "the kick is on its way through the latency at the wrap";
+
+            const auto loopFrames = static_cast<std::size_t>((kickSeconds + beforeWrapSeconds) * rate) / blockSize * blockSize;
+            Signal loop(loopFrames);
+            addBurst(loop, std::llround(snareSeconds * rate), laneHz[snare], rate);
+            addBurst(loop, std::llround(kickSeconds * rate), laneHz[kick], rate);
+            const auto& worker = *instance.processor.kit().feed().worker();
+            const auto hasKeptUp = [&] { return !worker.isResyncing() && worker.availableOutput() >= 2 * blockSize; };
+
+            // One round more, in which the last round's strokes come out.
+            std::vector<NoteOn> played;
+            for (int round = 0; round <= rounds; ++round) {
+                on.positionSamples = 0;
+                for (std::size_t at = 0; at < loopFrames; at += blockSize) {
+                    if (!offline)
+                        pumpUntil(hasKeptUp);
+                    const auto part = on.play(std::span(loop).subspan(at, blockSize));
+                    for (auto note : noteOnsOf(part.midi)) {
+                        note.time += static_cast<int>(round * loopFrames + at);
+                        played.push_back(note);
+                    }
+                    instance.processor.timerCallback();
+                }
+            }
+            instance.stop();
+
+            for (int round = 0; round < rounds; ++round) {
+                const double start = static_cast<double>(round * loopFrames + static_cast<std::size_t>(latency));
+                EXPECT_EQ(onTime(played, snare, start + snareSeconds * rate, rate), 1) << round;
+                EXPECT_EQ(onTime(played, kick, start + kickSeconds * rate, rate), 1)
+                    << round << testing::PrintToString(played);
+            }
+        }
+}
+
 } // namespace bt6::test

@@ -228,22 +228,4 @@ TEST(JumpDetector, AJumpStaysPendingUntilSoundComes)
     EXPECT_FALSE(jumps.follow(playingAt(200), 100, false).pending);
 }
 
-// A bounce primes its separator afresh where the transport starts or goes back, but not where it stands still, as
-// a host's blocks do while it fills its latency before an export, nor where it then starts from that place.
-TEST(JumpDetector, ARestartIsAStartOrAStepBackButNotAStandstill)
-{
-    JumpDetector jumps;
-    const auto step = [&](std::int64_t position) {
-        const bool restarts = jumps.wouldRestart(playingAt(position));
-        jumps.follow(playingAt(position), 100, false);
-        return restarts;
-    };
-    EXPECT_TRUE(step(0));
-    EXPECT_FALSE(step(0));
-    EXPECT_FALSE(step(0));
-    EXPECT_FALSE(step(100));
-    EXPECT_FALSE(step(200));
-    EXPECT_TRUE(step(0));
-}
-
 } // namespace bt6::test
