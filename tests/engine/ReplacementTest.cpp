@@ -296,6 +296,39 @@ TEST(Replacement, AnotherDrumsAttackTakenForTheFirstHitLeavesThePolarityToTheStr
     }
 }
 
+/// An export between that first hit and the strokes puts the unsure decision back as it was, still to be checked.
+TEST(Replacement, AnExportAfterAnUnsureDecisionLeavesItToTheStrokesThatFollow)
+{
+    const auto kick = drums::render({.drum = Drum::Kick, .force = 0.9f, .seed = 5}, 44100);
+    constexpr std::int64_t exportAt = 22050;
+    for (const float sign : {1.0f, -1.0f}) {
+        SCOPED_TRACE(sign);
+        Signal take(88200);
+        mixInto(take, kick, 11025, -sign * std::pow(10.0f, -22.0f / 20.0f) / peak(kick));
+        for (const std::int64_t at : {33075, 55125, 77175})
+            mixInto(take, snare, at, sign * std::pow(10.0f, -25.0f / 20.0f) / peak(snare));
+
+        EngineRig rig;
+        rig.goLive();
+        rig.engine->exchangeLaneInstrument(rig.lane, drums::makeInstrument(starterSnares(), 44100));
+        const auto& polarity = rig.engine->lane(rig.lane).chain.polarity;
+        rig.render(std::span(take).first(exportAt));
+        const auto unsure = polarity.decision();
+        ASSERT_EQ(unsure, sign > 0.0f);
+
+        const auto position = rig.transport.position;
+        rig.engine->beginExport();
+        rig.transport.position = 0;
+        rig.render(Signal(44100));
+        rig.engine->endExport();
+        EXPECT_EQ(polarity.decision(), unsure);
+
+        rig.transport.position = position;
+        rig.render(std::span(take).subspan(exportAt));
+        EXPECT_EQ(polarity.decision(), sign < 0.0f);
+    }
+}
+
 TEST(Replacement, RendersRepeatBitForBitAndAnExportLeavesNoTrace)
 {
     const auto input = drums::renderTrack(drums::snarePart(1, 140.0), 44100, 2.5).mix;

@@ -94,7 +94,11 @@ void TriggerChain::resetRandomWalk(std::int64_t position) noexcept
 void TriggerChain::saveState(std::int64_t position, bool forgetPolarity) noexcept
 {
     if (!snapshot)
-        snapshot = Snapshot{picker, startPosition, lastHitPos, polarity.decision()};
+        snapshot = Snapshot{.picker = picker,
+                            .startPosition = startPosition,
+                            .lastHitPos = lastHitPos,
+                            .polarity = polarity.decision(),
+                            .unsureStrokesLeft = isRecheckingUnsure() ? unsure.strokesLeft : 0};
     resetRandomWalk(position);
     if (forgetPolarity)
         polarity.publish(std::nullopt);
@@ -110,8 +114,11 @@ void TriggerChain::restoreState() noexcept
     startPosition = saved->startPosition;
     lastHitPos = saved->lastHitPos;
     beforeLastHit.reset();
-    if (polarity.revision() == saved->polarityRevision)
+    if (polarity.revision() == saved->polarityRevision) {
         polarity.publish(saved->polarity);
+        // A decision that the strokes before the export were still checking is checked on by those after it.
+        unsure = {.strokesLeft = saved->unsureStrokesLeft, .revision = polarity.revision()};
+    }
 }
 
 const LayerTable& TriggerChain::layers() const noexcept

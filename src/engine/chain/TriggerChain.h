@@ -144,6 +144,7 @@ private:
         std::optional<std::int64_t> lastHitPos;
         std::optional<bool> polarity;
         std::uint32_t polarityRevision = 0;
+        int unsureStrokesLeft = 0; ///< of a decision still being checked
     };
 
     std::span<const float> oriented(std::span<const float> window, bool inverted) noexcept;

@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <limits>
 #include <thread>
 
@@ -35,11 +36,14 @@ struct KitRig : EngineRig {
     Signal renderStems(std::int64_t stemsUntil = length)
     {
         Signal output;
-        for (std::int64_t frame = 0; frame < length; frame += blockSize) {
+        // A block size that does not divide the length ends on a shorter block, as a host's last one does.
+        for (std::int64_t frame = 0, frames = 0; frame < length; frame += frames) {
+            frames = std::min<std::int64_t>(blockSize, length - frame);
             const auto pairOf = [&](const Signal& signal) {
-                return engine::ConstStereoSpan(part(signal, frame, blockSize), part(signal, frame, blockSize));
+                return engine::ConstStereoSpan(part(signal, frame, frames), part(signal, frame, frames));
             };
-            engine::LaneInputSet inputs{.mainIn = pairOf(mix), .frames = blockSize, .rangeMode = true};
+            engine::LaneInputSet inputs{
+                .mainIn = pairOf(mix), .frames = static_cast<int>(frames), .rangeMode = true};
             std::ranges::transform(stems, inputs.laneIn.begin(), pairOf);
             inputs.laneFed.fill(frame < stemsUntil);
             if (withKitBus)
