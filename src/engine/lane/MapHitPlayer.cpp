@@ -1,5 +1,6 @@
 #include "engine/lane/MapHitPlayer.h"
 
+#include <algorithm>
 #include <utility>
 
 namespace bt6::engine {
@@ -65,6 +66,15 @@ bool MapHitPlayer::hasQueued(const map::PlanTrigger& trigger, const ScanBlock& b
     const auto position = lanePositionOf(trigger, block);
     const auto isSame = [&](const QueuedHit& hit) { return hit.key == keyOf(trigger) && hit.position == position; };
     return !trigger.added && std::ranges::any_of(recent, isSame) && mapHitExists(block.plan, keyOf(trigger));
+}
+
+bool MapHitPlayer::linesUp(const map::PlanCaptureWindow& captured, const ScanBlock& block) const noexcept
+{
+    const auto at = block.plan->toEngine(captured.position);
+    const bool listed = std::ranges::any_of(block.plan.secondaryIn(at, at + 1), [&](const map::PlanTrigger& copy) {
+        return copy.sourcePosition == captured.position;
+    });
+    return listed && acceptStart && block.fromTrack(at) - history.grid().windowFrames() + 1 >= *acceptStart;
 }
 
 void MapHitPlayer::scheduleMapHits(const ScanResult& scan, const ScanBlock& block) noexcept

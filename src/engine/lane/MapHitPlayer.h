@@ -33,6 +33,9 @@ public:
 
     /// Whether a trigger's hit has been queued here, so that it must not be played as planned as well.
     bool hasQueued(const map::PlanTrigger& trigger, const ScanBlock& block) const noexcept;
+    /// Whether the plan lists the captured hit for the lane to line up, and the lane has heard its whole window since
+    /// playback last started, jumped or wrapped, so that it can.
+    bool linesUp(const map::PlanCaptureWindow& captured, const ScanBlock& block) const noexcept;
 
     /// The record of a trigger, as far as that does not depend on when it plays.
     static HitRecord recordOf(const map::PlanTrigger& trigger, const PlanView& plan) noexcept;
