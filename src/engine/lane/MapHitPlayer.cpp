@@ -71,10 +71,15 @@ bool MapHitPlayer::hasQueued(const map::PlanTrigger& trigger, const ScanBlock& b
 bool MapHitPlayer::linesUp(const map::PlanCaptureWindow& captured, const ScanBlock& block) const noexcept
 {
     const auto at = block.plan->toEngine(captured.position);
-    const bool listed = std::ranges::any_of(block.plan.secondaryIn(at, at + 1), [&](const map::PlanTrigger& copy) {
-        return copy.sourcePosition == captured.position;
+    return std::ranges::any_of(block.plan.secondaryIn(at, at + 1), [&](const map::PlanTrigger& copy) {
+        return copy.sourcePosition == captured.position && canAlign(copy, lanePositionOf(copy, block));
     });
-    return listed && acceptStart && block.fromTrack(at) - history.grid().windowFrames() + 1 >= *acceptStart;
+}
+
+bool MapHitPlayer::canAlign(const map::PlanTrigger& trigger, std::int64_t position) const noexcept
+{
+    return acceptStart && position - history.grid().windowFrames() + 1 >= *acceptStart &&
+           history.holdsWindow(position) && chain.hasSample(trigger.sample);
 }
 
 void MapHitPlayer::scheduleMapHits(const ScanResult& scan, const ScanBlock& block) noexcept
@@ -115,8 +120,7 @@ void MapHitPlayer::queueMapHit(const map::PlanTrigger& trigger, const ScanBlock&
 {
     const auto& grid = history.grid();
     const auto position = lanePositionOf(trigger, block);
-    if (position - grid.windowFrames() + 1 < *acceptStart || !history.holdsWindow(position) ||
-        !chain.hasSample(trigger.sample) || recent.full())
+    if (!canAlign(trigger, position) || recent.full())
         return;
 
     HitRecord hit = recordOf(trigger, block.plan);
