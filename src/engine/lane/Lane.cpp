@@ -312,9 +312,12 @@ void Lane::dropCovered(bool kitMode) noexcept
             continue;
         takeShift.livePlays(captured->position, plan.onsetShift(*captured, hit.mapPos, hit.mapWindowPos),
                             plan.hasUnchangedHitAt(captured->position), pairing);
-        // A plan made while the host stood may still be measuring the hit when playback reaches it, as where the
-        // message thread renders ahead of time and has yet to hand the measure over: the stroke plays live.
-        if (plan.awaitsMeasureOf(*captured) && !takeShift.playedLive(captured->position))
+        // A plan still measuring the hit holds no trigger of it, so only a copy that the lane lines up could play it.
+        // Where none does, the stroke plays live: a plan made while the host stood, as where the message thread renders
+        // ahead of time and has yet to hand the measure over, and a loop's wrap inside the hit's window, as for a
+        // stroke just after a loop's start in the round after the one that captured it.
+        if (plan.awaitsMeasureOf(*captured) && (plan->madeWhileStanding || !mapHits.linesUp(*captured, block)) &&
+            !takeShift.playedLive(captured->position))
             takeShift.notePlayedLive(captured->position);
     }
     hits.cancelIf(isCovered);

@@ -1,5 +1,6 @@
 #include "engine/lane/MapHitPlayer.h"
 
+#include <algorithm>
 #include <utility>
 
 namespace bt6::engine {
@@ -67,6 +68,20 @@ bool MapHitPlayer::hasQueued(const map::PlanTrigger& trigger, const ScanBlock& b
     return !trigger.added && std::ranges::any_of(recent, isSame) && mapHitExists(block.plan, keyOf(trigger));
 }
 
+bool MapHitPlayer::linesUp(const map::PlanCaptureWindow& captured, const ScanBlock& block) const noexcept
+{
+    const auto at = block.plan->toEngine(captured.position);
+    return std::ranges::any_of(block.plan.secondaryIn(at, at + 1), [&](const map::PlanTrigger& copy) {
+        return copy.sourcePosition == captured.position && canAlign(copy, lanePositionOf(copy, block));
+    });
+}
+
+bool MapHitPlayer::canAlign(const map::PlanTrigger& trigger, std::int64_t position) const noexcept
+{
+    return acceptStart && position - history.grid().windowFrames() + 1 >= *acceptStart &&
+           history.holdsWindow(position) && chain.hasSample(trigger.sample);
+}
+
 void MapHitPlayer::scheduleMapHits(const ScanResult& scan, const ScanBlock& block) noexcept
 {
     if (!acceptStart || !scan.historyContinues || (expectedTrackPos >= 0 && block.trackPos != expectedTrackPos))
@@ -105,8 +120,7 @@ void MapHitPlayer::queueMapHit(const map::PlanTrigger& trigger, const ScanBlock&
 {
     const auto& grid = history.grid();
     const auto position = lanePositionOf(trigger, block);
-    if (position - grid.windowFrames() + 1 < *acceptStart || !history.holdsWindow(position) ||
-        !chain.hasSample(trigger.sample) || recent.full())
+    if (!canAlign(trigger, position) || recent.full())
         return;
 
     HitRecord hit = recordOf(trigger, block.plan);

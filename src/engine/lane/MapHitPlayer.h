@@ -33,6 +33,9 @@ public:
 
     /// Whether a trigger's hit has been queued here, so that it must not be played as planned as well.
     bool hasQueued(const map::PlanTrigger& trigger, const ScanBlock& block) const noexcept;
+    /// Whether the plan lists the captured hit for the lane to line up and the lane can align it, as it cannot where
+    /// the hit's window reaches back before the place where playback last started, jumped or wrapped.
+    bool linesUp(const map::PlanCaptureWindow& captured, const ScanBlock& block) const noexcept;
 
     /// The record of a trigger, as far as that does not depend on when it plays.
     static HitRecord recordOf(const map::PlanTrigger& trigger, const PlanView& plan) noexcept;
@@ -45,6 +48,9 @@ private:
     };
 
     bool mapHitExists(const PlanView& plan, map::HitKey key) const noexcept;
+    /// Whether the lane can align the trigger's hit at `position`, on its clock: it has heard the hit's whole window
+    /// without a break and still holds it, and it has the trigger's sample.
+    bool canAlign(const map::PlanTrigger& trigger, std::int64_t position) const noexcept;
     bool planHasWrongPolarity(const PlanView& plan) const noexcept;
     void queueMapHit(const map::PlanTrigger& trigger, const ScanBlock& block) noexcept;
 

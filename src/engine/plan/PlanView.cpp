@@ -126,8 +126,7 @@ const map::PlanCaptureWindow* PlanView::capturedHitOf(std::int64_t mapPos, std::
 
 bool PlanView::awaitsMeasureOf(const map::PlanCaptureWindow& captured) const noexcept
 {
-    if (plan == nullptr || !plan->madeWhileStanding ||
-        !std::ranges::binary_search(plan->awaiting[lane], captured.position))
+    if (plan == nullptr || !std::ranges::binary_search(plan->awaiting[lane], captured.position))
         return false;
     const auto at = plan->toEngine(captured.position);
     return std::ranges::none_of(triggersAround(at, at + 1),

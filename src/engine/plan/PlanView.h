@@ -65,8 +65,7 @@ public:
     /// the live hit's onset is not known.
     const map::PlanCaptureWindow* movedHitOf(std::int64_t mapPos, std::int64_t mapWindowPos,
                                              std::int64_t reach) const noexcept;
-    /// Whether the plan, made while the host stood, has yet to measure the captured hit and holds no trigger of it
-    /// meanwhile, so that nothing of it sounds unless its live hit does.
+    /// Whether the plan has yet to measure the captured hit and holds no trigger of it meanwhile.
     bool awaitsMeasureOf(const map::PlanCaptureWindow& captured) const noexcept;
     /// How many frames a live hit's onset lies after that of the captured hit it was paired with.
     std::int64_t onsetShift(const map::PlanCaptureWindow& captured, std::int64_t mapPos,

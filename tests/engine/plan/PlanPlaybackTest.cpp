@@ -13,9 +13,11 @@ constexpr std::size_t lane = core::Lane::Snare;
 
 /// Three hits, played through once so that the capture feed has told where the lane finds them.
 struct AnalysedTrack {
-    explicit AnalysedTrack(int rate = 44100, int blockSize = 256)
-        : rig(rate, blockSize),
-          sample(shortStroke(drums::Drum::Snare, rate)), onsets{rate / 4, rate * 3 / 4 + 11, rate * 5 / 4 + 130},
+    explicit AnalysedTrack(int rate = 44100, int blockSize = 256,
+                           std::vector<std::int64_t> strokes = {})
+        : rig(rate, blockSize), sample(shortStroke(drums::Drum::Snare, rate)),
+          onsets(strokes.empty() ? std::vector<std::int64_t>{rate / 4, rate * 3 / 4 + 11, rate * 5 / 4 + 130}
+                                 : std::move(strokes)),
           input(trackOf(sample, onsets, 2 * rate))
     {
         rig.load(sample);
@@ -176,6 +178,61 @@ TEST(PlanPlayback, TriggersPlayOnEveryPassOfALoopAndOnceAcrossASeam)
         rig.transport.position = target;
     });
     EXPECT_EQ(frames(), (std::vector<std::int64_t>{1010, 1792, 2292}));
+}
+
+// A plan made while the host plays may still be measuring strokes that it has captured, as on the pass of a loop after
+// the one that heard them, and holds no trigger of them meanwhile. The lane lines up the plan's copy of a stroke
+// whose window it has heard since the loop's start; one just after the start, whose window reaches back over the wrap,
+// plays from its live hit. Each plays once on every pass.
+TEST(PlanPlayback, AStrokeThatThePlanStillMeasuresPlaysOnEveryPassOfALoop)
+{
+    constexpr int rate = 44100, blockSize = 256, passes = 3, copyHint = 7;
+    constexpr std::int64_t loopStart = 40 * blockSize, loopFrames = 120 * blockSize;
+    AnalysedTrack track(rate, blockSize, {loopStart + 300, loopStart + rate / 2});
+    ASSERT_EQ(track.hits.size(), 2u);
+    auto& plan = track.plan;
+    plan.analysedRanges[lane] = {{0, std::ssize(track.input)}};
+    plan.window = {.factor = 1, .fixedGap = rate / 100};
+    plan.windowValid = true;
+    for (std::size_t hit = 0; hit < track.hits.size(); ++hit) {
+        const auto& heard = track.hits[hit];
+        ASSERT_GE(heard.onsetIndex, 0);
+        const auto windowStart = heard.position - (dsp::captureLength - 1 - heard.onsetIndex);
+        plan.captureWindows[lane].push_back({heard.position, windowStart, true});
+        plan.awaiting[lane].push_back(heard.position);
+        auto copy = track.triggerOf(hit);
+        copy.optionValue = copyHint;
+        plan.secondary[lane].push_back(copy);
+        plan.unchangedHits[lane].push_back({heard.position, 0});
+    }
+
+    const auto round = part(track.input, loopStart, loopFrames);
+    Signal loop;
+    for (int pass = 0; pass < passes; ++pass)
+        loop.insert(loop.end(), round.begin(), round.end());
+    auto& rig = track.rig;
+    rig.engine->installMapSnapshot(std::make_shared<map::TriggerPlan>(plan));
+    rig.engine->resetTransport();
+    rig.transport = {.playing = true,
+                     .positionValid = true,
+                     .position = loopStart,
+                     .loopActive = true,
+                     .loopStart = loopStart,
+                     .loopEnd = loopStart + loopFrames};
+    rig.render(loop);
+
+    std::vector<std::pair<std::int64_t, int>> played, wanted;
+    for (const auto& hit : rig.played)
+        played.emplace_back(hit.frame, hit.mapHint);
+    for (std::int64_t pass = 0; pass < passes; ++pass)
+        for (std::size_t hit = 0; hit < track.onsets.size(); ++hit)
+            wanted.emplace_back(pass * loopFrames + track.onsets[hit] - loopStart + plan.maxStageDelay,
+                                hit == 0 ? 0 : copyHint);
+    ASSERT_EQ(played.size(), wanted.size()) << testing::PrintToString(played);
+    for (std::size_t hit = 0; hit < played.size(); ++hit) {
+        EXPECT_NEAR(played[hit].first, wanted[hit].first, 1) << hit;
+        EXPECT_EQ(played[hit].second, wanted[hit].second) << hit << (hit % 2 == 0 ? ": live" : ": the plan's copy");
+    }
 }
 
 // A plan published while the host plays may move a hit's trigger by the frames that a fresh measure of its alignment
