@@ -650,5 +650,46 @@ TEST(Replacement, AJumpCutsWhatSoundsAndALoopDoesNot)
     }
 }
 
+// A take's level chooses the layers it plays, on the scale that the lane's Dynamics Input range sets. With that range
+// brought down as far as the take was, the take plays as it does at full scale: the same layers, each placed and
+// turned as there, and as much quieter as the take is. Nothing between the stroke and its placed sample may read an
+// absolute level.
+TEST(Replacement, ATakeRecordedQuieterPlaysAsAtFullScaleOnceTheInputRangeFollowsIt)
+{
+    constexpr int rate = 48000;
+    for (const Drum drum : {Drum::Kick, Drum::Snare}) {
+        const auto track = drums::renderTrack(drums::crescendo({.drum = drum, .force = 1.0f}, 16, 0.37, 0.3f), rate);
+        const float fullScale = 0.9f / peak(track.mix);
+        const auto play = [&](float inputHigh) {
+            const float gain = fullScale * inputHigh / 127.0f;
+            Signal take(track.mix.size());
+            std::ranges::transform(track.mix, take.begin(), [gain](float x) { return gain * x; });
+            EngineRig rig(rate, 256);
+            rig.lane = drum == Drum::Kick ? core::Lane::Kick : core::Lane::Snare;
+            rig.engine->exchangeLaneInstrument(rig.lane, drums::makeInstrument({.drum = drum,
+                                                                                .bands = 5,
+                                                                                .takes = 3,
+                                                                                .bits = 24,
+                                                                                .levelling = drums::Levelling::Attack},
+                                                                               rate));
+            rig.set(drum == Drum::Kick ? "kick.dyn.inputhi" : "snare.dyn.inputhi", inputHigh);
+            auto output = rig.render(take);
+            std::ranges::transform(output, output.begin(), [gain](float x) { return x / gain; });
+            std::vector<std::int64_t> frames;
+            for (const auto& hit : rig.played)
+                frames.push_back(hit.frame);
+            return std::pair{output, frames};
+        };
+        const auto [atFullScale, hitsAtFullScale] = play(127.0f);
+        ASSERT_EQ(hitsAtFullScale.size(), 16u) << static_cast<int>(drum);
+        for (const float inputHigh : {64.0f, 32.0f, 16.0f, 8.0f}) {
+            const auto [output, hits] = play(inputHigh);
+            EXPECT_EQ(hits, hitsAtFullScale) << static_cast<int>(drum) << " at " << inputHigh;
+            EXPECT_LT(errorDb(output, atFullScale), -60.0) << static_cast<int>(drum) << " at " << inputHigh;
+        }
+    }
+}
+
 } // namespace
 } // namespace bt6::test
+
