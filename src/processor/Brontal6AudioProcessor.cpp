@@ -71,7 +71,7 @@ Brontal6AudioProcessor::Brontal6AudioProcessor(Extensions extensions, const core
     hub = core::acquireLibraryIndexHub(paths::libraryIndexFile(), paths::libraryFavouritesFile());
     deferredPrepare = std::make_unique<PrepareRequest>();
     latencyReport = std::make_unique<LatencyReport>(shared);
-    modeArrival = std::make_unique<HostModeArrival>(shared);
+    hostModeArrival = std::make_unique<HostModeArrival>(shared);
     hostTransport = std::make_unique<HostTransport>(shared);
     hostTimeline = std::make_unique<HostTimeline>(shared, transport());
     player = std::make_unique<StandaloneFilePlayer>();
@@ -81,8 +81,8 @@ Brontal6AudioProcessor::Brontal6AudioProcessor(Extensions extensions, const core
     kitPath = std::make_unique<KitPath>(shared, *laneOutputs, probes());
     kitSupervisor = std::make_unique<KitSupervisor>(shared, *kitPath, latency(), filePlayer());
     blockRenderer = std::make_unique<BlockRenderer>(shared, transport(), *kitPath, previewPlayer(), probes());
-    blockRoad = std::make_unique<BlockRoad>(
-        shared, BlockRoad::Units{latency(), transport(), filePlayer(), *laneOutputs, *kitPath, renderer(), probes()});
+    blockRoad = std::make_unique<BlockRoad>(shared, BlockRoad::Units{latency(), transport(), filePlayer(), *laneOutputs,
+                                                                     *kitPath, renderer(), probes(), modeArrival()});
     mapDriver = std::make_unique<TrackMapDriver>(shared, transport(), latency());
     laneClips = std::make_unique<LaneClips>(shared, transport(), timeline(), kit());
     tomFitter = std::make_unique<TomSplitFitter>(shared);

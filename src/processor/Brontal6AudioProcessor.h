@@ -45,6 +45,7 @@ public:
 
     ProcessorContext& context() noexcept { return shared; }
     LatencyReport& latency() noexcept { return *latencyReport; }
+    HostModeArrival& modeArrival() noexcept { return *hostModeArrival; }
     HostTransport& transport() noexcept { return *hostTransport; }
     HostTimeline& timeline() noexcept { return *hostTimeline; }
     StandaloneFilePlayer& filePlayer() noexcept { return *player; }
@@ -126,7 +127,7 @@ private:
     // In the order of construction: a unit refers only to those above it.
     std::unique_ptr<PrepareRequest> deferredPrepare;
     std::unique_ptr<LatencyReport> latencyReport;
-    std::unique_ptr<HostModeArrival> modeArrival;
+    std::unique_ptr<HostModeArrival> hostModeArrival;
     std::unique_ptr<HostTransport> hostTransport;
     std::unique_ptr<HostTimeline> hostTimeline;
     std::unique_ptr<StandaloneFilePlayer> player;

@@ -9,6 +9,7 @@ Loadout::Loadout(ProcessorContext& shared, const LoadoutNeighbours& neighbours)
     modeStrips.seedModeStrips(false);
     modeStrips.seedParkedStacks();
     modes.applied = context.inputMode();
+    modes.publishLaneFamily();
 }
 
 void Loadout::prepare()

@@ -86,6 +86,9 @@ struct ProcessorContext {
     std::atomic<int> currentLane{0}; ///< the one lane that is heard outside kit mode
     std::atomic<double> standaloneBpm{120.0};
     std::atomic<bool> renderingFile{false}; ///< the standalone program renders faster than real time
+    /// The lanes hold Kit mode's sets: the family that the last mode taken in set them up for, which the parameter
+    /// leads by up to a tick.
+    std::atomic<bool> lanesHoldKit{false};
 
     /// Both end before any unit goes, so neither a posted call nor a job meets a unit that is gone.
     core::Lifetime lifetime;

@@ -1,6 +1,7 @@
 #include "processor/block/BlockRoad.h"
 
 #include "processor/diagnostics/AudioProbes.h"
+#include "processor/host/HostModeArrival.h"
 #include "processor/kit/KitPath.h"
 
 namespace bt6 {
@@ -102,6 +103,7 @@ diag::RenderKind BlockRoad::render(juce::AudioBuffer<float>& buffer, juce::MidiB
     const bool fromDocument = context.isAraBound() && context.extensions.ara->rendersHostTrack();
     if (!fromDocument) {
         context.engine.noteHostBlock(transport.playing);
+        units.modeArrival.waitForLanes(transport.playing);
         units.kit.noteHostBlock(transport.playing);
         units.kit.waitForBackgroundWork(buffer.getNumSamples());
     }

@@ -8,6 +8,8 @@
 
 namespace bt6 {
 
+class HostModeArrival;
+
 /// The way of every block from the host to the renderer and back: it makes the block stereo, finds its place on the
 /// timeline, and times it. A host's document that binds the instance has the block first (`AraBinding::renderBlock`):
 /// it may play the block itself, or put the host's track into it for the renderer. Its track render also calls the
@@ -23,6 +25,7 @@ public:
         KitPath& kit;
         BlockRenderer& renderer;
         AudioProbes& probes;
+        HostModeArrival& modeArrival;
     };
 
     BlockRoad(ProcessorContext& shared, const Units& given) : context(shared), units(given), watch(shared.clock) {}

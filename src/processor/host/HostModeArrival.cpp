@@ -1,6 +1,7 @@
 #include "processor/host/HostModeArrival.h"
 
 #include "core/threads/ThreadCheck.h"
+#include "processor/block/OfflineWait.h"
 
 namespace bt6 {
 namespace {
@@ -42,6 +43,20 @@ void HostModeArrival::parameterValueChanged(int, float)
     const auto* head = context.plugin.getPlayHead();
     if (const auto info = head != nullptr ? head->getPosition() : juce::nullopt; info && info->getIsPlaying())
         context.engine.noteHostBlock(true);
+}
+
+void HostModeArrival::waitForLanes(bool playing) noexcept
+{
+    const auto lanesLag = [this] { return context.isKitInputMode() != context.lanesHoldKit.load(); };
+    if (!lanesLag()) {
+        gaveUp = false;
+        return;
+    }
+    if (gaveUp || !playing || !context.plugin.isNonRealtime() || !mayWaitForMessageThread())
+        return;
+    counted.waits.fetch_add(1, std::memory_order_relaxed);
+    const juce::ScopedUnlock letTheTimerIn(context.audioLock());
+    gaveUp = !waitOffline(context.clock, lanesLag);
 }
 
 } // namespace bt6

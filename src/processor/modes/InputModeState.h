@@ -8,7 +8,7 @@ namespace bt6 {
 /// parameter a tick later, so there is more than one answer to which family it is. Under the state lock.
 class InputModeState {
 public:
-    explicit InputModeState(const ProcessorContext& shared) : context(shared) {}
+    explicit InputModeState(ProcessorContext& shared) : context(shared) {}
 
     /// By what the lanes hold.
     bool inputModeIsAllLanes() const noexcept { return applied ? applied == params::InputMode::Kit : isKitByRestoreHint(); }
@@ -31,12 +31,19 @@ public:
         return kit ? params::ParkingStore::Shared : params::ParkingStore::Kit;
     }
 
+    /// Once the lanes are set up for `applied`: the audio thread learns which family they hold.
+    void publishLaneFamily() noexcept
+    {
+        if (applied)
+            context.lanesHoldKit = applied == params::InputMode::Kit;
+    }
+
     std::optional<params::InputMode> applied;   ///< what the lanes are set up for; none during a restore
     std::optional<params::InputMode> restoring; ///< only during a restore
     bool parkedSetsUnchecked = true;    ///< the store may name sets that nobody has begun to load
 
 private:
-    const ProcessorContext& context;
+    ProcessorContext& context;
 };
 
 } // namespace bt6

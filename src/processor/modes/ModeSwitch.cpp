@@ -33,6 +33,7 @@ void ModeSwitch::applyInputModeChange()
     } else if (unchecked) {
         loadParkedFamily();
     }
+    modes.publishLaneFamily();
     log::trace(traceModeApplied, {mode, context.clock.nowMillis() - startMs});
 }
 

@@ -84,6 +84,7 @@ void SessionRestorer::restoreLoadout(const state::SessionState& saved)
     restoreReverbs();
     restoreParkedFamily(formerSingleLane);
     modes.applied = mode;
+    modes.publishLaneFamily();
     loadout.publisher.syncPhaseFlags();
     loadout.mapLink.pushLaneSettings();
 }

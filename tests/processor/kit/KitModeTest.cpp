@@ -4,7 +4,9 @@
 #include "processor/Loadout.h"
 #include "processor/RunningInstance.h"
 #include "processor/block/BlockRenderer.h"
+#include "processor/host/HostModeArrival.h"
 #include "processor/kit/KitSupervisor.h"
+#include "processor/loading/QubBuild.h"
 #include "processor/midi/LaneClips.h"
 #include "processor/standalone/StandaloneWorkflow.h"
 #include "support/AllocationGuard.h"
@@ -987,6 +989,63 @@ TEST_F(KitModeTest, AStrokeJustBeforeALoopsWrapSoundsOnEveryRound)
                     << round << testing::PrintToString(played);
             }
         }
+}
+
+// A VST3 host hands the mode over with the bounce's first block, and the message thread takes it in when it comes
+// round, here only once that block has rendered or waits for it: the bounce from Kit mode into Drum mode plays Drum
+// mode's lane from its first block, and each stroke once, on time.
+TEST_F(KitModeTest, ABounceHandedDrumModeWithItsFirstBlockPlaysDrumModesLaneFromThatBlock)
+{
+    const auto take = drums::renderTrack(drums::pulse({.drum = drums::Drum::Kick, .force = 0.9f}, 4, 0.3), rate, 1.5);
+    const auto drumSet = drums::writeSet(scratchPath("drum.qub"), {.drum = drums::Drum::Kick});
+    // The parked sets: the record is there, Drum mode's lane, six Kit lanes with no set, then Drum mode's set.
+    const auto le16 = [](std::uint16_t v) { return std::string(reinterpret_cast<const char*>(&v), 2); };
+    std::string parked = le16(1) + le16(core::Lane::Kick) + std::string(2 * core::laneCount, '\0') + '\0';
+    parked += le16(static_cast<std::uint16_t>(drumSet.size())) + drumSet;
+    host.restoreState(stateOf(
+        {parametersChunk({{"input.mode", 2.0f}}), laneSetsChunk(setForEachLane()), frameChunk("MQUB", parked)}));
+    ASSERT_TRUE(pumpUntil([&] { return context.loadPool.isIdle(); }));
+    pumpPending();
+    host.prepare(rate, blockSize, true);
+    bounce(Signal(static_cast<std::size_t>(rate)));
+    host.prepare(rate, blockSize, true);
+    const int latency = processor.getLatencySamples();
+
+    auto* const mode = context.parameters.getParameter("input.mode");
+    std::string heardInFirstBlock;
+    std::atomic<bool> firstBlockDone = false, messageThreadCame = false;
+    host.withBlock = [&, first = true]() mutable {
+        if (std::exchange(first, false))
+            mode->setValueNotifyingHost(mode->convertTo0to1(1.0f));
+    };
+    host.betweenBlocks = [&, first = true]() mutable {
+        if (!std::exchange(first, false))
+            return;
+        heardInFirstBlock = originPath(*context.engine.laneInstrument(core::Lane::Kick));
+        firstBlockDone = true;
+        while (!messageThreadCame)
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    };
+    Signal input(take.mix.begin(), take.mix.end());
+    input.resize(input.size() + static_cast<std::size_t>(latency));
+    const auto& waits = processor.modeArrival().counts().waits;
+    const auto waitsBefore = waits.load();
+    auto playing = std::async(std::launch::async, [&] { return host.play(input); });
+    while (!firstBlockDone && waits == waitsBefore)
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    processor.timerCallback();
+    messageThreadCame = true;
+    pumpUntil([&] { return playing.wait_for(std::chrono::seconds(0)) == std::future_status::ready; });
+    const auto played = noteOnsOf(playing.get().midi);
+    host.withBlock = host.betweenBlocks = nullptr;
+
+    EXPECT_EQ(heardInFirstBlock, drumSet);
+    EXPECT_EQ(processor.getLatencySamples(), latency);
+    ASSERT_EQ(played.size(), take.onsets().size()) << testing::PrintToString(played);
+    for (std::size_t at = 0; at < played.size(); ++at) {
+        EXPECT_EQ(played[at].note, 36);
+        EXPECT_NEAR(played[at].time - latency, take.onsets()[at], 0.001 * rate) << at;
+    }
 }
 
 } // namespace bt6::test
