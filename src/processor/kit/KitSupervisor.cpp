@@ -21,6 +21,8 @@ void KitSupervisor::prepare(const std::function<void()>& onStemsSwitched)
     worker.setActive(context.isKitInputMode() || path.feed.onHold);
     if (const auto status = kitMapStatus(); status.kitMode && !status.standaloneIdle)
         worker.ensureRunning();
+    if (context.isKitInputMode() && isBeforeBounce())
+        awaitWorkerStart(worker);
 
     updateStemLatencyClaim();
     // The host reads the latency once it has prepared, and no play of its own goes on across a prepare: stems that
@@ -28,6 +30,25 @@ void KitSupervisor::prepare(const std::function<void()>& onStemsSwitched)
     if (const bool wanted = stemsReadyForKit(true); wanted != ready)
         switchStems(wanted, onStemsSwitched);
     context.engine.setKitInference(ready && context.isKitInputMode());
+}
+
+// A host may bounce on its message thread, where no block can wait for the timer to take the stems in: the worker's
+// start, which its own thread brings about, is waited for here, so that the stems come in with the prepare that
+// reports them. The wait runs on the message thread, so it is timed by the real clock, which no caller must move,
+// and it gives up as a bounce's block does once the start has made no step for the offline time-out.
+void KitSupervisor::awaitWorkerStart(kitsense::Rsc6& worker)
+{
+    if (!worker.isStarting())
+        return;
+    worker.setAbandonSelfTest(true);
+    waitOffline(
+        core::systemClock(), [&] { return worker.isStarting(); }, [&] { return worker.currentPhase(); });
+    worker.setAbandonSelfTest(false);
+}
+
+bool KitSupervisor::isBeforeBounce() const
+{
+    return context.plugin.isNonRealtime() && !context.host.isStandalone();
 }
 
 void KitSupervisor::poll(const std::function<void()>& onStemsSwitched)
@@ -124,7 +145,7 @@ bool KitSupervisor::stemsReadyForKit(bool atPrepare) const
     if (!path.feed.worker()->isRunning())
         return false;
     // A bounce's first block may bring another mode, which waits for no stems: they come in at the bounce's prepare.
-    const bool beforeBounce = atPrepare && context.plugin.isNonRealtime() && !context.host.isStandalone();
+    const bool beforeBounce = atPrepare && isBeforeBounce();
     if (!ready)
         return context.isKitInputMode() && !status.bouncingWithoutStems &&
                (status.outputSilent || status.waitingOffline || beforeBounce);

@@ -67,6 +67,9 @@ private:
     void tendWorker(kitsense::Rsc6& worker);
     void watchForOverload(const kitsense::Rsc6& worker);
     void reportOfflineTimeouts();
+    void awaitWorkerStart(kitsense::Rsc6& worker);
+    /// The next play is a bounce of a plug-in's host, which is told the latency at its start.
+    bool isBeforeBounce() const;
     bool stemsReadyForKit(bool atPrepare = false) const;
     void switchStems(bool on, const std::function<void()>& onSwitched);
 

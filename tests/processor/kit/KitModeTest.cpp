@@ -222,6 +222,25 @@ TEST_F(KitModeTest, AHostThatReadsTheLatencyOnceAfterTheRestoreBouncesWithIt)
     }
 }
 
+// A host that bounces on its message thread gives the timer no turn before the first blocks: the stems that the
+// prepare reported come in with it, so the bounce is the kit's from its first block, where the host expects it.
+TEST_F(KitModeTest, ABounceOnTheMessageThreadRightAfterThePreparePlaysTheKitFromItsFirstBlock)
+{
+    enterKitModeWithTheOriginalSound();
+    host.prepare(rate, blockSize, true);
+    const int latency = processor.getLatencySamples();
+    const auto input = roundOfHits(rate);
+    Signal song = input;
+    song.resize(input.size() + static_cast<std::size_t>(latency));
+
+    const auto rendered = host.play(song);
+    EXPECT_EQ(processor.getLatencySamples(), latency) << "the host had been told before it began";
+    EXPECT_LT(errorDb(rendered.channels[0], delayed(song, static_cast<std::size_t>(latency))), -40.0);
+    const auto kickOut =
+        std::span(rendered.channels[2]).subspan(static_cast<std::size_t>(hitSample(0, rate)) + latency);
+    EXPECT_GT(peak(kickOut.first(static_cast<std::size_t>(0.05 * rate))), 0.01f);
+}
+
 TEST_F(KitModeTest, TheStemsComeInAndGoDuringPlaybackAtTheReportedLatency)
 {
     const auto input = noise(200 * blockSize);
@@ -627,13 +646,22 @@ TEST_F(KitModeTest, ABounceWaitsForModelsThatLoadSlowlyButSteadily)
         };
         auto seen = step();
         auto rendered = std::async(std::launch::async, [&] { return on.play(song); });
+        const auto done = [&] { return rendered.wait_for(std::chrono::seconds(0)) == std::future_status::ready; };
+        // The worker has started with the prepare, and the rest of the models come on the message thread: where the
+        // loading stands still, that thread comes round only once the bounce has given up waiting for them.
+        for (const auto began = std::chrono::steady_clock::now();
+             machine == Machine::StandingStill && kit.pipelineStatus().offlineTimeouts == 0 && !done() &&
+             std::chrono::steady_clock::now() - began < std::chrono::minutes(2);
+             std::this_thread::sleep_for(std::chrono::milliseconds(1)))
+            if (kit.pipelineStatus().waitingOffline)
+                instance.clock.advanceMs(11000.0);
         pumpUntil([&] {
             const bool stepped = std::exchange(seen, step()) != seen;
             if (kit.pipelineStatus().waitingOffline && machine == Machine::SlowButMoving && stepped)
                 instance.clock.advanceMs(3000.0);
             if (kit.pipelineStatus().waitingOffline && machine == Machine::StandingStill)
                 instance.clock.advanceMs(11000.0);
-            return rendered.wait_for(std::chrono::seconds(0)) == std::future_status::ready;
+            return done();
         });
         instance.processor.timerCallback();
         return rendered.get();
