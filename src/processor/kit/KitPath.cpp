@@ -18,7 +18,7 @@ void KitPath::prepare()
     separatorInput.prepare(context.usableSampleRate(), context.blockSize);
     modelsLoaded = modelsLoaded && !rebuilt;
     gaveUpWaiting = wasPlaying = false;
-    mirror.bouncingWithoutStems = false;
+    mirror.bouncingWithoutStems = mirror.blockSincePrepare = false;
 
     if (!separating)
         pipeline.outputRamp.snapTo(1.0f);
@@ -55,6 +55,7 @@ bool KitPath::wantsStems() const noexcept
 void KitPath::noteHostBlock(bool playing) noexcept
 {
     mirror.bouncingWithoutStems = bouncesWithoutStems(playing, context.plugin.isNonRealtime());
+    mirror.blockSincePrepare = true;
 }
 
 void KitPath::waitForBackgroundWork(int frames) noexcept

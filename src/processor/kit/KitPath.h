@@ -21,6 +21,7 @@ public:
         std::atomic<bool> waitingOffline{false};
         /// The host bounces at a latency that it was told without the stems' share, so they wait for the bounce's end.
         std::atomic<bool> bouncingWithoutStems{false};
+        std::atomic<bool> blockSincePrepare{false}; ///< the host has begun to render since its last prepare
 
         std::atomic<std::int64_t> blocksWithStems{0};
         std::atomic<std::int64_t> blocksWithoutStems{0};

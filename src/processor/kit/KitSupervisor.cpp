@@ -144,8 +144,9 @@ bool KitSupervisor::stemsReadyForKit(bool atPrepare) const
     const auto& status = path.status();
     if (!path.feed.worker()->isRunning())
         return false;
-    // A bounce's first block may bring another mode, which waits for no stems: they come in at the bounce's prepare.
-    const bool beforeBounce = atPrepare && isBeforeBounce();
+    // A bounce's first block may bring another mode, which waits for no stems: they come in at the bounce's prepare,
+    // or, from a worker that starts after it, before the first block, which on the message thread cannot wait for them.
+    const bool beforeBounce = (atPrepare || !status.blockSincePrepare) && isBeforeBounce();
     if (!ready)
         return context.isKitInputMode() && !status.bouncingWithoutStems &&
                (status.outputSilent || status.waitingOffline || beforeBounce);

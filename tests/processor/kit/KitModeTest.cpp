@@ -1076,4 +1076,39 @@ TEST_F(KitModeTest, ABounceHandedDrumModeWithItsFirstBlockPlaysDrumModesLaneFrom
     }
 }
 
+// A take that opens on a stroke, bounced on the message thread by a host that ran its message loop between the
+// prepare and the bounce: the stems are in from the first block, so the opening stroke plays on time, and nothing plays
+// in the latency before the take.
+TEST_F(KitModeTest, ABounceOnTheMessageThreadOfATakeThatOpensOnAStrokePlaysItOnTime)
+{
+    constexpr int kick = 0, snare = 1;
+    const auto sets = setForEachLane();
+    for (const double sampleRate : {48000.0, 44100.0}) {
+        SCOPED_TRACE(sampleRate);
+        RunningInstance fresh;
+        auto& on = fresh.host;
+        on.restoreState(stateOf({parametersChunk({{"input.mode", 2.0f}}), laneSetsChunk(sets)}));
+        on.prepare(sampleRate, 256, true);
+        fresh.processor.timerCallback();
+        ASSERT_TRUE(pumpUntil([&] { return fresh.processor.kit().feed().worker()->isRunning(); }));
+        ASSERT_TRUE(pumpUntil([&] { return fresh.context.engine.kitSense().status() == kitsense::LoadState::Ready; }));
+        const int latency = on.plugin().getLatencySamples();
+        const auto strokeAt = std::llround(0.004 * sampleRate);
+
+        Signal take(static_cast<std::size_t>(sampleRate) + static_cast<std::size_t>(latency));
+        addBurst(take, strokeAt, laneHz[kick], sampleRate);
+        addBurst(take, std::llround(0.5 * sampleRate), laneHz[snare], sampleRate);
+        const auto rendered = on.play(take);
+
+        const auto played = noteOnsOf(rendered.midi);
+        EXPECT_EQ(onTime(played, kick, static_cast<double>(latency + strokeAt), sampleRate), 1)
+            << testing::PrintToString(played);
+        EXPECT_EQ(onTime(played, snare, 0.5 * sampleRate + latency, sampleRate), 1) << testing::PrintToString(played);
+        const auto beforeTake = static_cast<std::size_t>(latency) - static_cast<std::size_t>(0.015 * sampleRate);
+        EXPECT_TRUE(std::ranges::all_of(played, [&](NoteOn note) { return note.time >= static_cast<int>(beforeTake); }))
+            << testing::PrintToString(played);
+        EXPECT_EQ(peak(std::span(rendered.channels[0]).first(beforeTake)), 0.0f);
+    }
+}
+
 } // namespace bt6::test
