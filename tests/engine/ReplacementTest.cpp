@@ -329,6 +329,37 @@ TEST(Replacement, AnExportAfterAnUnsureDecisionLeavesItToTheStrokesThatFollow)
     }
 }
 
+/// A kick lane whose input begins within a stroke, as Kit mode's stems do while they start: cut half a cycle or so into
+/// its body, the stroke fits the set surely the other way up. The whole strokes that follow put the polarity right.
+TEST(Replacement, AStrokeCutShortAtTheStartLeavesThePolarityToTheWholeStrokes)
+{
+    const auto starterKicks = drums::makeSet({.drum = Drum::Kick,
+                                              .bands = 5,
+                                              .takes = 3,
+                                              .bits = 24,
+                                              .name = "Starter",
+                                              .levelling = drums::Levelling::Attack});
+    const auto stroke = drums::render({.drum = Drum::Kick, .force = 0.7f, .seed = 1}, 44100);
+    for (const bool live : {true, false})
+        for (const int cut : {120, 200, 700})
+            for (const float sign : {1.0f, -1.0f}) {
+                SCOPED_TRACE(testing::Message()
+                             << (live ? "live" : "drum") << " mode, cut " << cut << ", sign " << sign);
+                const float gain = sign * std::pow(10.0f, -18.0f / 20.0f) / peak(stroke);
+                auto take = trackOf(stroke, {33075, 55125, 77175, 99225}, 110250, gain);
+                mixInto(take, Signal(stroke.begin() + cut, stroke.end()), 11025, gain);
+
+                EngineRig rig;
+                rig.lane = core::Lane::Kick;
+                if (live)
+                    rig.goLive();
+                rig.engine->exchangeLaneInstrument(rig.lane, drums::makeInstrument(starterKicks, 44100));
+                rig.render(take);
+                EXPECT_EQ(rig.played.size(), 5u);
+                EXPECT_EQ(rig.engine->lane(rig.lane).chain.polarity.decision(), sign < 0.0f);
+            }
+}
+
 TEST(Replacement, RendersRepeatBitForBitAndAnExportLeavesNoTrace)
 {
     const auto input = drums::renderTrack(drums::snarePart(1, 140.0), 44100, 2.5).mix;

@@ -13,11 +13,11 @@ namespace {
 constexpr float flipMargin = 0.04f;
 /// The detector's least quality of a match.
 constexpr float leastMatchingCorrelation = 0.4f;
-/// A decision matched less well than this came from a stroke that is perhaps no stroke of the set's own, such as
-/// another drum's attack in the lane; the lane's own strokes match far better, either way up.
+/// A match less good than this may come from a stroke that is no stroke of the set's own, such as another drum's
+/// attack in the lane; the lane's own strokes match far better, either way up.
 constexpr float sureMatchingCorrelation = 0.7f;
-/// How many strokes after an unsure decision may still overrule it, each only by a sure match.
-constexpr int strokesRecheckingUnsure = 8;
+/// How many strokes after a decision may still overrule it, each only by a sure match.
+constexpr int strokesRechecking = 8;
 
 } // namespace
 
@@ -98,7 +98,8 @@ void TriggerChain::saveState(std::int64_t position, bool forgetPolarity) noexcep
                             .startPosition = startPosition,
                             .lastHitPos = lastHitPos,
                             .polarity = polarity.decision(),
-                            .unsureStrokesLeft = isRecheckingUnsure() ? unsure.strokesLeft : 0};
+                            .checkStrokesLeft = isRechecking() ? checked.strokesLeft : 0,
+                            .checkDecidedOn = checked.decidedOn};
     resetRandomWalk(position);
     if (forgetPolarity)
         polarity.publish(std::nullopt);
@@ -117,7 +118,9 @@ void TriggerChain::restoreState() noexcept
     if (polarity.revision() == saved->polarityRevision) {
         polarity.publish(saved->polarity);
         // A decision that the strokes before the export were still checking is checked on by those after it.
-        unsure = {.strokesLeft = saved->unsureStrokesLeft, .revision = polarity.revision()};
+        checked = {.strokesLeft = saved->checkStrokesLeft,
+                   .revision = polarity.revision(),
+                   .decidedOn = saved->checkDecidedOn};
     }
 }
 
@@ -261,13 +264,12 @@ std::span<const float> TriggerChain::oriented(std::span<const float> window, boo
 
 bool TriggerChain::probePending() const noexcept
 {
-    return polarity.probeEnabled && !probeBlocked &&
-           (!polarity.decision() || polarity.isDoubted() || isRecheckingUnsure());
+    return polarity.probeEnabled && !probeBlocked && (!polarity.decision() || polarity.isDoubted() || isRechecking());
 }
 
-bool TriggerChain::isRecheckingUnsure() const noexcept
+bool TriggerChain::isRechecking() const noexcept
 {
-    return unsure.strokesLeft > 0 && unsure.revision == polarity.revision() && polarity.decision().has_value();
+    return checked.strokesLeft > 0 && checked.revision == polarity.revision() && polarity.decision().has_value();
 }
 
 /// True when that flips it. The polarities are told apart by how the attacks correlate, not by the match's quality:
@@ -275,24 +277,30 @@ bool TriggerChain::isRecheckingUnsure() const noexcept
 /// either way up, and a match followed half a cycle of the body away fits the other polarity as well. Only a
 /// polarity in which the sample matches can win. A window in which the sample matches neither way up (bleed, or the
 /// tail of a louder hit), or both ways up within the margin (another drum's bleed, whose attack is no stroke of the
-/// set's), decides nothing: the next hit is asked again. A decision on a match that is not sure is checked on the
-/// strokes that follow, and only a sure match overrules it: a lane's first hit can be another drum's attack that the
-/// lane took for its own, as where Kit mode's stems have only begun, and would set the polarity of all the rest.
+/// set's), decides nothing: the next hit is asked again. A decision is checked on the strokes that follow until one
+/// of them matches surely the same way up; only a sure match that fits the other way up better than the deciding one
+/// did overrules it. A lane's first hit can be another drum's attack that the lane took for its own, or a stroke of
+/// its own cut short, as where Kit mode's stems have only begun: cut half a cycle into the body, a kick fits the
+/// other way up well, and would set the polarity of all the rest.
 bool TriggerChain::decidePolarity(float correlation, const detect::RefineResult& opposite) noexcept
 {
     const float oppositeLead = opposite.correlation - correlation;
     const float best = std::max(correlation, opposite.correlation);
-    const bool rechecking = isRecheckingUnsure() && !polarity.isDoubted();
+    const bool rechecking = isRechecking() && !polarity.isDoubted();
     if (rechecking)
-        --unsure.strokesLeft;
+        --checked.strokesLeft;
     if (best < leastMatchingCorrelation || std::abs(oppositeLead) <= flipMargin)
         return false;
     const bool sure = best >= sureMatchingCorrelation;
-    if (rechecking && !sure)
-        return false;
     const bool flips = oppositeLead > 0.0f;
+    if (rechecking && (!sure || (flips && best <= checked.decidedOn)))
+        return false;
+    if (rechecking && !flips) {
+        checked.strokesLeft = 0;
+        return false;
+    }
     polarity.decide(polarity.isInverted() != flips);
-    unsure = {.strokesLeft = sure ? 0 : strokesRecheckingUnsure, .revision = polarity.revision()};
+    checked = {.strokesLeft = strokesRechecking, .revision = polarity.revision(), .decidedOn = best};
     return flips;
 }
 

@@ -144,12 +144,13 @@ private:
         std::optional<std::int64_t> lastHitPos;
         std::optional<bool> polarity;
         std::uint32_t polarityRevision = 0;
-        int unsureStrokesLeft = 0; ///< of a decision still being checked
+        int checkStrokesLeft = 0; ///< of a decision still being checked
+        float checkDecidedOn = 0.0f;
     };
 
     std::span<const float> oriented(std::span<const float> window, bool inverted) noexcept;
     bool decidePolarity(float correlation, const detect::RefineResult& opposite) noexcept;
-    bool isRecheckingUnsure() const noexcept;
+    bool isRechecking() const noexcept;
     int columnOf(int sampleId) const noexcept;
     int hatIndexOfSample(int sampleId, const ArticulationList& columns) const noexcept;
 
@@ -164,11 +165,12 @@ private:
     HitWindow negated{};
 
     /// The chain's own decision that a later stroke may still overrule; it lapses when a decision comes from elsewhere.
-    struct UnsureDecision {
+    struct CheckedDecision {
         int strokesLeft = 0;
         std::uint32_t revision = 0; ///< the polarity's when decided
+        float decidedOn = 0.0f;     ///< how well the deciding stroke matched
     };
-    UnsureDecision unsure;
+    CheckedDecision checked;
 
     struct ChoiceBefore {
         std::int64_t position = 0; ///< of the hit noted next
