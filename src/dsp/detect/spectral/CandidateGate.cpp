@@ -56,7 +56,7 @@ constexpr float upperShareOfSnare = 0.25f;
 /// are noise, a snare's wires. Such a ring's peaks stand far above its energy, so that a soft stroke on it stands less
 /// out of the ring's peak than on a ring of tone; the bleed that the 18 dB keep out lies on a tom's ring of tone.
 constexpr float standsOutOfNoisyRing = 1.7782794f;
-/// 12 dB: under a floor that follows the lane, what comes 2.5 s or more after the lane's last loud stroke must reach
+/// 12 dB: under a floor that follows a toms lane, what comes 2.5 s or more after the lane's last loud stroke must reach
 /// this share of the lane's level. A tom's microphone in a groove hears mostly the other drums' bleed between its
 /// fills, as loud as the fills' soft strokes, which come among their loud ones.
 constexpr float shareOfLaneBetweenStrokes = 0.25f;
@@ -403,7 +403,8 @@ bool CandidateGate::reachesDeeperFloor(const Evidence& candidate) const noexcept
 
 bool CandidateGate::liesUnderPause(const Evidence& candidate) const noexcept
 {
-    return followsLane(floor) && memory.loud && !isWithin(strokesApartSeconds, memory.loud, candidate.position) &&
+    return candidate.playsToms && followsLane(floor) && memory.loud &&
+           !isWithin(strokesApartSeconds, memory.loud, candidate.position) &&
            candidate.peak < shareOfLaneBetweenStrokes * laneLevel(candidate.position, candidate.peak);
 }
 
