@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
+
 namespace bt6::dsp {
 namespace {
 
@@ -87,6 +89,43 @@ TEST(CandidateGate, AFloorThatFollowsTheLaneReachesDeeperForWhatStandsOutOfTheRi
     };
     for (const auto& [what, floor, peak, ringBefore, atMs, laneRingCrossings, expected] : cases)
         EXPECT_EQ(judged(floor, peak, ringBefore, atMs, laneRingCrossings), expected) << what;
+}
+
+TEST(CandidateGate, InATomsLanesPausesAFloorThatFollowsItLies12DbUnderItsLevel)
+{
+    // The lane's loudest reached full scale at 0 ms, a stroke that the lane played; its floor lies at 0.126 (18 dB
+    // under), at 0.25 (12 dB) from 2.5 s after its last loud stroke (over 0.3 of its level) on.
+    const auto judged = [](float floor, float peak, std::int64_t atMs, std::optional<float> laterLevel,
+                           bool playsToms) {
+        CandidateGate gate;
+        gate.floor = floor;
+        gate.prepare(1000.0f);
+        gate.hear(0, 1.0f);
+        gate.learn(0, 1.0f, 1e6f, 1e6f);
+        if (laterLevel) {
+            gate.hear(atMs - 1000, *laterLevel);
+            gate.learn(atMs - 1000, *laterLevel, 1e6f, 1e6f);
+        }
+        return gate.judge({.peak = peak, .strength = 1e6f, .position = atMs, .playsToms = playsToms}).reason;
+    };
+    const struct {
+        const char* what;
+        float floor, peak;
+        std::int64_t atMs;
+        std::optional<float> laterLevel;
+        CandidateClass expected;
+        bool playsToms = true;
+    } cases[]{
+        {"14 dB under, 2.4 s after the loud stroke", defaultThreshold, 0.2f, 2400, {}, Accepted},
+        {"14 dB under, 2.6 s after it", defaultThreshold, 0.2f, 2600, {}, BelowFloor},
+        {"11 dB under, 2.6 s after it", defaultThreshold, 0.28f, 2600, {}, Accepted},
+        {"14 dB under, 1 s after a stroke 10 dB under", defaultThreshold, 0.2f, 2600, 0.316f, Accepted},
+        {"14 dB under, 1 s after a stroke 11 dB under", defaultThreshold, 0.2f, 2600, 0.28f, BelowFloor},
+        {"over a floor that the user set, 2.6 s after it", 0.15f, 0.2f, 2600, {}, Accepted},
+        {"14 dB under, 2.6 s after it, on a lane that plays no toms", defaultThreshold, 0.2f, 2600, {}, Accepted, false},
+    };
+    for (const auto& [what, floor, peak, atMs, laterLevel, expected, playsToms] : cases)
+        EXPECT_EQ(judged(floor, peak, atMs, laterLevel, playsToms), expected) << what;
 }
 
 TEST(CandidateGate, ASoftBrushedStrokeRisingOutOfASnaresWiresReachesTheDeeperFloor)

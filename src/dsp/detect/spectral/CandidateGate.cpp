@@ -56,6 +56,11 @@ constexpr float upperShareOfSnare = 0.25f;
 /// are noise, a snare's wires. Such a ring's peaks stand far above its energy, so that a soft stroke on it stands less
 /// out of the ring's peak than on a ring of tone; the bleed that the 18 dB keep out lies on a tom's ring of tone.
 constexpr float standsOutOfNoisyRing = 1.7782794f;
+/// 12 dB: under a floor that follows a toms lane, what comes 2.5 s or more after the lane's last loud stroke must reach
+/// this share of the lane's level. A tom's microphone in a groove hears mostly the other drums' bleed between its
+/// fills, as loud as the fills' soft strokes, which come among their loud ones.
+constexpr float shareOfLaneBetweenStrokes = 0.25f;
+constexpr double strokesApartSeconds = 2.5;
 /// Only once the lane has been heard for 3 s: before that it may have heard only its softer opening strokes, its level
 /// may still lie far under where it settles, and another drum's bleed may stand 19 dB under it.
 constexpr double settlingSeconds = 3.0;
@@ -271,7 +276,7 @@ CandidateGate::Verdict CandidateGate::judgeBlock(std::span<const float> window, 
 
 CandidateGate::Verdict CandidateGate::judge(const Evidence& candidate) const noexcept
 {
-    if (candidate.peak < floorFor(candidate) + floorMargin)
+    if (candidate.peak < floorFor(candidate) + floorMargin || liesUnderPause(candidate))
         return {candidate.peak, BelowFloor};
     Verdict verdict = judgeOverFloor(candidate);
     verdict.clearOfRing = reachesDeeperFloor(candidate);
@@ -394,6 +399,13 @@ bool CandidateGate::reachesDeeperFloor(const Evidence& candidate) const noexcept
                            (candidate.peak >= standsOut * candidate.ringBefore || risesOutOfWires(candidate));
     const bool settled = lane.secondsHeard(candidate.position) >= settlingSeconds;
     return followsLane(floor) && outOfRing && settled;
+}
+
+bool CandidateGate::liesUnderPause(const Evidence& candidate) const noexcept
+{
+    return candidate.playsToms && followsLane(floor) && memory.loud &&
+           !isWithin(strokesApartSeconds, memory.loud, candidate.position) &&
+           candidate.peak < shareOfLaneBetweenStrokes * laneLevel(candidate.position, candidate.peak);
 }
 
 float CandidateGate::floorFor(const Evidence& candidate) const noexcept

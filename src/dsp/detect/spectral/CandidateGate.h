@@ -44,8 +44,11 @@ namespace bt6::dsp {
 /// the floor 18 dB under it, 19 dB for a candidate that stands 6 dB out of the ring before it, 5 dB where the lane's
 /// rings are noise (another drum's bleed that the floor keeps out lies on the lane's ring of tone), or that rises out
 /// of a snare's wires as a soft brushed stroke does however little its peak stands out, once the lane has been heard
-/// for 3 s (till then its level may sit far under where it settles), and every fixed level and strength limit below
-/// scales with it, so that a take recorded with headroom keeps the hits that it would have at full scale.
+/// for 3 s (till then its level may sit far under where it settles). In a toms lane's pauses, 2.5 s or more after its
+/// last loud stroke, the floor lies 12 dB under its level: a tom's microphone in a groove hears the other drums' bleed
+/// between its fills as loud as their soft strokes, which come among the loud ones. Every fixed level and strength
+/// limit below scales with the lane's level, so that a take recorded with headroom keeps the hits that it would have
+/// at full scale.
 class CandidateGate {
 public:
     /// Stands for a strength that the tracker did not keep.
@@ -226,6 +229,10 @@ private:
     /// ring before it must reach less, once the lane has been heard for a while (`reachesDeeperFloor`).
     float floorFor(const Evidence& candidate) const noexcept;
     bool reachesDeeperFloor(const Evidence& candidate) const noexcept;
+    /// Whether a candidate lies 12 dB or more under a toms lane's level while it has played no loud stroke for 2.5 s,
+    /// under a floor that follows the lane: what a lane hears so far under its level in its pauses is another drum's
+    /// bleed; its own soft strokes come among its loud ones.
+    bool liesUnderPause(const Evidence& candidate) const noexcept;
     /// The tests after the floor.
     Verdict judgeOverFloor(const Evidence& candidate) const noexcept;
     bool isWithin(double seconds, const std::optional<Hit>& hit, std::int64_t position) const noexcept;
