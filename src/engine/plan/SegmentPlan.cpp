@@ -28,6 +28,10 @@ void SegmentPlan::replan(const map::TriggerPlan* trackPlan, const core::RangeSet
     if ((verdict.started || kind == TransportKind::JumpForward || kind == TransportKind::JumpBackward) &&
         segmentIndex == verdict.step.count - 1)
         runStart = start;
+    // A loop's wrap inside the block goes on from the loop's start: a run that began later in the loop, as where
+    // playback started there, now holds back only the strokes before the loop.
+    if (segmentIndex > 0)
+        runStart = std::min(runStart, start);
     if (verdict.started)
         jump.reset();
     else if (verdict.jumpFrom && segmentIndex == 0)

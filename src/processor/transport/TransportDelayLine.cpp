@@ -2,6 +2,14 @@
 
 namespace bt6::diag {
 
+std::int64_t TransportDelayLine::positionAfter(const engine::TransportSnapshot& transport, std::int64_t frames) noexcept
+{
+    const auto position = transport.position + frames;
+    if (!transport.hasLoop() || transport.position >= transport.loopEnd || position < transport.loopEnd)
+        return position;
+    return transport.loopStart + (position - transport.loopEnd) % (transport.loopEnd - transport.loopStart);
+}
+
 bool TransportDelayLine::continues(const Entry& previous, const Entry& next) noexcept
 {
     const auto &before = previous.state.transport, &after = next.state.transport;
@@ -11,9 +19,11 @@ bool TransportDelayLine::continues(const Entry& previous, const Entry& next) noe
     if (!after.playing || (!before.positionValid && !after.positionValid))
         return true;
 
-    const auto expected = before.position + previous.length;
-    const bool wrapped = before.hasLoop() && expected == before.loopEnd && after.position == before.loopStart;
-    return before.positionValid && after.positionValid && (after.position == expected || wrapped);
+    // A host may hand over a block that runs across the loop's end and tell only where it starts: the block after it
+    // then goes on from the loop's start by as much as that block ran past the end.
+    const bool goesOn = after.position == before.position + previous.length ||
+                        after.position == positionAfter(before, previous.length);
+    return before.positionValid && after.positionValid && goesOn;
 }
 
 DelayedTransport TransportDelayLine::recordAndLookup(const TransportSegment& now, int frames, int delay) noexcept
@@ -32,7 +42,7 @@ DelayedTransport TransportDelayLine::recordAndLookup(const TransportSegment& now
     Entry previous = hasBase ? entry(base) : Entry{};
     segments.push(previous.state);
     if (previous.state.transport.positionValid)
-        segments.front().transport.position += windowStart - previous.start;
+        segments.front().transport.position = positionAfter(previous.state.transport, windowStart - previous.start);
     if (!hasBase && entryCount >= capacity)
         return segments;
 

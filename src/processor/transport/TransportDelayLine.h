@@ -33,6 +33,9 @@ private:
     static constexpr std::int64_t capacity = 2048;
 
     static bool continues(const Entry& previous, const Entry& next) noexcept;
+    /// Where the transport stands `frames` into the block that it starts, wrapped at the loop's end where the block
+    /// began inside the loop.
+    static std::int64_t positionAfter(const engine::TransportSnapshot& transport, std::int64_t frames) noexcept;
     Entry& entry(std::int64_t number) noexcept { return entries[static_cast<std::size_t>(number % capacity)]; }
 
     std::array<Entry, capacity> entries{};

@@ -235,6 +235,57 @@ TEST(PlanPlayback, AStrokeThatThePlanStillMeasuresPlaysOnEveryPassOfALoop)
     }
 }
 
+// A host may hand over a block that runs across a loop's end and tell only where it starts. Where playback began
+// inside the loop, past its first stroke, that stroke began before the run on the first pass only: from the wrap on
+// it plays on every pass, as where the loop ends on a block's edge.
+TEST(PlanPlayback, AStrokeOnALoopsStartPlaysOnEveryPassWhereTheHostsBlocksRunAcrossTheLoopsEnd)
+{
+    constexpr int rate = 44100, blockSize = 512, passes = 3;
+    constexpr std::int64_t loopStart = 20 * blockSize, loopFrames = 60 * blockSize + 1, playFrom = loopStart + rate / 4;
+    AnalysedTrack track(rate, blockSize, {loopStart + 20, loopStart + rate / 2});
+    ASSERT_EQ(track.hits.size(), 2u);
+    auto& plan = track.plan;
+    plan.analysedRanges[lane] = {{0, std::ssize(track.input)}};
+    plan.window = {.factor = 1, .fixedGap = rate / 100};
+    plan.windowValid = true;
+    for (std::size_t hit = 0; hit < track.hits.size(); ++hit) {
+        const auto& heard = track.hits[hit];
+        ASSERT_GE(heard.onsetIndex, 0);
+        const auto windowStart = heard.position - (dsp::captureLength - 1 - heard.onsetIndex);
+        plan.captureWindows[lane].push_back({heard.position, windowStart, true});
+        plan.lanes[lane].push_back(track.triggerOf(hit));
+        plan.unchangedHits[lane].push_back({heard.position, 0});
+    }
+
+    const auto round = part(track.input, loopStart, loopFrames);
+    const auto firstPass = part(track.input, playFrom, loopStart + loopFrames - playFrom);
+    Signal loop(firstPass.begin(), firstPass.end());
+    for (int pass = 0; pass < passes; ++pass)
+        loop.insert(loop.end(), round.begin(), round.end());
+    auto& rig = track.rig;
+    rig.engine->installMapSnapshot(std::make_shared<map::TriggerPlan>(plan));
+    rig.engine->resetTransport();
+    rig.transport = {.playing = true,
+                     .positionValid = true,
+                     .position = playFrom,
+                     .loopActive = true,
+                     .loopStart = loopStart,
+                     .loopEnd = loopStart + loopFrames};
+    rig.render(loop);
+
+    std::vector<std::int64_t> played, wanted{track.onsets[1] - playFrom + plan.maxStageDelay};
+    for (const auto& hit : rig.played)
+        played.push_back(hit.frame);
+    for (std::int64_t pass = 0; pass < passes; ++pass)
+        for (const auto onset : track.onsets)
+            wanted.push_back(loopStart + loopFrames - playFrom + pass * loopFrames + onset - loopStart +
+                             plan.maxStageDelay);
+    std::erase_if(wanted, [&](std::int64_t frame) { return frame >= std::ssize(loop); });
+    ASSERT_EQ(played.size(), wanted.size()) << testing::PrintToString(played);
+    for (std::size_t hit = 0; hit < played.size(); ++hit)
+        EXPECT_NEAR(played[hit], wanted[hit], 1) << hit;
+}
+
 // A plan published while the host plays may move a hit's trigger by the frames that a fresh measure of its alignment
 // moves it. A trigger moved out of the block to come into the one just played plays at once, that far into its
 // sample; one that has played does not play again, and one moved further back than the look-ahead stays silent.

@@ -185,6 +185,34 @@ TEST(TransportDelayLine, SplitsABlockWhereTheDelayedTransportBreaks)
     EXPECT_FALSE(stop.back().transport.playing);
 }
 
+// A host may hand over a block that runs across the loop's end and tell only where it starts: the loop goes on from its
+// start without a break, and a delayed block that begins past the wrap stands that far into the loop.
+TEST(TransportDelayLine, ABlockThatRunsAcrossTheLoopsEndWrapsWithoutABreak)
+{
+    constexpr int frames = 512, delay = 1000;
+    constexpr std::int64_t loopStart = 100, loopEnd = loopStart + 3 * frames + 1;
+    const auto line = std::make_unique<diag::TransportDelayLine>();
+    auto transport = playingAt(loopStart);
+    transport.loopActive = true;
+    transport.loopStart = loopStart;
+    transport.loopEnd = loopEnd;
+
+    std::vector<diag::DelayedTransport> delayed;
+    for (int block = 0; block < 12; ++block) {
+        delayed.push_back(line->recordAndLookup({0, transport}, frames, delay));
+        transport.position += frames;
+        if (transport.position >= loopEnd)
+            transport.position -= loopEnd - loopStart;
+    }
+    for (int block = 2; block < 12; ++block) {
+        SCOPED_TRACE(block);
+        const auto& segments = delayed[static_cast<std::size_t>(block)];
+        ASSERT_EQ(segments.size(), 1u) << "a wrap is no break";
+        const auto intoLoop = (block * frames - delay) % (loopEnd - loopStart);
+        EXPECT_EQ(segments.front().transport.position, loopStart + intoLoop);
+    }
+}
+
 TEST(FileRunOut, PlaybackThatReachesTheEndGoesOnForTheRunOutAndOtherStopsHoldAtOnce)
 {
     constexpr int frames = 100, length = 250, runOut = 150;
