@@ -17,18 +17,22 @@ public:
 
     bool isInverted() const noexcept { return decision() == true; }
 
-    /// For the chain's own finding. One that overrules a doubted decision keeps that decision aside.
-    void decide(bool inverted) noexcept
+    /// For the chain's own finding. One that overrules a doubted decision keeps that decision aside. Returns the
+    /// revision that the finding holds in: a later one means that a change from elsewhere came after it.
+    std::uint32_t decide(bool inverted) noexcept
     {
         const State found = inverted ? State::Inverted : State::Upright;
-        update([found](Word& now) {
+        std::uint32_t holdsIn = 0;
+        update([found, &holdsIn](Word& now) {
             if (std::exchange(now.doubted, false) && now.state != found) {
                 now.aside = now.state;
                 now.overruled = true;
             }
             now.state = found;
+            holdsIn = now.changes;
             return true;
         });
+        return holdsIn;
     }
 
     /// The input has begun to differ from the recording that the decision was made on, not yet for long enough to be

@@ -299,8 +299,8 @@ bool TriggerChain::decidePolarity(float correlation, const detect::RefineResult&
         checked.strokesLeft = 0;
         return false;
     }
-    polarity.decide(polarity.isInverted() != flips);
-    checked = {.strokesLeft = strokesRechecking, .revision = polarity.revision(), .decidedOn = best};
+    const std::uint32_t decidedIn = polarity.decide(polarity.isInverted() != flips);
+    checked = {.strokesLeft = strokesRechecking, .revision = decidedIn, .decidedOn = best};
     return flips;
 }
 
