@@ -17,18 +17,22 @@ public:
 
     bool isInverted() const noexcept { return decision() == true; }
 
-    /// For the chain's own finding. One that overrules a doubted decision keeps that decision aside.
-    void decide(bool inverted) noexcept
+    /// For the chain's own finding. One that overrules a doubted decision keeps that decision aside. Returns the
+    /// revision that the finding holds in: a later one means that a change from elsewhere came after it.
+    std::uint32_t decide(bool inverted) noexcept
     {
         const State found = inverted ? State::Inverted : State::Upright;
-        update([found](Word& now) {
+        std::uint32_t holdsIn = 0;
+        update([found, &holdsIn](Word& now) {
             if (std::exchange(now.doubted, false) && now.state != found) {
                 now.aside = now.state;
                 now.overruled = true;
             }
             now.state = found;
+            holdsIn = now.changes;
             return true;
         });
+        return holdsIn;
     }
 
     /// The input has begun to differ from the recording that the decision was made on, not yet for long enough to be
@@ -58,13 +62,43 @@ public:
     /// Whether the next stroke is to be judged, as by an undecided chain.
     bool isDoubted() const noexcept { return load().doubted; }
 
-    /// For a decision from elsewhere, or for none.
-    void publish(std::optional<bool> inverted) noexcept
+    /// For a decision from elsewhere, or for none. Returns the revision that it holds in.
+    std::uint32_t publish(std::optional<bool> inverted) noexcept
     {
-        update([inverted](Word& now) {
+        std::uint32_t holdsIn = 0;
+        update([inverted, &holdsIn](Word& now) {
             now = {.state = stateOf(inverted), .changes = now.changes + 1};
+            holdsIn = now.changes;
             return true;
         });
+        return holdsIn;
+    }
+
+    /// The same, only while nothing but the chain's own findings has changed the polarity since `revision`: a
+    /// decision published from elsewhere meanwhile stays. Returns the revision that the publication holds in, or none.
+    std::optional<std::uint32_t> publishUnlessChangedSince(std::uint32_t revision,
+                                                           std::optional<bool> inverted) noexcept
+    {
+        std::uint32_t holdsIn = 0;
+        const bool published = update([revision, inverted, &holdsIn](Word& now) {
+            if (now.changes != revision)
+                return false;
+            now = {.state = stateOf(inverted), .changes = now.changes + 1};
+            holdsIn = now.changes;
+            return true;
+        });
+        return published ? std::optional(holdsIn) : std::nullopt;
+    }
+
+    /// The decision with the revision that it holds in, read together.
+    struct Reading {
+        std::optional<bool> decision;
+        std::uint32_t revision = 0;
+    };
+    Reading read() const noexcept
+    {
+        const Word now = load();
+        return {decisionOf(now.state), now.changes};
     }
 
     /// For a decision that was kept for the chain's set: taken only while the chain is undecided and is not judging

@@ -93,17 +93,16 @@ void TriggerChain::resetRandomWalk(std::int64_t position) noexcept
 
 void TriggerChain::saveState(std::int64_t position, bool forgetPolarity) noexcept
 {
+    const auto held = polarity.read();
     if (!snapshot)
         snapshot = Snapshot{.picker = picker,
                             .startPosition = startPosition,
                             .lastHitPos = lastHitPos,
-                            .polarity = polarity.decision(),
+                            .polarity = held.decision,
                             .checkStrokesLeft = isRechecking() ? checked.strokesLeft : 0,
                             .checkDecidedOn = checked.decidedOn};
     resetRandomWalk(position);
-    if (forgetPolarity)
-        polarity.publish(std::nullopt);
-    snapshot->polarityRevision = polarity.revision();
+    snapshot->polarityRevision = forgetPolarity ? polarity.publish(std::nullopt) : held.revision;
 }
 
 void TriggerChain::restoreState() noexcept
@@ -115,12 +114,9 @@ void TriggerChain::restoreState() noexcept
     startPosition = saved->startPosition;
     lastHitPos = saved->lastHitPos;
     beforeLastHit.reset();
-    if (polarity.revision() == saved->polarityRevision) {
-        polarity.publish(saved->polarity);
+    if (const auto restoredIn = polarity.publishUnlessChangedSince(saved->polarityRevision, saved->polarity)) {
         // A decision that the strokes before the export were still checking is checked on by those after it.
-        checked = {.strokesLeft = saved->checkStrokesLeft,
-                   .revision = polarity.revision(),
-                   .decidedOn = saved->checkDecidedOn};
+        checked = {.strokesLeft = saved->checkStrokesLeft, .revision = *restoredIn, .decidedOn = saved->checkDecidedOn};
     }
 }
 
@@ -299,8 +295,8 @@ bool TriggerChain::decidePolarity(float correlation, const detect::RefineResult&
         checked.strokesLeft = 0;
         return false;
     }
-    polarity.decide(polarity.isInverted() != flips);
-    checked = {.strokesLeft = strokesRechecking, .revision = polarity.revision(), .decidedOn = best};
+    const std::uint32_t decidedIn = polarity.decide(polarity.isInverted() != flips);
+    checked = {.strokesLeft = strokesRechecking, .revision = decidedIn, .decidedOn = best};
     return flips;
 }
 

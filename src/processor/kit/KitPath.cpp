@@ -81,6 +81,7 @@ void KitPath::waitForBackgroundWork(int frames) noexcept
     if (kitsense::Rsc6* worker = feed.worker())
         worker->setAbandonSelfTest(false);
     mirror.waitingOffline = false;
+    mirror.offlineTimeoutsWithStems += gaveUpWaiting && separating;
     mirror.offlineTimeouts += gaveUpWaiting;
 }
 

@@ -29,6 +29,7 @@ public:
         std::atomic<std::uint64_t> settledFramesWithoutStems{0};
         std::atomic<std::int64_t> fallbacks{0};
         std::atomic<std::int64_t> offlineTimeouts{0};
+        std::atomic<std::int64_t> offlineTimeoutsWithStems{0}; ///< of those, the ones that left only the hit model out
     };
 
     KitPath(ProcessorContext& shared, const LaneOutputs& laneOutputs, AudioProbes& audioProbes)

@@ -124,14 +124,25 @@ void KitSupervisor::watchForOverload(const kitsense::Rsc6& worker)
                                                           warmUpUnderrunMs / 1000.0));
 }
 
-// A bounce that went on without the stems sounds unlike one that had them, so the log says so at once.
+// A bounce that went on without the stems, or with them but without the hit model, sounds unlike one that had them,
+// so the log says so at once. The stems come in with the prepare, so a wait for the models may give up with the stems
+// already in the signal path.
 void KitSupervisor::reportOfflineTimeouts()
 {
-    const std::int64_t timeouts = path.status().offlineTimeouts;
+    const auto& status = path.status();
+    const std::int64_t timeouts = status.offlineTimeouts;
+    const std::int64_t timeoutsWithStems = status.offlineTimeoutsWithStems;
     if (std::exchange(seenOfflineTimeouts, timeouts) == timeouts)
         return;
-    log::write("An offline render in kit mode went on without the separated stems: the stem models made no progress "
-               "for " + std::to_string(static_cast<int>(offlineTimeoutMs / 1000.0)) + " s.");
+    const bool withStems = std::exchange(seenOfflineTimeoutsWithStems, timeoutsWithStems) != timeoutsWithStems;
+    const std::string stoodStill = std::to_string(static_cast<int>(offlineTimeoutMs / 1000.0)) + " s.";
+    if (withStems)
+        log::write("An offline render in kit mode went on with the separated stems but without the kit's hit model: "
+                   "each lane finds its hits in its own stem until the model has loaded, which made no progress for " +
+                   stoodStill);
+    else
+        log::write("An offline render in kit mode went on without the separated stems: the stem models made no "
+                   "progress for " + stoodStill);
 }
 
 // The latency changes with the answer, so it turns only where that is not heard: on while the output is silent, though

@@ -91,6 +91,7 @@ private:
     double lastWatchMs = 0.0;
     std::int64_t seenUnderruns = 0;
     std::int64_t seenOfflineTimeouts = 0;
+    std::int64_t seenOfflineTimeoutsWithStems = 0;
 };
 
 } // namespace bt6

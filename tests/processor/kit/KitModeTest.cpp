@@ -623,7 +623,8 @@ TEST_F(KitModeTest, TheSameTakeAtANewRatePlaysEachStrokeOnce)
 
 // On a busy machine each step of the models' loading takes its seconds: all of them together take longer than the
 // separator's patience, each of them far less. The bounce waits them out and sounds as it does at rest. A machine on
-// which the loading stands still for longer than the patience gets a bounce without the stems, and the log says so.
+// which the hit model's loading stands still for longer than the patience gets a bounce with the stems that came in
+// at the prepare but without that model, and the log says so.
 TEST_F(KitModeTest, ABounceWaitsForModelsThatLoadSlowlyButSteadily)
 {
     const auto sets = setForEachLane();
@@ -668,8 +669,10 @@ TEST_F(KitModeTest, ABounceWaitsForModelsThatLoadSlowlyButSteadily)
     };
 
     std::atomic<int> fallbacksLogged{0};
+    std::atomic<int> withoutStemsLogged{0};
     log::setLineObserver([&](std::string_view line) {
-        fallbacksLogged += line.find("went on without the separated stems") != std::string_view::npos;
+        fallbacksLogged += line.find("An offline render in kit mode went on") != std::string_view::npos;
+        withoutStemsLogged += line.find("went on without the separated stems") != std::string_view::npos;
     });
 
     const auto atRest = render(*this, Machine::AtRest);
@@ -686,9 +689,12 @@ TEST_F(KitModeTest, ABounceWaitsForModelsThatLoadSlowlyButSteadily)
     }
     {
         RunningInstance stalled;
-        render(stalled, Machine::StandingStill);
+        const auto rendered = render(stalled, Machine::StandingStill);
         EXPECT_EQ(stalled.processor.kit().pipelineStatus().offlineTimeouts, 1);
+        EXPECT_TRUE(stalled.processor.kit().isSeparating());
+        EXPECT_GT(peak(rendered.channels[0]), 0.01f);
         EXPECT_EQ(fallbacksLogged.load(), 1);
+        EXPECT_EQ(withoutStemsLogged.load(), 0);
     }
     log::setLineObserver({});
 }
