@@ -1050,7 +1050,7 @@ TEST_F(KickTake, APlayStartedJustBeforeAStrokesFirstTouchPlaysThatStroke)
 // strokes. The last round's stroke before the end would sound after playback stopped. A wrap 50 ms into a stroke's
 // ring brings that ring in after the loop's quiet end, as the wrap of a loop with loop points does: a lane that has
 // not mapped the take hears it as a stroke from the second round on, and one that has plays nothing there.
-TEST_F(KickTake, AHostLoopWithoutLoopPointsPlaysTheStrokesOfEachRoundAndNoneAtTheWrap)
+TEST_F(KickTake, AHostLoopWithoutLoopPointsPlaysTheStrokesOfEachRound)
 {
     struct Loop {
         double from, to;
