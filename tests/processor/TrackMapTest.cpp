@@ -25,6 +25,7 @@
 #include <iterator>
 #include <numeric>
 #include <thread>
+#include <type_traits>
 
 namespace bt6::test {
 
@@ -989,7 +990,8 @@ struct KickTake : testing::Test {
             times.push_back(note.time);
         return times;
     }
-    /// Runs `check` on a fresh instance that has not heard the take, then on one that has mapped it.
+    /// Runs `check` on a fresh instance that has not heard the take, then on one that has mapped it; a `check` that
+    /// takes a second argument is told which.
     template <typename Check> void liveAndMapped(Check check)
     {
         for (const bool mapped : {false, true}) {
@@ -998,7 +1000,10 @@ struct KickTake : testing::Test {
             if (mapped) {
                 ASSERT_EQ(noteOnsOf(instance.playFromStart(take.mix).midi).size(), 6u);
             }
-            check(instance);
+            if constexpr (std::is_invocable_v<Check, LaneInstance&, bool>)
+                check(instance, mapped);
+            else
+                check(instance);
         }
     }
 
@@ -1040,20 +1045,28 @@ TEST_F(KickTake, APlayStartedJustBeforeAStrokesFirstTouchPlaysThatStroke)
     }
 }
 
-// A host loop that sends no loop points jumps back at every wrap. A wrap 50 ms into a stroke's ring plays nothing, and
-// a stroke 40 ms before the loop's end, whose replacement is still on its way at the wrap, sounds at its place; every
-// round plays the loop's strokes. The last round's stroke before the end would sound after playback stopped.
-TEST_F(KickTake, AHostLoopWithoutLoopPointsPlaysTheStrokesOfEachRoundAndNoneAtTheWrap)
+// A host loop that sends no loop points jumps back at every wrap, to where playback started. A stroke 40 ms before the
+// loop's end, whose replacement is still on its way at the wrap, sounds at its place; every round plays the loop's
+// strokes. The last round's stroke before the end would sound after playback stopped. A wrap 50 ms into a stroke's
+// ring brings that ring in after the loop's quiet end, as the wrap of a loop with loop points does: a lane that has
+// not mapped the take hears it as a stroke from the second round on, and one that has plays nothing there.
+TEST_F(KickTake, AHostLoopWithoutLoopPointsPlaysTheStrokesOfEachRound)
 {
     struct Loop {
         double from, to;
         int lastRoundNotes;
     };
-    liveAndMapped([&](LaneInstance& instance) {
+    liveAndMapped([&](LaneInstance& instance, bool mapped) {
         for (const Loop loop : {Loop{2.05, 3.2, 2}, Loop{2.2, 3.04, 1}}) {
             SCOPED_TRACE(testing::Message() << "loop from " << loop.from << " s to " << loop.to << " s");
             const auto notes = instance.playStretch(take.mix, at(loop.from), at(loop.to), 3);
-            std::vector<double> expected{2.5 * rate, 3.0 * rate, 2.5 * rate, 3.0 * rate, 2.5 * rate, 3.0 * rate};
+            const bool ringAtWrap = !mapped && loop.from < 2.1;
+            std::vector<double> expected;
+            for (int round = 0; round < 3; ++round) {
+                if (ringAtWrap && round > 0)
+                    expected.push_back(loop.from * rate);
+                expected.insert(expected.end(), {2.5 * rate, 3.0 * rate});
+            }
             expected.resize(expected.size() - 2 + static_cast<std::size_t>(loop.lastRoundNotes));
             EXPECT_THAT(timesOf(notes), testing::Pointwise(testing::DoubleNear(0.002 * rate), expected))
                 << testing::PrintToString(notes);
@@ -1083,6 +1096,26 @@ TEST_F(KickTake, AStrokeHeardJustBeforeTheHostJumpsStillSounds)
                 << "looped " << testing::PrintToString(notes);
         });
     }
+}
+
+// A host loop that sends no loop points and starts on a stroke's first touch, as a loop set on the bar line of a
+// downbeat: the first pass hears the stroke only from its touch and plays no note for it. Every wrap steps back to
+// where playback started, so every pass after the first hears the stroke rise out of the loop's end and plays it, as
+// a loop with loop points does, and a play started there later plays it from the map.
+TEST_F(KickTake, AHostLoopWithoutLoopPointsThatStartsOnAStrokePlaysItFromTheSecondPass)
+{
+    const auto touch = static_cast<double>(take.onsets()[3]);
+    LaneInstance instance(core::Lane::Kick, kick);
+    const auto notes = instance.playStretch(take.mix, static_cast<std::size_t>(touch), at(3.4), 4);
+    EXPECT_THAT(timesOf(notes), testing::Pointwise(testing::DoubleNear(0.002 * rate),
+                                                   std::vector<double>{3.0 * rate, touch, 3.0 * rate, touch,
+                                                                       3.0 * rate, touch, 3.0 * rate}))
+        << testing::PrintToString(notes);
+
+    const auto again = instance.playStretch(take.mix, static_cast<std::size_t>(touch), at(3.4));
+    EXPECT_THAT(timesOf(again),
+                testing::Pointwise(testing::DoubleNear(0.002 * rate), std::vector<double>{touch, 3.0 * rate}))
+        << "from the map " << testing::PrintToString(again);
 }
 
 TEST_F(TrackMapTest, TheTomSplitsFollowTheSongUntilOneIsMovedByHand)

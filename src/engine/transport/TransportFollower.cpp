@@ -18,7 +18,7 @@ TransportVerdict TransportFollower::follow(const TransportSnapshot& transport, i
     const bool continuous = kind == Continuous;
     if (verdict.seamFrom) {
         kind = Continuous;
-    } else if (kind == JumpBackward && isRewind(transport, expected)) {
+    } else if (kind == JumpBackward && isRewind(transport, expected) && !returnsToLanding(transport)) {
         kind = JumpForward;
         ++rewinds;
     }
@@ -35,6 +35,10 @@ TransportVerdict TransportFollower::follow(const TransportSnapshot& transport, i
     verdict.started = !std::exchange(lastPlaying, transport.playing) && transport.playing;
     if (!verdict.started && (kind == JumpForward || kind == JumpBackward))
         verdict.jumpFrom = expected;
+    if (!transport.playing || verdict.step.count == 0)
+        landing.reset();
+    else if (verdict.started || kind == JumpForward)
+        landing = verdict.step.segments.front().position;
     lastFrames = frames;
     lastKind = kind;
     return verdict;
@@ -43,6 +47,7 @@ TransportVerdict TransportFollower::follow(const TransportSnapshot& transport, i
 bool TransportFollower::reset() noexcept
 {
     tracker = {};
+    landing.reset();
     hostRate = {};
     seam.blocksLeft = 0;
     noteRate({});
@@ -74,6 +79,14 @@ bool TransportFollower::isRewind(const TransportSnapshot& transport, std::int64_
     if (transport.hostLooping || !transport.positionValid)
         return false;
     return transport.rewindIsJump || (transport.rateCheckAllowed && expected - transport.position > lastFrames);
+}
+
+/// A host that cycles without telling its loop jumps back, at every wrap, to where the pass before began: to where
+/// playback started, or to where the last jump brought it. What rings at the loop's end goes on into its start, as at
+/// the wrap of a loop that the host tells.
+bool TransportFollower::returnsToLanding(const TransportSnapshot& transport) const noexcept
+{
+    return !transport.rewindIsJump && transport.positionValid && landing == transport.position;
 }
 
 void TransportFollower::noteRate(const HostRateResult& rate) noexcept

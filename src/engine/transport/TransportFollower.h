@@ -59,6 +59,7 @@ private:
 
     bool takeSeam(const TransportSnapshot& transport) noexcept;
     bool isRewind(const TransportSnapshot& transport, std::int64_t expected) const noexcept;
+    bool returnsToLanding(const TransportSnapshot& transport) const noexcept;
     void noteRate(const HostRateResult& rate) noexcept;
 
     TransportTracker tracker;
@@ -68,6 +69,8 @@ private:
     bool lastPlaying = false;
     int lastFrames = 0;
     TransportKind lastKind = TransportKind::Continuous;
+    /// Where the present playback started, or where its last jump brought it.
+    std::optional<std::int64_t> landing;
 };
 
 } // namespace bt6::engine

@@ -47,6 +47,30 @@ TEST(TransportFollower, TellsRewindsFromLoops)
     }
 }
 
+// A host that cycles without telling its loop steps back to where the pass before began: a loop's wrap, not a rewind.
+TEST(TransportFollower, TakesAStepBackToWherePlaybackLandedForALoopsWrap)
+{
+    TransportFollower follower;
+    const auto stepTo = [&](std::int64_t position, bool given = false) {
+        auto transport = playingAt(position);
+        transport.rewindIsJump = given;
+        return follower.follow(transport, 512, 0).step.kind;
+    };
+    EXPECT_TRUE(follower.follow(playingAt(50000), 512, 0).started);
+    EXPECT_EQ(stepTo(50512), Continuous);
+    EXPECT_EQ(stepTo(50000), JumpBackward);
+    EXPECT_EQ(stepTo(50512), Continuous);
+    EXPECT_EQ(stepTo(50000), JumpBackward);
+    EXPECT_EQ(stepTo(40000), JumpForward) << "a rewind elsewhere";
+    EXPECT_EQ(stepTo(40512), Continuous);
+    EXPECT_EQ(stepTo(40000), JumpBackward) << "back to where the rewind landed";
+    EXPECT_EQ(stepTo(40512), Continuous);
+    EXPECT_EQ(stepTo(40000, true), JumpForward) << "a position that the program gives";
+    EXPECT_EQ(follower.follow({}, 512, 0).step.kind, Stopped);
+    EXPECT_TRUE(follower.follow(playingAt(60000), 512, 0).started);
+    EXPECT_EQ(stepTo(50000), JumpForward) << "where an earlier playback started";
+}
+
 TEST(TransportFollower, SuspendsThePlanWhileTheTimelineRunsAtHalfSpeed)
 {
     TransportFollower follower;
