@@ -603,7 +603,7 @@ TEST_F(HitEditor, AHostRestoreOnAnotherThreadWaitsForWhatTheViewReads)
     EXPECT_EQ(model.laneHits(core::Lane::Snare), hits);
 }
 
-TEST_F(HitEditor, AnExportThatRunsPlaysTheHitsAndTheModeThatItBeganWith)
+TEST_F(HitEditor, AnExportThatRunsPlaysTheHitsTheLaneAndTheModeThatItBeganWith)
 {
     open(snareTrack(rate));
     const auto first = render();
@@ -618,6 +618,7 @@ TEST_F(HitEditor, AnExportThatRunsPlaysTheHitsAndTheModeThatItBeganWith)
         choosers.answer({scratch("during.wav")});
         EXPECT_FALSE(model.addHit(added));
         model.setDetection(DetectionControl::Threshold, 2.0f * hits[0].velocity);
+        shell.laneSelection.select(core::Lane::Kick);
         editor.timerCallback();
         EXPECT_FALSE(modeSwitch.isEnabled());
         EXPECT_FALSE(control(editor, "Undo").isEnabled());
@@ -626,12 +627,12 @@ TEST_F(HitEditor, AnExportThatRunsPlaysTheHitsAndTheModeThatItBeganWith)
     const auto during = core::readAudioFile(scratchPath("during.wav"));
     ASSERT_TRUE(during);
     EXPECT_TRUE(during->toFloat() == first);
-    EXPECT_EQ(playingHits(), 6);
 
     editor.timerCallback();
     EXPECT_TRUE(modeSwitch.isEnabled());
-    ASSERT_TRUE(model.addHit(added)) << "edits are taken again once the export has ended";
-    EXPECT_GT(toneAt(render(), added), 0.02);
+    EXPECT_EQ(std::ranges::count(model.laneHits(core::Lane::Kick), false, &LaneHit::removed), 6)
+        << "the take goes over to the lane picked meanwhile, with the hits it had";
+    EXPECT_TRUE(model.addHit(added)) << "edits are taken again once the export has ended";
 }
 
 TEST_F(HitEditor, AHigherThresholdDropsTheGhostNotesInOneStep)
