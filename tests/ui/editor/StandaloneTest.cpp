@@ -424,6 +424,31 @@ TEST_F(Standalone, SplitsAKitOnceForItsExportAndForANewThreshold)
     EXPECT_EQ(coverage.stateAt(core::Lane::Kick, 1000), map::CoverageState::Analysed);
 }
 
+TEST_F(Standalone, AKitThresholdMovedDuringAnExportLeavesTheFileAsItWasSetAndIsHeardAfterIt)
+{
+    const auto kit = drums::renderTrack(drums::rockBeat(1, 100.0), 44100, 3.0);
+    const auto tone = writeTone("tone.wav");
+    setMode(params::InputMode::Kit);
+    shell.laneSelection.select(core::Lane::Snare);
+    drop({tone});
+    ASSERT_TRUE(comesToPlay(tone));
+    load(writeRecording(scratchPath("kit.wav"), kit.mix, 44100, 1));
+    exportTo(scratch("before.wav"));
+    {
+        const auto state = editor.context().lockState();
+        const juce::ScopedLock blocks(processor->context().audioLock());
+        press("Export");
+        choosers.answer({scratch("during.wav")});
+        params::setValueNotifying(processor->context().parameters, "snare.kit.threshold", -3.0f);
+        processor->timerCallback();
+    }
+    awaitIdle();
+    EXPECT_TRUE(bytesOf(scratch("during.wav")) == bytesOf(scratch("before.wav")));
+    processor->timerCallback();
+    exportTo(scratch("after.wav"));
+    EXPECT_FALSE(bytesOf(scratch("after.wav")) == bytesOf(scratch("before.wav"))) << "the threshold is kept";
+}
+
 /// How far after the transient the sound near it first reaches a fifth of its peak, in samples.
 std::vector<std::int64_t> startsAfter(const Signal& output, std::span<const std::int64_t> onsets, int rate)
 {
