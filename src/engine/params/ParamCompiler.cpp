@@ -29,16 +29,22 @@ void ParamCompiler::prepare(DrumEngine& target)
 
 void ParamCompiler::compileAndPublish() noexcept
 {
-    if (!isPrepared())
+    if (!isPrepared() || holding.load(std::memory_order_acquire))
         return;
     pollChanges(true);
     compile();
     engine.load()->publishParams(compiled);
 }
 
+void ParamCompiler::hold() noexcept
+{
+    compileAndPublish();
+    holding.store(true, std::memory_order_release);
+}
+
 bool ParamCompiler::publishChanges() noexcept
 {
-    if (!isPrepared() || !pollChanges())
+    if (!isPrepared() || holding.load(std::memory_order_acquire) || !pollChanges())
         return false;
     compile();
     engine.load()->publishParams(compiled);
@@ -145,6 +151,9 @@ DetectParams ParamCompiler::detectParams(int lane) const
 {
     if (!core::isLane(lane))
         return {};
+    // Held, the block that plays was compiled from `values` and the published tables, which nothing moves meanwhile.
+    if (holding.load(std::memory_order_acquire))
+        return ParamReading(values, index).detectParams(lane, publishedTables[lane].current(), sampleRate);
     const std::scoped_lock lock(snapshotMutex, tablesMutex);
     return ParamReading(snapshotValues(), index).detectParams(lane, tables[lane], sampleRate);
 }
@@ -167,7 +176,7 @@ state::LaneSynthState ParamCompiler::readLaneSynthState(int lane) const
 
 void ParamCompiler::refreshReverbControls() const
 {
-    if (!isPrepared())
+    if (!isPrepared() || holding.load(std::memory_order_acquire))
         return;
     const std::scoped_lock lock(snapshotMutex);
     const auto& now = snapshotValues();

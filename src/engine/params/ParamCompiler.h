@@ -34,8 +34,14 @@ public:
     void bind(const ValueLookup& lookup, ValueChanges changes = ValueChanges::Polled);
     /// After each preparation of the engine: takes its rate, sets its reverb controls and publishes a block.
     void prepare(DrumEngine& target);
-    /// Does nothing before `prepare`.
+    /// Does nothing before `prepare`, or while held.
     void compileAndPublish() noexcept;
+
+    /// Publishes the values and tables of now, and keeps the engine playing them until `release`: what changes
+    /// meanwhile waits, and the first block after `release` takes it all. The detection settings read through
+    /// `detectParams` are held with them, so that nothing built from those moves either.
+    void hold() noexcept;
+    void release() noexcept { holding.store(false, std::memory_order_release); }
     /// @}
 
     /// Any thread. After a bound value has been stored.
@@ -92,6 +98,7 @@ private:
     std::atomic<DrumEngine*> engine{nullptr};
     std::atomic<float> sampleRate{44100.0f};
     std::atomic<bool> changesSignalled{false};
+    std::atomic<bool> holding{false};
     std::atomic<std::uint32_t> valueChanges{0};
     std::uint32_t sweptChanges = 0; ///< the count of `valueChanges` that the last sweep followed
 

@@ -16,6 +16,9 @@ KitDetectionWatch::KitDetectionWatch(ProcessorContext& shared) : context(shared)
 
 void KitDetectionWatch::pollKitDetection()
 {
+    // An export plays the hits that it began with; a threshold moved meanwhile is taken up once it has ended.
+    if (context.renderingFile)
+        return;
     using enum map::KitPasses::Refiltered;
     const bool onlyRemember = snapshotRequested.exchange(false);
     bool needsRebuild = false;

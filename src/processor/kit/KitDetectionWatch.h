@@ -5,7 +5,8 @@
 namespace bt6 {
 
 /// Follows each lane's "kit.threshold" and "kit.detail". A change filters the lane's hits anew where the candidates of
-/// a whole-track pass are still good, and otherwise marks the lane to be detected again. Under the state lock.
+/// a whole-track pass are still good, and otherwise marks the lane to be detected again; while a standalone export runs,
+/// the change waits. Under the state lock.
 class KitDetectionWatch {
 public:
     explicit KitDetectionWatch(ProcessorContext& shared);

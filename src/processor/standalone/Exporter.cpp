@@ -90,6 +90,8 @@ void Exporter::takeProcessor()
     {
         const juce::ScopedLock audio(context.audioLock());
         kit.prepare();
+        // The file holds what was set when the export began; a change made while it runs is heard after it.
+        context.compiler.hold();
     }
     session.player.seek(0);
     session.player.rewindAtEnd();
@@ -99,6 +101,7 @@ void Exporter::returnProcessor(const Job& job, ExportOutcome outcome)
 {
     const juce::ScopedLock state(context.stateLock);
     context.renderingFile = false;
+    context.compiler.release();
     context.plugin.setNonRealtime(false);
     context.engine.resetTransport();
     session.player.pause();

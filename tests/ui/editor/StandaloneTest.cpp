@@ -117,6 +117,53 @@ TEST_F(Standalone, ASetThatArrivesDuringAnExportGoesInWhenItEnds)
     EXPECT_FALSE(bytesOf(scratch("after.wav")) == bytesOf(scratch("before.wav")));
 }
 
+TEST_F(Standalone, AControlMovedDuringAnExportLeavesTheFileAsItWasSetAndIsHeardAfterIt)
+{
+    load(writeRecording(scratchPath("take.wav"), snareTrack(44100).mix, 44100, 1));
+    const auto tone = writeTone("tone.wav");
+    drop({tone});
+    ASSERT_TRUE(comesToPlay(tone));
+    exportTo(scratch("before.wav"));
+
+    auto& parameters = processor->context().parameters;
+    const auto setLane = [&](int lane, std::string_view suffix, float value) {
+        params::setValueNotifying(parameters, params::laneParamId(lane, suffix), value);
+    };
+    const struct {
+        int lane;
+        std::string_view suffix;
+        float value, initial;
+    } moves[] = {{core::Lane::Snare, "mute", 1.0f, 0.0f},
+                 {core::Lane::Snare, "verb.on", 1.0f, 0.0f},
+                 {core::Lane::Snare, "level", -20.0f, 0.0f},
+                 {core::Lane::Snare, "blend", 40.0f, 100.0f}};
+    for (const auto& move : moves) {
+        const auto name = std::string(move.suffix);
+        SCOPED_TRACE(name);
+        {
+            // The export stays at its first block until the change has been made and followed.
+            const auto state = editor.context().lockState();
+            const juce::ScopedLock blocks(processor->context().audioLock());
+            press("Export");
+            choosers.answer({scratch("during " + name + ".wav")});
+            setLane(move.lane, move.suffix, move.value);
+        }
+        for (int tick = 0; tick < 3; ++tick) {
+            processor->timerCallback();
+            pumpPending();
+        }
+        awaitIdle();
+        EXPECT_TRUE(bytesOf(scratch("during " + name + ".wav")) == bytesOf(scratch("before.wav")))
+            << "the file holds what was set when the export began, from its first frame to its last";
+        exportTo(scratch("after " + name + ".wav"));
+        EXPECT_FALSE(bytesOf(scratch("after " + name + ".wav")) == bytesOf(scratch("before.wav")))
+            << "the change is kept";
+        setLane(move.lane, move.suffix, move.initial);
+        awaitIdle();
+    }
+    EXPECT_EQ(notice(), "");
+}
+
 TEST_F(Standalone, ASetSavedDuringAnExportPlaysInEveryLaneAndSlotThatHoldItWhenTheExportEnds)
 {
     const auto set =
@@ -375,6 +422,31 @@ TEST_F(Standalone, SplitsAKitOnceForItsExportAndForANewThreshold)
     params::setValueNotifying(processor->context().parameters, "kick.kit.threshold", -24.0f);
     processor->timerCallback();
     EXPECT_EQ(coverage.stateAt(core::Lane::Kick, 1000), map::CoverageState::Analysed);
+}
+
+TEST_F(Standalone, AKitThresholdMovedDuringAnExportLeavesTheFileAsItWasSetAndIsHeardAfterIt)
+{
+    const auto kit = drums::renderTrack(drums::rockBeat(1, 100.0), 44100, 3.0);
+    const auto tone = writeTone("tone.wav");
+    setMode(params::InputMode::Kit);
+    shell.laneSelection.select(core::Lane::Snare);
+    drop({tone});
+    ASSERT_TRUE(comesToPlay(tone));
+    load(writeRecording(scratchPath("kit.wav"), kit.mix, 44100, 1));
+    exportTo(scratch("before.wav"));
+    {
+        const auto state = editor.context().lockState();
+        const juce::ScopedLock blocks(processor->context().audioLock());
+        press("Export");
+        choosers.answer({scratch("during.wav")});
+        params::setValueNotifying(processor->context().parameters, "snare.kit.threshold", -3.0f);
+        processor->timerCallback();
+    }
+    awaitIdle();
+    EXPECT_TRUE(bytesOf(scratch("during.wav")) == bytesOf(scratch("before.wav")));
+    processor->timerCallback();
+    exportTo(scratch("after.wav"));
+    EXPECT_FALSE(bytesOf(scratch("after.wav")) == bytesOf(scratch("before.wav"))) << "the threshold is kept";
 }
 
 /// How far after the transient the sound near it first reaches a fifth of its peak, in samples.

@@ -22,7 +22,8 @@ void LaneFollower::tick(bool sessionRestored)
         followProcessor(modeSwitched, kit);
     if (kit)
         kitLane = selection.current();
-    else if (selection.current() != processor.context().currentLane)
+    // The take, the set and the hits go over to the lane picked only once an export that runs has ended with them.
+    else if (selection.current() != processor.context().currentLane && !processor.context().renderingFile)
         loadout.currentLane.setCurrentLane(selection.current());
 }
 

@@ -59,8 +59,9 @@ void TitleBar::refreshHistoryButtons()
         watchedManager = &active;
         active.addChangeListener(this);
     }
-    undoButton.setEnabled(active.canUndo());
-    redoButton.setEnabled(active.canRedo());
+    // A step back may change the mode or the hits, which an export that runs plays as they were when it began.
+    undoButton.setEnabled(!transport.exporting && active.canUndo());
+    redoButton.setEnabled(!transport.exporting && active.canRedo());
 }
 
 void TitleBar::setLatencyMs(int milliseconds)
@@ -105,8 +106,12 @@ void TitleBar::armFileChrome()
 
 void TitleBar::setTransport(const FileTransport& state)
 {
-    if (std::exchange(transport, state) != state && fileChrome != nullptr)
+    if (std::exchange(transport, state) == state)
+        return;
+    if (fileChrome != nullptr)
         fileChrome->show(transport);
+    inputModeGroup.setEnabled(!transport.exporting);
+    refreshHistoryButtons();
 }
 
 bool TitleBar::handleTransportKey(const juce::KeyPress& key)

@@ -33,6 +33,7 @@ public:
 
     /// Adds the file controls, once.
     void armFileChrome();
+    /// While an export runs, the mode switch, undo and redo are off as well: the file holds what was set when it began.
     void setTransport(const FileTransport&);
 
     /// Space plays and stops, Return goes to the start. True when the key did so.

@@ -603,6 +603,38 @@ TEST_F(HitEditor, AHostRestoreOnAnotherThreadWaitsForWhatTheViewReads)
     EXPECT_EQ(model.laneHits(core::Lane::Snare), hits);
 }
 
+TEST_F(HitEditor, AnExportThatRunsPlaysTheHitsTheLaneAndTheModeThatItBeganWith)
+{
+    open(snareTrack(rate));
+    const auto first = render();
+    const auto added = onsets[3] + rate / 4;
+    const auto& hits = model.laneHits(core::Lane::Snare);
+    auto& modeSwitch = control(editor, "Input mode");
+    {
+        // The export stays at its first block meanwhile.
+        const auto state = editor.context().lockState();
+        const juce::ScopedLock blocks(processor->context().audioLock());
+        press("Export");
+        choosers.answer({scratch("during.wav")});
+        EXPECT_FALSE(model.addHit(added));
+        model.setDetection(DetectionControl::Threshold, 2.0f * hits[0].velocity);
+        shell.laneSelection.select(core::Lane::Kick);
+        editor.timerCallback();
+        EXPECT_FALSE(modeSwitch.isEnabled());
+        EXPECT_FALSE(control(editor, "Undo").isEnabled());
+    }
+    awaitIdle();
+    const auto during = core::readAudioFile(scratchPath("during.wav"));
+    ASSERT_TRUE(during);
+    EXPECT_TRUE(during->toFloat() == first);
+
+    editor.timerCallback();
+    EXPECT_TRUE(modeSwitch.isEnabled());
+    EXPECT_EQ(std::ranges::count(model.laneHits(core::Lane::Kick), false, &LaneHit::removed), 6)
+        << "the take goes over to the lane picked meanwhile, with the hits it had";
+    EXPECT_TRUE(model.addHit(added)) << "edits are taken again once the export has ended";
+}
+
 TEST_F(HitEditor, AHigherThresholdDropsTheGhostNotesInOneStep)
 {
     openWithGhostNotes();

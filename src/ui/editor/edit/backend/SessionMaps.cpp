@@ -14,6 +14,12 @@ bool awaitsRecording(const SessionAccess& access)
     return access.context.host.isStandalone() && access.processor.standalone().recordingIdentity().isEmpty();
 }
 
+/// The export plays the map as it stood when it began, and the map goes on taking in what the export measures.
+bool exportRuns(const SessionAccess& access)
+{
+    return access.context.renderingFile;
+}
+
 } // namespace
 
 const map::HitMap& SessionEdits::hitMap() const
@@ -29,7 +35,7 @@ const map::HitMap& SessionEdits::hitMap() const
 
 bool SessionEdits::refusesEdits() const
 {
-    return showsCapture() || awaitsRecording(access);
+    return showsCapture() || awaitsRecording(access) || exportRuns(access);
 }
 
 const map::HitMap& SessionEdits::headerOf(const map::HitMap& source) const
@@ -148,6 +154,8 @@ void SessionDetection::storeProfile(const edit::DetectionProfile& profile)
 void SessionDetection::setDetectionProfile(const edit::DetectionProfile& profile)
 {
     const auto lock = access.lock();
+    if (exportRuns(access))
+        return;
     storeProfile(profile);
     access.loadout.mapLink.rebuild();
 }
@@ -155,7 +163,8 @@ void SessionDetection::setDetectionProfile(const edit::DetectionProfile& profile
 void SessionDetection::previewDetectionProfile(const edit::DetectionProfile& profile)
 {
     const auto lock = access.lock();
-    storeProfile(profile);
+    if (!exportRuns(access))
+        storeProfile(profile);
 }
 
 map::DetectionOptions SessionDetection::detectionOptions() const
@@ -167,7 +176,7 @@ void SessionDetection::redetectLane(int lane, map::Range range, const map::Detec
 {
     const auto lock = access.lock();
     // Run over the saved columns, it would replace the hits that wait unseen and move the edits off them.
-    if (!awaitsRecording(access))
+    if (!awaitsRecording(access) && !exportRuns(access))
         access.session.redetectLane(lane, range, settings);
 }
 

@@ -36,7 +36,7 @@ public:
 private:
     bool showsCapture() const noexcept { return access.captureStandsFor && !editor.editorMapChoice; }
 
-    /// The capture is shown in the map's place, or the map waits for its recording.
+    /// The capture is shown in the map's place, the map waits for its recording, or an export plays it.
     bool refusesEdits() const;
 
     /// The map's header, without hits or edits.
