@@ -48,15 +48,25 @@ UserMessage wordingOf(KitProblem problem)
     return {};
 }
 
-UserMessage kitNoticeFor(const KitReport& report)
+/// A body points the user to the detail below it, and a detail is worded as a clause: it gets a line of its own, as
+/// a sentence.
+juce::String asLineBelow(const juce::String& detail)
 {
-    auto message = wordingOf(report.problem);
-    if (report.detail.isNotEmpty())
-        message.body += " " + report.detail.toStdString();
-    return message;
+    auto line = detail.substring(0, 1).toUpperCase() + detail.substring(1);
+    if (!line.endsWithChar('.') && !line.endsWithChar('!') && !line.endsWithChar('?'))
+        line << '.';
+    return "\n" + line;
 }
 
 } // namespace
+
+UserMessage kitNotice(const KitReport& report)
+{
+    auto message = wordingOf(report.problem);
+    if (report.detail.isNotEmpty())
+        message.body += asLineBelow(report.detail).toStdString();
+    return message;
+}
 
 StandaloneFiles::StandaloneFiles(EditorContext& shared) : editor(shared)
 {
@@ -95,11 +105,16 @@ void StandaloneFiles::syncFileChrome()
     editor.shell.titleBar.setTransport(
         {true, status.filePresent, status.exportReady, status.busy, status.exporting, status.playing});
 
-    if (std::exchange(seenFileSerial, status.fileSerial) != status.fileSerial && status.fileNotice.isNotEmpty())
-        editor.notices.showEditorNotice("Part of that file is missing", status.fileNotice);
+    if (std::exchange(seenFileSerial, status.fileSerial) != status.fileSerial) {
+        // A step from before belongs to the track that went: undone now, it would reach for that track's hits, or
+        // switch the new one to that track's mode.
+        editor.shell.undoHost.history.clearUndoHistory();
+        if (status.fileNotice.isNotEmpty())
+            editor.notices.showEditorNotice("Part of that file is missing", status.fileNotice);
+    }
     const auto& report = status.kitReport;
     if (std::exchange(seenKitSerial, report.serial) != report.serial && report.problem != KitProblem::None)
-        editor.notices.showEditorNotice(kitNoticeFor(report));
+        editor.notices.showEditorNotice(kitNotice(report));
     const auto& told = status.sessionNotice;
     if (std::exchange(seenSessionSerial, told.serial) != told.serial)
         editor.notices.showEditorNotice(told.title, told.body);
