@@ -14,15 +14,6 @@ constexpr double listeningTailSeconds = 0.4;
 
 } // namespace
 
-juce::String stemsTooLongFor(std::int64_t frames)
-{
-    const auto bytes = frames * stemBytesPerFrame;
-    if (bytes <= audioLimitMegabytes << 20)
-        return {};
-    return "the six stems would need " + juce::String(bytes >> 20) + " MB; the limit is " +
-           juce::String(audioLimitMegabytes) + " MB";
-}
-
 bool StemPass::fail(KitProblem problem, const juce::String& detail)
 {
     if (!job.cancel)
@@ -32,8 +23,9 @@ bool StemPass::fail(KitProblem problem, const juce::String& detail)
 
 bool StemPass::separate(kitsense::Rsc6& worker)
 {
-    if (const auto tooLong = stemsTooLongFor(length); tooLong.isNotEmpty())
-        return fail(KitProblem::TooLong, tooLong);
+    if (const auto bytes = length * stemBytesPerFrame; bytes > audioLimitMegabytes << 20)
+        return fail(KitProblem::TooLong, "the six stems would need " + juce::String(bytes >> 20) +
+                                             " MB; the limit is " + juce::String(audioLimitMegabytes) + " MB");
     if (!awaitReset(worker))
         return fail(KitProblem::StoppedPartWay, "the stream never finished its reset");
 

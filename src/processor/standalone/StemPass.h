@@ -16,9 +16,6 @@ struct KitPassResult {
     std::shared_ptr<engine::AuditionArchive> archive = {}; ///< the stems; null when they could not be stored
 };
 
-/// Why a track of this many frames is too long for the six stems to be held at once; empty when it is not.
-juce::String stemsTooLongFor(std::int64_t frames);
-
 /// Splits a whole track into the six lanes' stems, lets the kit model listen to them, and analyses each as its lane.
 /// It runs once, on a job's thread.
 class StemPass {

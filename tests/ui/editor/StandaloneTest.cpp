@@ -3,10 +3,8 @@
 #include "library/folders/LibraryFolders.h"
 #include "platform/ShippedData.h"
 #include "processor/midi/MidiProbe.h"
-#include "processor/standalone/StemPass.h"
 #include "support/Results.h"
 #include "ui/editor/StandaloneRig.h"
-#include "ui/editor/standalone/StandaloneFiles.h"
 #include "ui/qubedit/QubEditDeps.h"
 #include "ui/widgets/choices/B6SegmentGroup.h"
 
@@ -349,22 +347,6 @@ TEST_F(Standalone, ALoadBeginsTheUndoHistoryAnew)
     EXPECT_EQ(undoable(), std::pair(false, true));
     ASSERT_TRUE(shell.undoHost.undoOrRedo(true));
     EXPECT_EQ(processor->context().inputMode(), params::InputMode::Live);
-}
-
-TEST(KitNotice, PutsTheDetailOnALineBelowTheBodyAsASentence)
-{
-    using ui::editor::kitNotice;
-    EXPECT_EQ(stemsTooLongFor(33'554'432), "") << "the six stems of 1536 MB fit";
-    const auto tooLong = kitNotice({KitProblem::TooLong, stemsTooLongFor(54'000'000)});
-    EXPECT_EQ(tooLong.title, "That track is too long for Kit");
-    EXPECT_EQ(tooLong.body, "Kit holds all six drum lanes of the whole track in memory at once. This track needs more "
-                            "than the limit below, so nothing was processed. Drum and Live have no such limit.\n"
-                            "The six stems would need 2471 MB; the limit is 1536 MB.");
-    EXPECT_EQ(kitNotice({KitProblem::StoppedPartWay, "Part of the track was not analyzed."}).body,
-              "Kit processing stopped part-way through the track, so no map was committed. Nothing that was already "
-              "loaded has changed.\nPart of the track was not analyzed.");
-    EXPECT_EQ(kitNotice({KitProblem::NoAudio}).body,
-              "Kit processes the loaded track. Load an audio file, then switch to Kit.");
 }
 
 TEST_F(Standalone, PlaySaysSoWhenNoAudioDeviceRuns)

@@ -48,25 +48,15 @@ UserMessage wordingOf(KitProblem problem)
     return {};
 }
 
-/// A body points the user to the detail below it, and a detail is worded as a clause: it gets a line of its own, as
-/// a sentence.
-juce::String asLineBelow(const juce::String& detail)
-{
-    auto line = detail.substring(0, 1).toUpperCase() + detail.substring(1);
-    if (!line.endsWithChar('.') && !line.endsWithChar('!') && !line.endsWithChar('?'))
-        line << '.';
-    return "\n" + line;
-}
-
-} // namespace
-
-UserMessage kitNotice(const KitReport& report)
+UserMessage kitNoticeFor(const KitReport& report)
 {
     auto message = wordingOf(report.problem);
     if (report.detail.isNotEmpty())
-        message.body += asLineBelow(report.detail).toStdString();
+        message.body += " " + report.detail.toStdString();
     return message;
 }
+
+} // namespace
 
 StandaloneFiles::StandaloneFiles(EditorContext& shared) : editor(shared)
 {
@@ -114,7 +104,7 @@ void StandaloneFiles::syncFileChrome()
     }
     const auto& report = status.kitReport;
     if (std::exchange(seenKitSerial, report.serial) != report.serial && report.problem != KitProblem::None)
-        editor.notices.showEditorNotice(kitNotice(report));
+        editor.notices.showEditorNotice(kitNoticeFor(report));
     const auto& told = status.sessionNotice;
     if (std::exchange(seenSessionSerial, told.serial) != told.serial)
         editor.notices.showEditorNotice(told.title, told.body);

@@ -2,12 +2,8 @@
 
 #include "processor/standalone/StandaloneFileStatus.h"
 #include "ui/editor/standalone/ProgressDisplay.h"
-#include "ui/widgets/text/UserMessages.h"
 
 namespace bt6::ui::editor {
-
-/// The notice that tells why the loaded file was not split into a kit, with the report's detail on a line below.
-UserMessage kitNotice(const KitReport&);
 
 /// The standalone program's file controls: their dialogs, and the notices that follow. A plug-in has only the progress.
 class StandaloneFiles {
