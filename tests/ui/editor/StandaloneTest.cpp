@@ -6,6 +6,7 @@
 #include "support/Results.h"
 #include "ui/editor/StandaloneRig.h"
 #include "ui/qubedit/QubEditDeps.h"
+#include "ui/widgets/choices/B6SegmentGroup.h"
 
 #include <juce_audio_formats/juce_audio_formats.h>
 
@@ -361,6 +362,38 @@ TEST_F(Standalone, TrustsNoHeaderAndNamesWhatItCannotOpen)
     EXPECT_TRUE(status().filePresent);
     EXPECT_EQ(notice(), "Part of that file is missing: cut.flac is shorter than its header says. It holds " +
                             juce::String(double(held) / 44100.0, 1) + " s of audio, and that is what was loaded.");
+}
+
+TEST_F(Standalone, ALoadBeginsTheUndoHistoryAnew)
+{
+    const auto pickMode = [this](params::InputMode mode) {
+        pumpPending();
+        auto& modes = control<ui::widgets::B6SegmentGroup>(editor, "Input mode");
+        click(modes, modes.segmentBounds(static_cast<int>(mode)).getCentre());
+        processor->timerCallback();
+    };
+    const auto undoable = [this] {
+        pumpPending();
+        return std::pair(control<juce::Button>(editor, "Undo").isEnabled(),
+                         control<juce::Button>(editor, "Redo").isEnabled());
+    };
+    setMode(params::InputMode::Live);
+    pickMode(params::InputMode::Drum);
+    ASSERT_EQ(undoable(), std::pair(true, false));
+
+    load(writeRecording(scratchPath("take.wav"), snareTrack(44100).mix, 44100, 1));
+    editor.timerCallback();
+    EXPECT_EQ(undoable(), std::pair(false, false));
+    EXPECT_FALSE(shell.undoHost.undoOrRedo(false));
+    EXPECT_EQ(processor->context().inputMode(), params::InputMode::Drum);
+
+    // What the user does on the new track is undone and redone as ever.
+    pickMode(params::InputMode::Live);
+    ASSERT_TRUE(shell.undoHost.undoOrRedo(false));
+    EXPECT_EQ(processor->context().inputMode(), params::InputMode::Drum);
+    EXPECT_EQ(undoable(), std::pair(false, true));
+    ASSERT_TRUE(shell.undoHost.undoOrRedo(true));
+    EXPECT_EQ(processor->context().inputMode(), params::InputMode::Live);
 }
 
 TEST_F(Standalone, PlaySaysSoWhenNoAudioDeviceRuns)

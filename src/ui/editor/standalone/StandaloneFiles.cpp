@@ -95,8 +95,13 @@ void StandaloneFiles::syncFileChrome()
     editor.shell.titleBar.setTransport(
         {true, status.filePresent, status.exportReady, status.busy, status.exporting, status.playing});
 
-    if (std::exchange(seenFileSerial, status.fileSerial) != status.fileSerial && status.fileNotice.isNotEmpty())
-        editor.notices.showEditorNotice("Part of that file is missing", status.fileNotice);
+    if (std::exchange(seenFileSerial, status.fileSerial) != status.fileSerial) {
+        // A step from before belongs to the track that went: undone now, it would reach for that track's hits, or
+        // switch the new one to that track's mode.
+        editor.shell.undoHost.history.clearUndoHistory();
+        if (status.fileNotice.isNotEmpty())
+            editor.notices.showEditorNotice("Part of that file is missing", status.fileNotice);
+    }
     const auto& report = status.kitReport;
     if (std::exchange(seenKitSerial, report.serial) != report.serial && report.problem != KitProblem::None)
         editor.notices.showEditorNotice(kitNoticeFor(report));
