@@ -168,14 +168,16 @@ void ArticulationClassifier::classifyLane(int lane, const ScanBlock& block) noex
 
 /// An attack found where a slow stroke reaches half its peak may lie so far after the stroke that its window would
 /// end after the hit starts, and the hit would be measured on what the host's blocks had brought by then. Where the
-/// lane looks ahead a whole window past the stroke, the window instead ends where the hit starts: it has come by then
-/// at any block size, and the hit plays and is reported at its stroke with the zone that it measures. A sample that
-/// sounds some way into its file starts that much before its stroke's sound; the window's end moves with it only as
-/// long as its start stays on the stroke, not on the silence or the ring before it.
+/// lane looks ahead a whole window past the stroke, the window instead ends where the hit starts, less the frames by
+/// which the analysis signal trails the input below the input rate: it has come by then at any block size, and the hit
+/// plays and is reported at its stroke with the zone that it measures. A sample that sounds some way into its file
+/// starts that much before its stroke's sound; the window's end moves with it only as long as its start stays on the
+/// stroke, not on the silence or the ring before it.
 std::int64_t ArticulationClassifier::windowStart(int lane, const HitRecord& hit, std::int64_t attack) noexcept
 {
-    const auto& grid = historyOf(lane).grid();
-    const auto latest = grid.fromAnalysis(grid.toAnalysis(hit.playPos) - windowFor(lane));
+    const auto& history = historyOf(lane);
+    const auto& grid = history.grid();
+    const auto latest = grid.fromAnalysis(grid.toAnalysis(hit.playPos - history.trail()) - windowFor(lane));
     const bool aheadHoldsWindow = hit.playPos + hit.sampleOnset - latest <= allLanes[lane].chain.scheduler.lookahead;
     return aheadHoldsWindow ? std::min(attack, latest) : attack;
 }

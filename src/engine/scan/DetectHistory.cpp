@@ -12,8 +12,9 @@ constexpr int slackSamples = 2 * dsp::captureLength + dsp::hopLength;
 
 } // namespace
 
-void DetectHistory::prepare(const DetectorConfig& config)
+void DetectHistory::prepare(const DetectorConfig& config, int trail)
 {
+    trailFrames = trail;
     analysisGrid = {config.decimation()};
     ring.setCapacity((config.blockSize + config.lookahead) / config.decimation() + slackSamples);
 }

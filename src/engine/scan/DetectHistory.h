@@ -11,12 +11,15 @@ namespace bt6::engine {
 /// Positions are on the lane's clock, lengths in analysis samples. Audio thread, but for `prepare`.
 class DetectHistory {
 public:
-    void prepare(const DetectorConfig& config);
+    /// `trailFrames`: how long after its place on the lane's clock a sample arrives.
+    void prepare(const DetectorConfig& config, int trailFrames = 0);
 
     /// False when the segment does not continue the last one.
     bool append(const LaneAnalysis& analysis) noexcept;
 
     const AnalysisGrid& grid() const noexcept { return analysisGrid; }
+    /// The frames by which the signal arrives after the lane's position of its samples.
+    int trail() const noexcept { return trailFrames; }
 
     /// How many samples from the one at `position` on have arrived; negative when it lies ahead.
     std::int64_t samplesFrom(std::int64_t position) const noexcept
@@ -58,6 +61,7 @@ private:
     int attackIndex(std::span<const float> samples) const noexcept;
 
     int ringStretch = 0;
+    int trailFrames = 0;
     SignalRing ring;
     AnalysisGrid analysisGrid;
     HitWindow window{};

@@ -37,6 +37,10 @@ public:
     Result run(ConstStereoSpan input, std::int64_t blockStart, std::int64_t gridOrigin,
                bool inputSilent = false) noexcept;
 
+    /// How many frames after its place on the lane's clock a sample of the analysis signal arrives: below the input
+    /// rate, the low-pass needs that much of the input past it. Both trackers decimate alike.
+    int analysisTrail() const noexcept { return config.decimation() > 1 ? spectral.filterDelay() : 0; }
+
     /// Any thread. The spectral tracker's settings as they stand.
     dsp::OnsetTrackerSettings trackerSettings() const noexcept;
 

@@ -41,7 +41,7 @@ void TriggerScan::prepare(const DetectorConfig& config, int lane)
 {
     analysisRate = config.analysisRate();
     frontEnd.prepare(config, lane);
-    history.prepare(config);
+    history.prepare(config, frontEnd.analysisTrail());
     timing = EventTiming(config.sampleRate);
     savedTiming.reset();
     reset();

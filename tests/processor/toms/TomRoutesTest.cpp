@@ -5,7 +5,9 @@
 #include "dsp/math/UnitRange.h"
 
 #include <map>
+#include <optional>
 #include <set>
+#include <tuple>
 
 namespace bt6::test {
 
@@ -489,6 +491,74 @@ TEST_F(TomRoutes, ATomStruckOnAFloorTomsRingWhileTheHostStandsSendsItsOwnNoteAtA
         ASSERT_EQ(std::set({sent[sent.size() - 3], sent[sent.size() - 2], sent[sent.size() - 1]}).size(), 3u);
         for (std::size_t i = 0; i + 3 < sent.size(); ++i)
             EXPECT_EQ(sent[i], aloneNote.at(tomOf[i])) << tomOf[i] << " Hz, stroke " << i << ", blocks of " << blockSize;
+    }
+}
+
+} // namespace bt6::test
+
+namespace bt6::test {
+
+namespace {
+
+/// The toms' close mic of a rock beat with its tom fills, the other drums bleeding in 17 to 29 dB down, peaks at
+/// -16 dBFS, at `rate`.
+Signal tomsMicOfABeat(double rate)
+{
+    const auto track = drums::renderTrack(drums::rockBeat(12, 132, 0.0), rate, 22.5);
+    Signal mic(track.mix.size(), 0.0f);
+    using enum drums::Drum;
+    for (const auto& [drum, gain, delayMs] :
+         {std::tuple(Tom, 1.0f, 0.0), std::tuple(Snare, 0.1f, 0.45), std::tuple(Kick, 0.07f, 0.6),
+          std::tuple(HiHat, 0.05f, 0.55), std::tuple(Ride, 0.06f, 0.5), std::tuple(Crash, 0.06f, 0.5)}) {
+        const auto delay = static_cast<std::size_t>(std::lround(delayMs * rate / 1000.0));
+        const auto& stem = track.stem(drum);
+        for (std::size_t i = delay; i < mic.size(); ++i)
+            mic[i] += gain * stem[i - delay];
+    }
+    const float peak = std::ranges::max(mic, {}, [](float sample) { return std::abs(sample); });
+    for (float& sample : mic)
+        sample *= std::pow(10.0f, -16.0f / 20.0f) / std::abs(peak);
+    return mic;
+}
+
+} // namespace
+
+// A tom's note leaves where the tom is, with the same number and velocity, whatever the host's block size. Below the
+// input rate the analysis signal trails the input; a slow tom's window, placed to end where its hit starts, had not
+// all come by then in small blocks, and at 88.2 and 96 kHz in blocks of 32 such toms went out 30 ms late, one as
+// another tom.
+TEST(TomNotes, AreTheSameAtAnyBlockSizeAndRate)
+{
+    for (const double rate : {48000.0, 88200.0, 96000.0}) {
+        auto mic = tomsMicOfABeat(rate);
+        std::optional<std::vector<NoteOn>> reference;
+        for (const int blockSize : {256, 32}) {
+            PluginHost host{std::make_unique<Brontal6AudioProcessor>()};
+            auto& processor = static_cast<Brontal6AudioProcessor&>(host.plugin());
+            host.prepare(rate, blockSize, true);
+            QubLoadOutcome outcome{"no answer"};
+            processor.loadout().loader.loadQubAsync(
+                {core::Lane::Toms, buildPath("Resources/Qub Files/Toms/Starter Toms.qub"), QubLoadOrigin::User},
+                [&](const QubLoadOutcome& answer) { outcome = answer; });
+            for (int hop = 0; hop < 4; ++hop) {
+                ASSERT_TRUE(pumpUntil([&] { return processor.context().loadPool.isIdle(); }));
+                pumpPending();
+            }
+            ASSERT_EQ(outcome.error, "");
+            auto input = mic;
+            input.resize(input.size() + static_cast<std::size_t>(processor.getLatencySamples() + 4096));
+            const auto notes = noteOnsOf(host.play(input).midi);
+            if (!reference) {
+                ASSERT_GE(notes.size(), 10u) << rate << " Hz";
+                reference = notes;
+                continue;
+            }
+            const auto timeNumberVelocity = [](const NoteOn& on) { return std::tuple(on.time, on.note, on.velocity); };
+            EXPECT_EQ(notes.size(), reference->size()) << rate << " Hz, blocks of " << blockSize;
+            for (std::size_t i = 0; i < std::min(notes.size(), reference->size()); ++i)
+                EXPECT_EQ(timeNumberVelocity(notes[i]), timeNumberVelocity((*reference)[i]))
+                    << "note " << i << ", " << rate << " Hz, blocks of " << blockSize;
+        }
     }
 }
 
