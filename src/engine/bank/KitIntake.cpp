@@ -4,7 +4,7 @@ namespace bt6::engine {
 
 void KitIntake::feed(const LaneInputSet& inputs, const ScanBlock& segment, bool kitMode) noexcept
 {
-    hasResults = false;
+    hasResults = heardOut = false;
     segmentEnd = segment.end();
     if (kitMode && inputs.modelFeed && feedStems(inputs, inputs.laneIn, segment))
         hasResults = model.hasResultsFor(segment.start);
@@ -12,6 +12,13 @@ void KitIntake::feed(const LaneInputSet& inputs, const ScanBlock& segment, bool 
         model.consumeBlock(segment.start, segmentEnd);
     else if (!inputs.sparePair.empty())
         model.feedSide(inputs.sparePair.left.data(), inputs.sparePair.right.data(), inputs.frames);
+}
+
+void KitIntake::hearRunOut() noexcept
+{
+    const auto runEnd = model.finishRun();
+    hasResults = heardOut = runEnd.has_value();
+    segmentEnd = runEnd.value_or(segmentEnd);
 }
 
 /// False when a signal is missing.
@@ -38,8 +45,9 @@ std::span<const ModelCandidate> KitIntake::takeResults(int lane) noexcept
 {
     candidates.clear();
     for (const auto& event : model.takeEvents(lane, segmentEnd))
-        candidates.push({event.position, event.probability, event.threshold(model.laneThreshold(lane)), event.velocity,
-                         event.decided});
+        if (!heardOut || event.position < segmentEnd)
+            candidates.push({event.position, event.probability, event.threshold(model.laneThreshold(lane)),
+                             event.velocity, event.decided});
     return candidates;
 }
 

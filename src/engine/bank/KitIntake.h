@@ -16,6 +16,9 @@ public:
 
     /// One segment. Outside kit mode the model hears only its side channel.
     void feed(const LaneInputSet& inputs, const ScanBlock& segment, bool kitMode) noexcept;
+    /// Where playback jumps, before the streams are reset: the model hears its run out
+    /// (`KitSenseEngine::finishRun`), and the candidates that `takeCandidates` gives then are the run's own.
+    void hearRunOut() noexcept;
 
     /// None when the model has not judged this segment. Valid until the next call.
     std::optional<std::span<const ModelCandidate>> takeCandidates(int lane) noexcept
@@ -34,6 +37,7 @@ private:
 
     RestingInput restingMain; ///< the model hears the input without its DC offset, as the separator does
     bool hasResults = false;
+    bool heardOut = false; ///< the results are those of a run heard out, which ended at `segmentEnd`
     std::int64_t segmentEnd = 0;
     core::FixedList<ModelCandidate, kitsense::stemQueueCapacity> candidates;
 };

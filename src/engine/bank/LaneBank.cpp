@@ -95,6 +95,16 @@ void LaneBank::resetAll() noexcept
 
 void LaneBank::jumpAll() noexcept
 {
+    // The kit model reports a stroke some way into the audio after it, which the jump cuts off: in a bounce the strokes
+    // heard up to the jump are judged on what came before it, with silence after it, and start in their time.
+    if (mode == params::InputMode::Kit) {
+        kit.hearRunOut();
+        for (int lane = 0; lane < core::laneCount; ++lane)
+            if (const auto candidates = kit.takeCandidates(lane))
+                lanes[lane].judgeHeardCandidates(*candidates);
+            else
+                lanes[lane].breakOffKitRun();
+    }
     for (Lane& lane : lanes)
         lane.jump();
     forgetHearing();

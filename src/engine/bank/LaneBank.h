@@ -23,7 +23,8 @@ public:
 
     void resetLane(int lane) noexcept;
     void resetAll() noexcept;
-    /// `resetAll` where playback jumps while it goes on: each lane's hits on their way still start (`Lane::jump`).
+    /// `resetAll` where playback jumps while it goes on: each lane's hits on their way still start (`Lane::jump`), and
+    /// in a kit-mode bounce so do the strokes that the lanes heard before the jump and the kit model has yet to report.
     void jumpAll() noexcept;
     /// Every lane's sample choice draws again from its seeds.
     void restartGenerators() noexcept;

@@ -136,6 +136,7 @@ void Lane::reset() noexcept
     chain.reset();
     for (SlotChain* slot : stack.active())
         slot->reset();
+    scan.reset();
     forgetHearing();
 }
 
@@ -144,12 +145,21 @@ void Lane::jump() noexcept
     chain.jump();
     for (SlotChain* slot : stack.active())
         slot->jump();
+    scan.jump();
     forgetHearing();
+}
+
+void Lane::judgeHeardCandidates(std::span<const ModelCandidate> candidates) noexcept
+{
+    if (!hasInstrument())
+        return;
+    for (const auto& candidate : candidates)
+        scan.windowJudge.add(candidate);
+    scan.judgeHeard();
 }
 
 void Lane::forgetHearing() noexcept
 {
-    scan.reset();
     modelRunner.reset();
     mapHits.reset();
     takeShift.reset();

@@ -52,6 +52,10 @@ public:
     /// Falls silent as `reset` does where playback jumps while it goes on, but the hits that the lane heard before the
     /// jump and has yet to start, the stroke at the end of a host's loop among them, still start in their time.
     void jump() noexcept;
+    /// Just before `jump`: the kit model's last candidates are judged on what the lane heard, and wait for their time.
+    void judgeHeardCandidates(std::span<const ModelCandidate> candidates) noexcept;
+    /// Just before `jump`, where the kit model's run was not heard out (`TriggerScan::breakOff`).
+    void breakOffKitRun() noexcept { scan.breakOff(); }
     /// The same sound goes on at another place of the timeline.
     void resetPlayback() noexcept;
     /// The generators of the lane's sample choice, its own and each slot's, start again from their seeds.

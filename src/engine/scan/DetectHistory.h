@@ -32,10 +32,9 @@ public:
         return analysisGrid.toAnalysis(position) - ring.horizon();
     }
 
-    bool holdsWindow(std::int64_t end) const noexcept
-    {
-        return samplesFrom(end) > 0 && samplesBefore(end) >= dsp::captureLength - 1;
-    }
+    bool holdsWindow(std::int64_t end) const noexcept { return samplesFrom(end) > 0 && holdsWindowStart(end); }
+    /// The window that ends at `end` has not been lost, whether or not all of it has arrived.
+    bool holdsWindowStart(std::int64_t end) const noexcept { return samplesBefore(end) >= dsp::captureLength - 1; }
 
     /// From `lead` samples before `position` on; silence for what is not held.
     void read(std::int64_t position, std::int64_t lead, std::span<float> out) const noexcept

@@ -56,10 +56,16 @@ void TriggerScan::applySettings(const DetectParams& params) noexcept
 
 void TriggerScan::reset() noexcept
 {
+    jump();
+    timedHits.clear();
+    heardOutAt.reset();
+}
+
+void TriggerScan::jump() noexcept
+{
     frontEnd.reset();
     windowJudge.reset();
     midiHits.clear();
-    timedHits.clear();
     foundAgain.reset();
     lastLiveHit.reset();
     heardFromTrack.reset();
@@ -123,6 +129,19 @@ const ScanResult& TriggerScan::scanTriggers(ConstStereoSpan input, const Context
     else
         midiHits.scan(chain, context.block, context.hatValue, result.hits);
     return result;
+}
+
+void TriggerScan::judgeHeard() noexcept
+{
+    if (context.source != HitSource::KitModel || frontEnd.usesEnvelopeTrigger() || chain.settings().midiTrigger)
+        return;
+    const auto decisions = windowJudge.judge(history, context.block, HitSource::KitModel, chain.settings(),
+                                             frontEnd.trackerSettings(), WindowJudge::Arrival::HeardOut);
+    countRejected(decisions, false);
+    for (const auto& onset : decisions)
+        if (onset.accepted)
+            scanWindowedOnset(onset);
+    heardOutAt = context.block.end();
 }
 
 FrontEnd::Result TriggerScan::listen(ConstStereoSpan input) noexcept
@@ -293,6 +312,12 @@ void TriggerScan::withdrawFoundAgain(const OnsetRecord& onset) noexcept
 
 void TriggerScan::scanWindowedOnset(const OnsetRecord& onset) noexcept
 {
+    // For a while after a jump the stems go on with what the separator heard before it, and the lane's history holds
+    // the old place: a stroke that the new place's model run places there, or that sounds at the new place's first
+    // sample already, is the old place's, and was judged at the jump.
+    if (heardOutAt && context.source == HitSource::KitModel &&
+        history.grid().positionInWindow(onset.position, onset.onsetIndex) <= *heardOutAt)
+        return;
     std::int64_t shift = 0;
     auto hit = measureOnset(onset, HitOrigin::Windowed, shift);
     if (!hit)

@@ -48,6 +48,9 @@ public:
     void prepare(const DetectorConfig& config, int lane);
     void applySettings(const DetectParams& params) noexcept;
     void reset() noexcept;
+    /// `reset` where playback jumps while it goes on: the hits that were judged before the jump and wait for their
+    /// time still start then.
+    void jump() noexcept;
     /// Forgets the hits on their way, and what was learned of the samples.
     void forgetInstrument() noexcept;
 
@@ -56,6 +59,13 @@ public:
 
     /// The chain must have an instrument.
     const ScanResult& scanTriggers(ConstStereoSpan input, const Context& segment) noexcept;
+    /// Where the input breaks off, as where playback jumps: the kit model's candidates that wait for their windows
+    /// are judged on what the lane heard, with silence after it, and their hits wait for their time, as those of
+    /// `scanTriggers` do. The segment is the last one scanned.
+    void judgeHeard() noexcept;
+    /// Where the input breaks off without the kit model's run heard out, as in real time: the candidates still waiting
+    /// are forgotten, and those of the new place's run that it places at or before the break are the old place's.
+    void breakOff() noexcept { heardOutAt = context.block.end(); }
 
     /// Any thread. The onsets rejected for this reason since the last call.
     int takeRejectCount(dsp::CandidateClass reason) noexcept
@@ -96,6 +106,7 @@ private:
     dsp::StrokeFoundAgain foundAgain;
     std::optional<HitRecord> lastLiveHit; ///< as it was submitted; none where the last stroke played nothing
     std::optional<std::int64_t> heardFromTrack; ///< where on the timeline the lane began to hear; -1 off it
+    std::optional<std::int64_t> heardOutAt;     ///< where the kit model's last run broke off, on the lane's clock
     EventTiming timing;
     std::optional<EventTiming> savedTiming;
     std::array<std::atomic<int>, dsp::candidateClassCount> rejectCounts{};

@@ -30,15 +30,17 @@ void WindowJudge::reset() noexcept
 
 std::span<const OnsetRecord> WindowJudge::judge(const DetectHistory& history, const ScanBlock& block, HitSource source,
                                                 const DetectParams& params,
-                                                const dsp::OnsetTrackerSettings& tracker) noexcept
+                                                const dsp::OnsetTrackerSettings& tracker, Arrival arrival) noexcept
 {
     const auto& grid = history.grid();
+    const bool heardOut = arrival == Arrival::HeardOut;
     decisions.clear();
     waiting.eraseIf([&](const ModelCandidate& candidate) {
         const auto end = grid.snapped(candidate.position + ModelCandidate::samplesAfterHit * grid.decimation);
-        if (history.samplesFrom(end) <= 0)
+        if (history.samplesFrom(end) <= 0 && !heardOut)
             return false;
-        if (source == HitSource::Tracker || !history.holdsWindow(end) || decisions.full())
+        const bool held = heardOut ? history.holdsWindowStart(end) : history.holdsWindow(end);
+        if (source == HitSource::Tracker || !held || decisions.full())
             return true;
 
         Window& window = windows[decisions.size()];

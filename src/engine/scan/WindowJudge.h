@@ -18,12 +18,19 @@ enum class HitSource : std::uint8_t {
 /// Audio thread.
 class WindowJudge {
 public:
+    /// How much of a candidate's window must have come before it is judged.
+    enum class Arrival : std::uint8_t {
+        Whole,
+        HeardOut, ///< the input broke off: what has not come is silence
+    };
+
     void add(const ModelCandidate& candidate) noexcept { waiting.push(candidate); }
     void reset() noexcept;
 
     /// Judges the candidates whose audio has arrived. The records are valid until the next call.
     std::span<const OnsetRecord> judge(const DetectHistory& history, const ScanBlock& block, HitSource source,
-                                       const DetectParams& params, const dsp::OnsetTrackerSettings& tracker) noexcept;
+                                       const DetectParams& params, const dsp::OnsetTrackerSettings& tracker,
+                                       Arrival arrival = Arrival::Whole) noexcept;
 
     /// The candidate behind one of those records.
     const ModelCandidate& candidateOf(const OnsetRecord& onset) const noexcept

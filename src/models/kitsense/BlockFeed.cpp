@@ -3,7 +3,10 @@
 #include "models/MonoMix.h"
 #include "models/kitsense/ModelSlot.h"
 #include "models/kitsense/StemQueues.h"
+#include "models/onset/OnsetNetRunner.h"
 
+#include <cmath>
+#include <thread>
 #include <utility>
 
 namespace bt6::kitsense {
@@ -13,6 +16,9 @@ namespace {
 using namespace std::chrono_literals;
 
 constexpr double longestQueuedBlockMs = 6.0;
+/// A decided hit comes out up to four frames after its own, once the onset network has heard its look-ahead; the
+/// frame being completed, and the rate converter's delay, take one more.
+constexpr int reportHops = 5;
 
 } // namespace
 
@@ -29,6 +35,8 @@ void BlockFeed::configure(double sampleRate, int blockSize)
     queues.configure(setUp.sampleRate);
     maxBlock = sampleRate > 0.0 ? setUp.blockSize : 0;
     hopFrames = static_cast<int>(std::lround(frameHop * setUp.sampleRate / modelRate));
+    reportFrames = static_cast<int>(
+        std::ceil((OnsetNetRunner::latencyBudget + reportHops * frameHop) * setUp.sampleRate / modelRate));
     mono.fill(std::vector<float>(maxBlock));
     silence.assign(static_cast<std::size_t>(maxBlock), 0.0f);
 
@@ -156,6 +164,32 @@ bool BlockFeed::enqueue(const KitBlock& block) noexcept
     if (!pendingReset)
         resetStreams();
     return false;
+}
+
+std::optional<std::int64_t> BlockFeed::finishRun() noexcept
+{
+    const auto runEnd = expectedPosition;
+    const auto detector = slot.borrowDetector();
+    if (!offline || !detector || !runEnd || maxBlock <= 0 || !takeDetectorBack(*detector.get()))
+        return std::nullopt;
+
+    for (int fed = 0; fed < reportFrames;) {
+        KitBlock block{.length = std::min(maxBlock, reportFrames - fed), .position = *runEnd + fed, .sideLead = preRoll};
+        for (int channel = 0; channel < KitBlock::sideChannel; ++channel)
+            block.channels[channel] = silence.data();
+        detector->runBlock(block, queues);
+        fed += block.length;
+    }
+    return runEnd;
+}
+
+bool BlockFeed::takeDetectorBack(KitDetector& detector) noexcept
+{
+    if (!queueMode)
+        return true;
+    const bool resetWaits = pendingReset;
+    leaveQueueModeIfDrained(detector);
+    return !queueMode && !resetWaits;
 }
 
 void BlockFeed::resetStreams() noexcept

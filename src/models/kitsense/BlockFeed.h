@@ -34,6 +34,8 @@ public:
     void processBlock(const Pairs& pairs, int n, std::int64_t position, std::int64_t trackPosition) noexcept;
     void feedSide(Pair side, int n) noexcept;
     void resetStreams() noexcept;
+    /// See `KitSenseEngine::finishRun`.
+    std::optional<std::int64_t> finishRun() noexcept;
 
     bool lastAccepted(std::int64_t blockStart) const noexcept { return lastBlockStart == blockStart; }
     void consumeBlock(std::int64_t blockStart, std::int64_t blockEnd) noexcept;
@@ -46,6 +48,9 @@ private:
     KitBlock mixDown(const Pairs& pairs, int n, bool withSide) noexcept;
     bool deliver(const KitBlock& block, KitDetector& detector) noexcept;
     void leaveQueueModeIfDrained(KitDetector& detector) noexcept;
+    /// Waits for the inference thread to run what is queued, as `leaveQueueModeIfDrained` does offline. False when a
+    /// reset waited for it.
+    bool takeDetectorBack(KitDetector& detector) noexcept;
     bool enqueue(const KitBlock& block) noexcept;
     bool leadIntoGrid(std::int64_t position, std::int64_t trackPosition, bool forWorker,
                       KitDetector& detector) noexcept;
@@ -56,6 +61,7 @@ private:
 
     int maxBlock = 0;  ///< 0 until configured.
     int hopFrames = 0; ///< the networks' hop, in the owner's samples
+    int reportFrames = 0; ///< the longest that the detector takes to report a hit, in the owner's samples
     std::array<std::vector<float>, KitBlock::channelCount> mono;
     std::vector<float> silence;
     std::unique_ptr<InferenceQueue> inference;

@@ -111,6 +111,13 @@ void KitSenseEngine::resetStreams() noexcept
     feed->resetStreams();
 }
 
+std::optional<std::int64_t> KitSenseEngine::finishRun() noexcept
+{
+    if (status() != LoadState::Ready || !slot->fitForRealTime)
+        return std::nullopt;
+    return feed->finishRun();
+}
+
 bool KitSenseEngine::hasResultsFor(std::int64_t blockStart) const noexcept
 {
     return status() == LoadState::Ready && slot->fitForRealTime && feed->lastAccepted(blockStart);

@@ -7,6 +7,7 @@
 #include "models/kitsense/StemEvent.h"
 
 #include <memory>
+#include <optional>
 #include <span>
 #include <string>
 
@@ -81,6 +82,12 @@ public:
     void feedSide(const float* sideL, const float* sideR, int n) noexcept;
     /// Forgets all audio and all unread events.
     void resetStreams() noexcept;
+    /// Before `resetStreams` where the audio breaks off in an offline render, as where playback jumps: the detector
+    /// hears silence after the run for as long as it takes to report a hit, so that the run's last strokes, heard but
+    /// not yet reported, are. Returns where the run ended, for a model that is fit for real time; none when there was
+    /// no run, and in real time, where that silence would take the audio thread longer than a small block lasts.
+    /// Events at or after that end are the silence's own.
+    std::optional<std::int64_t> finishRun() noexcept;
 
     // Results: audio side.
 

@@ -1025,6 +1025,64 @@ TEST_F(KitModeTest, AStrokeJustBeforeALoopsWrapSoundsOnEveryRound)
         }
 }
 
+// A seek forward while the host plays: the kit model reports a stroke only once it has heard some way past it, and
+// the seek cuts that off. In a bounce a kick played just before the seek still sounds once, at its place. In real time
+// the model's run is not heard out, which would take the audio thread longer than a small block lasts: a kick that the
+// model has yet to report is left out, but it sounds nowhere else. The snare of the new place sounds at its own.
+TEST_F(KitModeTest, AStrokeJustBeforeASeekForwardSoundsOnceAtItsPlace)
+{
+    constexpr int kick = 0, snare = 1;
+    constexpr double kickSeconds = 1.0, targetSeconds = 2.5, snareAfterTargetSeconds = 0.3;
+    const auto sets = setForEachLane();
+    Signal take(static_cast<std::size_t>(4 * rate));
+    addBurst(take, std::llround(kickSeconds * rate), laneHz[kick], rate);
+    addBurst(take, std::llround((targetSeconds + snareAfterTargetSeconds) * rate), laneHz[snare], rate);
+
+    for (const bool offline : {true, false})
+        for (const double beforeSeekSeconds : {0.012, 0.025, 0.05}) {
+            SCOPED_TRACE(testing::Message() << (offline ? "bounced, " : "in real time, ") << beforeSeekSeconds
+                                            << " s before the seek");
+            RunningInstance instance;
+            auto& on = instance.host;
+            on.restoreState(stateOf({parametersChunk({{"input.mode", 2.0f}}), laneSetsChunk(sets)}));
+            on.prepare(rate, blockSize, offline);
+            instance.processor.timerCallback();
+            ASSERT_TRUE(pumpUntil([&] { return !instance.processor.kit().kitMapStatus().workerStarting; }));
+            const int latency = on.plugin().getLatencySamples();
+            const auto& worker = *instance.processor.kit().feed().worker();
+            const auto hasKeptUp = [&] { return !worker.isResyncing() && worker.availableOutput() >= 2 * blockSize; };
+
+            const auto seekAt = static_cast<std::size_t>((kickSeconds + beforeSeekSeconds) * rate) / blockSize * blockSize;
+            const auto target = static_cast<std::size_t>(targetSeconds * rate);
+            std::vector<NoteOn> played;
+            std::size_t rendered = 0;
+            const auto playFrom = [&](std::size_t from, std::size_t frames) {
+                on.positionSamples = static_cast<std::int64_t>(from);
+                for (std::size_t at = from; at < from + frames; at += blockSize, rendered += blockSize) {
+                    if (!offline)
+                        pumpUntil(hasKeptUp);
+                    const auto part = on.play(std::span(take).subspan(at, blockSize));
+                    for (auto note : noteOnsOf(part.midi)) {
+                        note.time += static_cast<int>(rendered);
+                        played.push_back(note);
+                    }
+                    instance.processor.timerCallback();
+                }
+            };
+            playFrom(0, seekAt);
+            playFrom(target, static_cast<std::size_t>(rate));
+            instance.stop();
+
+            const auto kicks = std::ranges::count(played, 36, &NoteOn::note);
+            EXPECT_EQ(onTime(played, kick, latency + kickSeconds * rate, rate), kicks) << testing::PrintToString(played);
+            if (offline)
+                EXPECT_EQ(kicks, 1) << testing::PrintToString(played);
+            else
+                EXPECT_LE(kicks, 1) << testing::PrintToString(played);
+            EXPECT_EQ(onTime(played, snare, latency + seekAt + snareAfterTargetSeconds * rate, rate), 1);
+        }
+}
+
 // A VST3 host hands the mode over with the bounce's first block, and the message thread takes it in when it comes
 // round, here only once that block has rendered or waits for it: the bounce from Kit mode into Drum mode plays Drum
 // mode's lane from its first block, and each stroke once, on time.
