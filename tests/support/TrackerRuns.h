@@ -116,6 +116,23 @@ inline TrackerRun runTracker(const dsp::OnsetTrackerSettings& settings, std::spa
     return run;
 }
 
+/// The same over a stereo track whose channels are of equal length.
+inline TrackerRun runTracker(const dsp::OnsetTrackerSettings& settings, std::span<const float> left,
+                             std::span<const float> right, int blockLength = 512)
+{
+    dsp::OnsetTracker tracker;
+    tracker.prepare(settings, blockLength);
+    tracker.levelHistoryOn = tracker.levelTestsOn = true;
+
+    TrackerRun run;
+    forEachBlock(left, blockLength, [&](std::int64_t start, std::span<const float> block) {
+        tracker.advance(start, start);
+        run.collect(tracker.scan(block, right.subspan(static_cast<std::size_t>(start), block.size()), false),
+                    settings.decimationFactor());
+    });
+    return run;
+}
+
 inline TrackerRun runTrigger(const dsp::EnvelopeTriggerSettings& settings, std::span<const float> track,
                              int blockLength = 512, bool useRms = false)
 {

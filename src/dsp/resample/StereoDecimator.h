@@ -15,9 +15,23 @@ namespace bt6::dsp {
 /// is: held at full scale, its loud strokes would read as clipped, and the level that the lane's floor keys on would
 /// swing with a few dB of gain. Only what no take holds is kept out: a sample beyond 24 dB over full scale is held
 /// there, and one that is not a number counts as silence.
+///
+/// The mean is the drum only where both channels carry it alike. A take recorded to one side of a stereo file would
+/// be heard 6 dB under its drum, and one whose channels are each other inverted would not be heard at all; so while
+/// one channel stays 40 dB under the other the sum is heard, and while the sum stays 30 dB under the difference half
+/// the difference is. The choice is made from the last few milliseconds of both channels and held through quiet
+/// passages, so a pair that carries its drum on both channels in phase is heard as the mean throughout.
 class AnalysisDownmix {
 public:
-    float push(float left, float right) noexcept { return std::exchange(held, mix(left, right)); }
+    float push(float left, float right) noexcept
+    {
+        const float l = limit(left), r = limit(right);
+        const float mixed = mix(l, r);
+        weigh(l, r);
+        if (++weighed == framesPerChoice)
+            choose();
+        return std::exchange(held, mixed);
+    }
 
     /// `push` for each frame in turn, into `out` of the same length.
     void pushBlock(std::span<const float> left, std::span<const float> right, std::span<float> out) noexcept
@@ -26,32 +40,100 @@ public:
         if (frames == 0)
             return;
         out[0] = held;
-        // Runs of a fixed length, which the compiler works through as vectors.
-        constexpr std::size_t run = 8;
-        const std::size_t shifted = frames - 1, whole = shifted / run * run;
-        for (std::size_t start = 0; start < whole; start += run)
-            for (std::size_t i = start; i < start + run; ++i)
-                out[i + 1] = mix(left[i], right[i]);
-        for (std::size_t i = whole; i < shifted; ++i)
-            out[i + 1] = mix(left[i], right[i]);
-        held = mix(left[shifted], right[shifted]);
+        for (std::size_t start = 0; start < frames;) {
+            const std::size_t length = std::min(frames - start, static_cast<std::size_t>(framesPerChoice - weighed));
+            const std::size_t end = start + length;
+            for (std::size_t i = start; i < end; ++i) {
+                const float l = limit(left[i]), r = limit(right[i]);
+                const float mixed = mix(l, r);
+                weigh(l, r);
+                if (i + 1 < frames)
+                    out[i + 1] = mixed;
+                else
+                    held = mixed;
+            }
+            weighed += static_cast<int>(length);
+            if (weighed == framesPerChoice)
+                choose();
+            start = end;
+        }
     }
 
     /// Whether `push` of +0 on both sides gives +0, now and for good.
     bool holdsPositiveZero() const noexcept { return std::bit_cast<std::uint32_t>(held) == 0; }
 
 private:
+    /// How the two channels make the signal.
+    enum class Fold : std::uint8_t {
+        Mean,      ///< both channels carry the drum
+        Sum,       ///< one channel is all but silent
+        Difference ///< the channels carry the drum in opposite phase
+    };
+
     /// 24 dB over full scale.
     static constexpr float loudestSample = 15.848932f;
+    /// The fold is chosen anew after each run of this many frames.
+    static constexpr int framesPerChoice = 8;
+    /// What a run's weights keep of the earlier runs': about 9 ms at 44.1 kHz.
+    static constexpr float keptPerRun = 0.98f;
+    /// Below this mean square (-70 dB) over the weighed stretch the fold holds: what is left there is no evidence.
+    static constexpr float leastMeanSquare = 1e-7f;
+    /// The weighed stretch in frames, for the floor above.
+    static constexpr float weighedFrames = static_cast<float>(framesPerChoice) / (1.0f - keptPerRun);
+    /// One channel is all but silent under 40 dB under the other, and is heard again over 30 dB under it.
+    static constexpr float silentSideShare = 1e-4f;
+    static constexpr float liveSideShare = 1e-3f;
+    /// The sum cancels under 30 dB under the difference, and is heard again over 20 dB under it.
+    static constexpr float cancelledShare = 1e-3f;
+    static constexpr float heardShare = 1e-2f;
 
     /// A NaN or an infinity would stay in the trackers' filters for good, so it counts as silence.
     static float limit(float sample) noexcept
     {
         return std::isfinite(sample) ? std::clamp(sample, -loudestSample, loudestSample) : 0.0f;
     }
-    static float mix(float left, float right) noexcept { return 0.5f * (limit(left) + limit(right)); }
+
+    float mix(float left, float right) const noexcept
+    {
+        switch (fold) {
+        case Fold::Sum:
+            return left + right;
+        case Fold::Difference:
+            return 0.5f * (left - right);
+        case Fold::Mean:
+            break;
+        }
+        return 0.5f * (left + right);
+    }
+
+    void weigh(float left, float right) noexcept
+    {
+        runLeft += left * left;
+        runRight += right * right;
+        runCross += left * right;
+    }
+
+    void choose() noexcept
+    {
+        weighed = 0;
+        energyLeft = energyLeft * keptPerRun + std::exchange(runLeft, 0.0f);
+        energyRight = energyRight * keptPerRun + std::exchange(runRight, 0.0f);
+        energyCross = energyCross * keptPerRun + std::exchange(runCross, 0.0f);
+        const float both = energyLeft + energyRight;
+        if (!(both > leastMeanSquare * weighedFrames))
+            return;
+        const float weaker = std::min(energyLeft, energyRight), stronger = std::max(energyLeft, energyRight);
+        const float sum = std::max(0.0f, both + 2.0f * energyCross), difference = std::max(0.0f, both - 2.0f * energyCross);
+        const bool sideSilent = weaker < (fold == Fold::Sum ? liveSideShare : silentSideShare) * stronger;
+        const bool cancels = sum < (fold == Fold::Difference ? heardShare : cancelledShare) * difference;
+        fold = sideSilent ? Fold::Sum : cancels ? Fold::Difference : Fold::Mean;
+    }
 
     float held = 0.0f;
+    Fold fold = Fold::Mean;
+    int weighed = 0; ///< frames of the current run
+    float runLeft = 0.0f, runRight = 0.0f, runCross = 0.0f;
+    float energyLeft = 0.0f, energyRight = 0.0f, energyCross = 0.0f;
 };
 
 /// Brings a stereo stream down to the analysis rate. One thread at a time; only `configure` and `run` allocate.

@@ -96,6 +96,34 @@ TEST(OnsetTracker, FindsEveryHitAtEveryRate)
     }
 }
 
+// A kick recorded to one side of a stereo file, or to both sides in opposite phase, is found where its mono take's
+// strokes are, at their level: a replacement matched to it plays at the drum's level, not 6 dB under or not at all.
+TEST(OnsetTracker, HearsADrumOnOneChannelOrInOppositePhaseAsItsMonoTake)
+{
+    for (const double rate : {44100.0, 96000.0}) {
+        const auto track = drums::renderTrack(drums::crescendo({.drum = Drum::Kick}, 6, 0.31, 0.55f), rate, 2.0);
+        const auto& drum = track.mix;
+        const test::Signal silent(drum.size());
+        test::Signal inverted(drum.size());
+        std::ranges::transform(drum, inverted.begin(), std::negate{});
+        const auto expected = runTracker(fullTracker(rate, threshold), drum).accepted;
+        ASSERT_EQ(expected.size(), 6u) << rate;
+        const struct {
+            const char* name;
+            std::span<const float> left, right;
+        } pairs[] = {{"left alone", drum, silent}, {"right alone", silent, drum}, {"inverted", drum, inverted}};
+        for (const auto& pair : pairs) {
+            const auto heard = runTracker(fullTracker(rate, threshold), pair.left, pair.right).accepted;
+            ASSERT_EQ(heard.size(), expected.size()) << pair.name << ", " << rate;
+            for (std::size_t i = 0; i < heard.size(); ++i) {
+                EXPECT_NEAR(heard[i].onset, expected[i].onset, 0.0005 * rate) << pair.name << ", " << rate << ", " << i;
+                EXPECT_NEAR(heard[i].level, expected[i].level, 0.01f * expected[i].level)
+                    << pair.name << ", " << rate << ", " << i;
+            }
+        }
+    }
+}
+
 // The judge's onset search goes with the capture whose window it searched, for the aligner to take.
 TEST(OnsetTracker, ACaptureCarriesTheOnsetSearchOfItsOwnWindow)
 {

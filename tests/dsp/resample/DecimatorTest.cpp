@@ -5,7 +5,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <functional>
 #include <limits>
 
 namespace bt6::dsp {
@@ -65,6 +67,70 @@ TEST(Decimator, AnalysisSignalIsMonoOneSampleLateAndOverFullScaleAsItIs)
     const auto signal = StereoDecimator::run(frames, 40, 44100.0f, 1);
     EXPECT_EQ(signal.samples, (Signal{0.0f, 0.5f, 0.75f, 0.5f * (15.848932f - 0.4f), 0.2f, 0.0f}));
     EXPECT_EQ(signal.firstIndex, 40);
+}
+
+
+/// Interleaves two channels of equal length.
+Signal interleaved(std::span<const float> left, std::span<const float> right)
+{
+    Signal frames;
+    for (std::size_t i = 0; i < left.size(); ++i)
+        frames.insert(frames.end(), {left[i], right[i]});
+    return frames;
+}
+
+// A drum on one channel alone, or on both in opposite phase, is heard whole; from its first few frames on, and again
+// from the first frame of a stroke after a silence.
+TEST(Decimator, AnalysisSignalHearsADrumThatTheMeanWouldHalveOrCancel)
+{
+    auto drum = test::decayingNoise(3000);
+    std::fill_n(drum.begin() + 1500, 500, 0.0f);
+    const Signal silent(drum.size());
+    Signal inverted(drum.size());
+    std::ranges::transform(drum, inverted.begin(), std::negate{});
+    const struct {
+        const char* name;
+        Signal left, right;
+    } pairs[] = {{"left alone", drum, silent}, {"right alone", silent, drum}, {"inverted", drum, inverted}};
+    constexpr std::size_t firstFrames = 8;
+    for (const auto& pair : pairs) {
+        const auto signal = StereoDecimator::run(interleaved(pair.left, pair.right), 0, 44100.0f, 1).samples;
+        for (std::size_t i = firstFrames; i + 1 < drum.size(); ++i)
+            ASSERT_FLOAT_EQ(signal[i + 1], drum[i]) << pair.name << ", frame " << i;
+    }
+}
+
+// A pair that carries its drum on both channels in phase, alike or not, is heard as the mean of its channels
+// throughout, at any block length.
+TEST(Decimator, AnalysisSignalOfAPairHeardAlikeIsTheMeanOfItsChannels)
+{
+    const auto drum = test::decayingNoise(4000);
+    const auto far = test::delayed(drum, 40);
+    const auto room = test::noise(drum.size(), 7, 0.05f);
+    Signal overhead(drum.size()), quiet(drum.size());
+    for (std::size_t i = 0; i < drum.size(); ++i) {
+        overhead[i] = 0.6f * far[i] + room[i];
+        quiet[i] = 0.02f * drum[i];
+    }
+    const struct {
+        const char* name;
+        Signal left, right;
+    } pairs[] = {{"same", drum, drum}, {"overhead pair", drum, overhead}, {"34 dB apart", drum, quiet}};
+    for (const auto& pair : pairs) {
+        for (const std::size_t block : {1u, 7u, 512u}) {
+            AnalysisDownmix downmix;
+            Signal signal(drum.size());
+            for (std::size_t start = 0; start < drum.size(); start += block) {
+                const std::size_t length = std::min(block, drum.size() - start);
+                downmix.pushBlock(std::span(pair.left).subspan(start, length),
+                                  std::span(pair.right).subspan(start, length),
+                                  std::span(signal).subspan(start, length));
+            }
+            for (std::size_t i = 0; i + 1 < drum.size(); ++i)
+                ASSERT_EQ(signal[i + 1], 0.5f * (pair.left[i] + pair.right[i]))
+                    << pair.name << ", block " << block << ", frame " << i;
+        }
+    }
 }
 
 } // namespace
