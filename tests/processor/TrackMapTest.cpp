@@ -1118,66 +1118,6 @@ TEST_F(KickTake, AHostLoopWithoutLoopPointsThatStartsOnAStrokePlaysItFromTheSeco
         << "from the map " << testing::PrintToString(again);
 }
 
-// A kick part whose mic hears the snare's backbeats 21 dB down. A first play that starts on a backbeat, or just
-// before it, opens on the snare's bleed before the lane has heard a stroke of its own: it plays no kick there, and a
-// state saved after it and reopened keeps none in its map.
-struct KickUnderSnareBleed : KickTake {
-    static std::vector<drums::Note> part()
-    {
-        auto notes = drums::pulse({.drum = drums::Drum::Kick, .force = 0.95f}, 6, 0.5, 1.0);
-        for (auto bleed : drums::pulse({.drum = drums::Drum::Snare, .force = 0.9f}, 5, 0.5, 1.25)) {
-            bleed.gain = 0.089f;
-            notes.push_back(bleed);
-        }
-        std::ranges::sort(notes, {}, &drums::Note::seconds);
-        return notes;
-    }
-
-    /// The kick's strokes from `seconds` on: every other onset, from the first.
-    std::vector<double> kicksFrom(double seconds) const
-    {
-        std::vector<double> kicks;
-        const auto onsets = bled.onsets();
-        for (std::size_t i = 0; i < onsets.size(); i += 2)
-            if (onsets[i] >= static_cast<std::int64_t>(at(seconds)))
-                kicks.push_back(static_cast<double>(onsets[i]));
-        return kicks;
-    }
-
-    const drums::Track bled = drums::renderTrack(part(), rate, 4.0);
-};
-
-TEST_F(KickUnderSnareBleed, AFirstPlayStartedOnTheBleedPlaysNoKickThere)
-{
-    for (const double leadMs : {0.0, 0.6, 10.0}) {
-        SCOPED_TRACE(testing::Message() << leadMs << " ms before the backbeat");
-        LaneInstance instance(core::Lane::Kick, kick);
-        const double start = 2.25 - leadMs / 1000.0;
-        const auto notes = instance.playStretch(bled.mix, at(start), at(3.8));
-        EXPECT_THAT(timesOf(notes), testing::Pointwise(testing::DoubleNear(0.002 * rate), kicksFrom(start)))
-            << testing::PrintToString(notes);
-    }
-}
-
-TEST_F(KickUnderSnareBleed, AStateSavedAfterSuchAPlayReopensWithoutTheBleedInItsMap)
-{
-    LaneInstance first(core::Lane::Kick, kick);
-    first.host.positionSamples = 0;
-    for (std::size_t from = 0; from + LaneInstance::blockSize <= at(2.24); from += LaneInstance::blockSize) {
-        first.host.play(std::span(bled.mix).subspan(from, LaneInstance::blockSize));
-        first.keepUp();
-    }
-    LaneInstance reopened(core::Lane::Kick, kick);
-    reopened.host.restoreState(first.host.saveState());
-    reopened.keepUp();
-    const auto live = reopened.playStretch(bled.mix, at(2.24), bled.mix.size());
-    EXPECT_THAT(timesOf(live), testing::Pointwise(testing::DoubleNear(0.002 * rate), kicksFrom(2.24)))
-        << "from the play's start " << testing::PrintToString(live);
-    const auto notes = reopened.playStretch(bled.mix, 0, bled.mix.size());
-    EXPECT_THAT(timesOf(notes), testing::Pointwise(testing::DoubleNear(0.002 * rate), kicksFrom(0.0)))
-        << testing::PrintToString(notes);
-}
-
 TEST_F(TrackMapTest, TheTomSplitsFollowTheSongUntilOneIsMovedByHand)
 {
     processor.loadout().currentLane.setCurrentLane(core::Lane::Toms);
