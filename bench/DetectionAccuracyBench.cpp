@@ -175,6 +175,7 @@ test::TrackerRun runAt(const RecordedTrack& track, Tracker tracker, core::Lane l
         return test::runTrigger(test::liveTrigger(track.rate, lane, threshold), track.audio);
     auto settings = test::fullTracker(track.rate, threshold);
     settings.playsToms = lane == core::Lane::Toms;
+    settings.drum = dsp::drumOfLane(lane);
     auto run = test::runTracker(settings, track.audio);
     withdrawFoundAgain(run, settings);
     return run;

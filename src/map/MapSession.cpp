@@ -460,6 +460,7 @@ std::optional<dsp::OnsetTrackerSettings> MapSession::laneTrackerSettings(int lan
     auto settings = port.detectorConfig().trackerSettings();
     settings.levelCheck = settings.levelCheckLate = lane == core::lanes::Kick;
     settings.playsToms = lane == core::lanes::Toms;
+    settings.drum = dsp::drumOfLane(lane);
     return settings;
 }
 

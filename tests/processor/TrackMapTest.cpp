@@ -21,6 +21,7 @@
 #include <gmock/gmock.h>
 
 #include <algorithm>
+#include <array>
 #include <future>
 #include <iterator>
 #include <numeric>
@@ -1116,6 +1117,130 @@ TEST_F(KickTake, AHostLoopWithoutLoopPointsThatStartsOnAStrokePlaysItFromTheSeco
     EXPECT_THAT(timesOf(again),
                 testing::Pointwise(testing::DoubleNear(0.002 * rate), std::vector<double>{touch, 3.0 * rate}))
         << "from the map " << testing::PrintToString(again);
+}
+
+// A kick part whose mic hears the snare's backbeats 21 dB down. A first play that starts on a backbeat, or just
+// before it, opens on the snare's bleed before the lane has heard a stroke of its own: it plays no kick there, and a
+// state saved after it and reopened keeps none in its map.
+struct KickUnderSnareBleed : KickTake {
+    static std::vector<drums::Note> part()
+    {
+        auto notes = drums::pulse({.drum = drums::Drum::Kick, .force = 0.95f}, 6, 0.5, 1.0);
+        for (auto bleed : drums::pulse({.drum = drums::Drum::Snare, .force = 0.9f}, 5, 0.5, 1.25)) {
+            bleed.gain = 0.089f;
+            notes.push_back(bleed);
+        }
+        std::ranges::sort(notes, {}, &drums::Note::seconds);
+        return notes;
+    }
+
+    /// The kick's strokes from `seconds` on: every other onset, from the first.
+    std::vector<double> kicksFrom(double seconds) const
+    {
+        std::vector<double> kicks;
+        const auto onsets = bled.onsets();
+        for (std::size_t i = 0; i < onsets.size(); i += 2)
+            if (onsets[i] >= static_cast<std::int64_t>(at(seconds)))
+                kicks.push_back(static_cast<double>(onsets[i]));
+        return kicks;
+    }
+
+    const drums::Track bled = drums::renderTrack(part(), rate, 4.0);
+};
+
+TEST_F(KickUnderSnareBleed, AFirstPlayStartedOnTheBleedPlaysNoKickThere)
+{
+    for (const double leadMs : {0.0, 0.6, 10.0}) {
+        SCOPED_TRACE(testing::Message() << leadMs << " ms before the backbeat");
+        LaneInstance instance(core::Lane::Kick, kick);
+        const double start = 2.25 - leadMs / 1000.0;
+        const auto notes = instance.playStretch(bled.mix, at(start), at(3.8));
+        EXPECT_THAT(timesOf(notes), testing::Pointwise(testing::DoubleNear(0.002 * rate), kicksFrom(start)))
+            << testing::PrintToString(notes);
+    }
+}
+
+TEST_F(KickUnderSnareBleed, AStateSavedAfterSuchAPlayReopensWithoutTheBleedInItsMap)
+{
+    LaneInstance first(core::Lane::Kick, kick);
+    first.host.positionSamples = 0;
+    for (std::size_t from = 0; from + LaneInstance::blockSize <= at(2.24); from += LaneInstance::blockSize) {
+        first.host.play(std::span(bled.mix).subspan(from, LaneInstance::blockSize));
+        first.keepUp();
+    }
+    LaneInstance reopened(core::Lane::Kick, kick);
+    reopened.host.restoreState(first.host.saveState());
+    reopened.keepUp();
+    const auto live = reopened.playStretch(bled.mix, at(2.24), bled.mix.size());
+    EXPECT_THAT(timesOf(live), testing::Pointwise(testing::DoubleNear(0.002 * rate), kicksFrom(2.24)))
+        << "from the play's start " << testing::PrintToString(live);
+    const auto notes = reopened.playStretch(bled.mix, 0, bled.mix.size());
+    EXPECT_THAT(timesOf(notes), testing::Pointwise(testing::DoubleNear(0.002 * rate), kicksFrom(0.0)))
+        << testing::PrintToString(notes);
+}
+
+// A kick part whose mic hears a fill of the high and the middle tom 26 dB down, 1.3 s without a kick. A first play
+// started inside the fill hears only the toms' bleed until the lane's next stroke: it plays none of it, and a later
+// play from the take's start plays only the kicks. (A floor tom adds at 60 Hz as a kick may, and is not told apart.)
+struct KickUnderTomsFill : KickTake {
+    static std::vector<drums::Note> part()
+    {
+        std::vector<drums::Note> notes;
+        for (const double seconds : {0.25, 0.75, 1.25, 3.5, 4.0})
+            notes.push_back({seconds, {.drum = drums::Drum::Kick, .force = 0.95f}});
+        const std::array pitches{drums::highTomHz, drums::midTomHz};
+        for (int i = 0; i < 8; ++i) {
+            drums::Note tom{2.0 + 0.15 * i,
+                            {.drum = drums::Drum::Tom,
+                             .force = 0.9f,
+                             .seed = static_cast<std::uint32_t>(i + 1),
+                             .pitchHz = pitches[static_cast<std::size_t>(i / 4)]}};
+            tom.gain = 0.05f;
+            notes.push_back(tom);
+        }
+        std::ranges::sort(notes, {}, &drums::Note::seconds);
+        return notes;
+    }
+
+    std::vector<double> kicksFrom(double seconds) const
+    {
+        std::vector<double> kicks;
+        for (const auto onset : bled.onsets(drums::Drum::Kick))
+            if (onset >= static_cast<std::int64_t>(at(seconds)))
+                kicks.push_back(static_cast<double>(onset));
+        return kicks;
+    }
+
+    const drums::Track bled = drums::renderTrack(part(), rate, 4.8);
+};
+
+TEST_F(KickUnderTomsFill, AFirstPlayStartedInsideTheFillPlaysNoneOfItsToms)
+{
+    LaneInstance instance(core::Lane::Kick, kick);
+    const double start = 2.28;
+    const auto first = instance.playStretch(bled.mix, at(start), bled.mix.size());
+    EXPECT_THAT(timesOf(first), testing::Pointwise(testing::DoubleNear(0.002 * rate), kicksFrom(start)))
+        << testing::PrintToString(first);
+    const auto again = instance.playStretch(bled.mix, 0, bled.mix.size());
+    EXPECT_THAT(timesOf(again), testing::Pointwise(testing::DoubleNear(0.002 * rate), kicksFrom(0.0)))
+        << "from the take's start " << testing::PrintToString(again);
+}
+
+// A snare take put on the kick lane, as a user may to trigger a kick from a snare, is played from its first stroke,
+// live and from the map.
+TEST_F(KickTake, ASnareTakePutOnTheKickLanePlaysFromItsFirstStroke)
+{
+    const auto snare = drums::renderTrack(drums::pulse({.drum = drums::Drum::Snare}, 6, 0.3), rate, 2.5);
+    std::vector<double> strokes;
+    for (const auto onset : snare.onsets())
+        strokes.push_back(static_cast<double>(onset));
+    LaneInstance instance(core::Lane::Kick, kick);
+    for (const char* play : {"live", "mapped"}) {
+        SCOPED_TRACE(play);
+        const auto notes = instance.playStretch(snare.mix, 0, snare.mix.size());
+        EXPECT_THAT(timesOf(notes), testing::Pointwise(testing::DoubleNear(0.002 * rate), strokes))
+            << testing::PrintToString(notes);
+    }
 }
 
 TEST_F(TrackMapTest, TheTomSplitsFollowTheSongUntilOneIsMovedByHand)

@@ -15,6 +15,7 @@ void FrontEnd::prepare(const DetectorConfig& newConfig, int lane)
     sampleRate = config.sampleRate;
     auto settings = config.trackerSettings();
     settings.playsToms = lane == core::lanes::Toms;
+    settings.drum = dsp::drumOfLane(lane);
     spectral.prepare(settings, config.blockSize);
     spectral.levelTestsOn = true;
     envelopeOn = false;

@@ -133,6 +133,7 @@ map::AnalysisInput FileSession::laneAnalysisInput(int lane) const
     input.detect.peakRatio = engine::scaledDetail(profile.auxLevel);
     input.detect.levelCheck = input.detect.levelCheckLate = lane == core::Lane::Kick;
     input.detect.playsToms = lane == core::Lane::Toms;
+    input.detect.drum = dsp::drumOfLane(lane);
     return input;
 }
 

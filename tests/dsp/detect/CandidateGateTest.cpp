@@ -179,6 +179,51 @@ TEST(CandidateGate, ASoftBrushedStrokeRisingOutOfASnaresWiresReachesTheDeeperFlo
     }
 }
 
+TEST(CandidateGate, UntilTheLaneAcceptsAStrokeAnotherDrumsSpreadNeitherPlaysNorSetsItsLevel)
+{
+    // Counted in milliseconds; the candidate comes at 900 ms, what the lane heard before it 100 ms or 1.1 s before.
+    enum class Before { Nothing, Candidate, LongBefore, Stroke };
+    const auto judged = [](float floor, float peak, bool addsAsLaneDrum, Before before) {
+        CandidateGate gate;
+        gate.floor = floor;
+        gate.prepare(1000.0f);
+        if (before == Before::Candidate || before == Before::LongBefore)
+            gate.hear(before == Before::Candidate ? 800 : -200, 0.0f);
+        if (before == Before::Stroke) {
+            gate.hear(0, 1.0f);
+            gate.learn(0, 1.0f, 1e6f, 1e6f);
+        }
+        return gate.judge({.peak = peak, .strength = 1e6f, .position = 900, .addsAsLaneDrum = addsAsLaneDrum});
+    };
+    constexpr float bleed = 0.2f;
+    const struct {
+        const char* what;
+        float floor;
+        float peak;
+        bool addsAsLaneDrum;
+        Before before;
+        CandidateClass expected;
+        bool anotherDrumFirst;
+    } cases[]{
+        {"another drum's, heard first", defaultThreshold, bleed, false, Before::Nothing, BelowFloor, true},
+        {"another drum's, 0.1 s after the lane's first", defaultThreshold, bleed, false, Before::Candidate, BelowFloor,
+         true},
+        {"the lane's drum's, heard first", defaultThreshold, bleed, true, Before::Nothing, Accepted, false},
+        {"another drum's, heard first, a quarter of full scale: a take of that drum", defaultThreshold, 0.25f, false,
+         Before::Nothing, Accepted, false},
+        {"another drum's, after a stroke of the lane", defaultThreshold, bleed, false, Before::Stroke, Accepted, false},
+        {"another drum's, 1.1 s after the lane's first, no stroke of its own since", defaultThreshold, bleed, false,
+         Before::LongBefore, Accepted, false},
+        {"another drum's, heard first, over a floor that the user set", 0.1f, bleed, false, Before::Nothing, Accepted,
+         false},
+    };
+    for (const auto& [what, floor, peak, addsAsLaneDrum, before, expected, anotherDrumFirst] : cases) {
+        const CandidateGate::Verdict verdict = judged(floor, peak, addsAsLaneDrum, before);
+        EXPECT_EQ(verdict.reason, expected) << what;
+        EXPECT_EQ(verdict.anotherDrumFirst, anotherDrumFirst) << what;
+    }
+}
+
 TEST(CandidateGate, WithLearningComparesSofterCandidatesWithEarlierHits)
 {
     // At level 0.2, 15 % of the learned ratios are a strength of 6000 and a recent value of 60000.

@@ -124,6 +124,25 @@ TEST(OnsetTracker, HearsADrumOnOneChannelOrInOppositePhaseAsItsMonoTake)
     }
 }
 
+TEST(OnsetTracker, AKickLaneThatHearsTheSnareFirstPlaysOnlyItsKicksFromTheSoftestOn)
+{
+    // A take recorded 12 dB down, whose snare bleeds in before the first kick, which comes 21 dB under it: the snare
+    // neither plays nor keys the lane's floor, which would lie 18 dB under it, over that kick.
+    constexpr double rate = 44100.0;
+    constexpr float recordedAt = 0.25f;
+    std::vector<drums::Note> notes{{0.25, {.drum = Drum::Snare, .force = 1.0f}, recordedAt},
+                                   {1.0, {.drum = Drum::Kick, .force = 0.3f}, recordedAt},
+                                   {2.0, {.drum = Drum::Kick, .force = 0.95f}, recordedAt}};
+    const auto track = drums::renderTrack(notes, rate, 3.0);
+    auto settings = fullTracker(rate, defaultThreshold);
+    settings.drum = LaneDrum::Kick;
+    const auto onsets = onsetsOf(runTracker(settings, track.mix).accepted);
+    const auto kicks = track.onsets(Drum::Kick);
+    ASSERT_EQ(onsets.size(), 2u) << testing::PrintToString(onsets);
+    for (std::size_t i = 0; i < kicks.size(); ++i)
+        EXPECT_NEAR(onsets[i], kicks[i], 0.002 * rate) << "kick " << i;
+}
+
 // The judge's onset search goes with the capture whose window it searched, for the aligner to take.
 TEST(OnsetTracker, ACaptureCarriesTheOnsetSearchOfItsOwnWindow)
 {

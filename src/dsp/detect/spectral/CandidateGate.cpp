@@ -65,6 +65,13 @@ constexpr double strokesApartSeconds = 2.5;
 /// may still lie far under where it settles, and another drum's bleed may stand 19 dB under it.
 constexpr double settlingSeconds = 3.0;
 
+/// A lane that has heard only another drum's spread for this long since its first candidate is played that drum.
+constexpr double otherDrumFirstSeconds = 1.0;
+/// Another drum's bleed on a lane's microphone lies far under the strokes of the drum the microphone is set at, which
+/// a take holds near full scale: a candidate that reaches a quarter of full scale is a stroke of the take's own drum,
+/// however it spreads over the bands, as where a take of another drum is put on the lane.
+constexpr float ownDrumFrom = 0.25f;
+
 /// 2 dB: a candidate whose peak stands less over the ring before it has the ring's peak.
 constexpr float barelyOverRing = 1.25f;
 /// A stroke of the drum adds at least this share of what the lane's strokes add from 400 Hz up.
@@ -276,6 +283,8 @@ CandidateGate::Verdict CandidateGate::judgeBlock(std::span<const float> window, 
 
 CandidateGate::Verdict CandidateGate::judge(const Evidence& candidate) const noexcept
 {
+    if (isAnotherDrumFirst(candidate))
+        return {.level = candidate.peak, .reason = BelowFloor, .anotherDrumFirst = true};
     if (candidate.peak < floorFor(candidate) + floorMargin || liesUnderPause(candidate))
         return {candidate.peak, BelowFloor};
     Verdict verdict = judgeOverFloor(candidate);
@@ -408,6 +417,12 @@ bool CandidateGate::liesUnderPause(const Evidence& candidate) const noexcept
            candidate.peak < shareOfLaneBetweenStrokes * laneLevel(candidate.position, candidate.peak);
 }
 
+bool CandidateGate::isAnotherDrumFirst(const Evidence& candidate) const noexcept
+{
+    return followsLane(floor) && !memory.acceptedStroke && !candidate.addsAsLaneDrum && candidate.peak < ownDrumFrom &&
+           lane.secondsHeard(candidate.position) < otherDrumFirstSeconds;
+}
+
 float CandidateGate::floorFor(const Evidence& candidate) const noexcept
 {
     return floorOf(floor, laneLevel(candidate.position, candidate.peak), reachesDeeperFloor(candidate));
@@ -419,6 +434,7 @@ void CandidateGate::learn(std::int64_t position, float level, float strength, fl
     constexpr float typicalShareOfMax = 0.25f;
 
     const Hit hit{level, position};
+    memory.acceptedStroke = true;
     if (level > loudShare * laneLevel(position, level))
         memory.loud = hit;
     lane.keep(position, level);

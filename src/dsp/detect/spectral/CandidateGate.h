@@ -9,9 +9,9 @@ namespace bt6::dsp {
 /// Accepts or rejects the candidates of the spectral tracker.
 ///
 /// A true hit has about the same onset strength for its squared level as the drum's earlier hits, whereas a ripple on
-/// a tail has much less. With `learning` the gate keeps that ratio; without, it goes by fixed limits. A soft tom stroke on a
-/// loud ring may have as little, but it rises far over the ring's decay and brings far more than the ring's own past
-/// foretells.
+/// a tail has much less. With `learning` the gate keeps that ratio; without, it goes by fixed limits. A soft tom stroke
+/// on a loud ring may have as little, but it rises far over the ring's decay and brings far more than the ring's own
+/// past foretells.
 ///
 /// With `learning` and the level of the ring before a candidate, a candidate that rises 6 dB over that ring is judged
 /// as a hit of its own, and one that soon follows a louder hit and does not rise above the ring at all is taken for
@@ -40,15 +40,17 @@ namespace bt6::dsp {
 /// microphone, which shares the kick's 150 Hz band; so, on a snare's, is what brings from 2.5 kHz up next to nothing of
 /// the stick's attack and the wires that the lane's strokes bring there, a kick's bleed.
 ///
-/// Levels are heard against the lane's own (`LaneLevel`), that of its loudest candidates. The default threshold puts
-/// the floor 18 dB under it, 19 dB for a candidate that stands 6 dB out of the ring before it, 5 dB where the lane's
-/// rings are noise (another drum's bleed that the floor keeps out lies on the lane's ring of tone), or that rises out
-/// of a snare's wires as a soft brushed stroke does however little its peak stands out, once the lane has been heard
-/// for 3 s (till then its level may sit far under where it settles). In a toms lane's pauses, 2.5 s or more after its
-/// last loud stroke, the floor lies 12 dB under its level: a tom's microphone in a groove hears the other drums' bleed
-/// between its fills as loud as their soft strokes, which come among the loud ones. Every fixed level and strength
-/// limit below scales with the lane's level, so that a take recorded with headroom keeps the hits that it would have
-/// at full scale.
+/// Levels are heard against the lane's own (`LaneLevel`), that of its loudest candidates; until the lane has accepted a
+/// stroke, in its first second of hearing, a candidate spread over the bands as another drum's that stays under a
+/// quarter of full scale, as bleed does, is not heard among them, nor played. The default threshold puts the floor
+/// 18 dB under it, 19 dB for a candidate that stands 6 dB out of the ring before it, 5 dB where the lane's rings are
+/// noise (another drum's bleed that the floor keeps out lies on the lane's ring of tone), or that rises out of a
+/// snare's wires as a soft brushed stroke does however little its peak stands out, once the lane has been heard for 3 s
+/// (till then its level may sit far under where it settles). In a toms lane's pauses, 2.5 s or more after its last loud
+/// stroke, the floor lies 12 dB under its level: a tom's microphone in a groove hears the other drums' bleed between
+/// its fills as loud as their soft strokes, which come among the loud ones. Every other fixed level and strength limit
+/// below scales with the lane's level, so that a take recorded with headroom keeps the hits that it would have at full
+/// scale.
 class CandidateGate {
 public:
     /// Stands for a strength that the tracker did not keep.
@@ -118,6 +120,9 @@ public:
         /// The share of what the lane's strokes add that lies from 400 Hz up (see `StrokeBands`), when known
         float laneUpperShare = notKept;
         bool playsToms = false; ///< the lane is known to play toms (`OnsetTrackerSettings::playsToms`)
+        /// What it adds is spread over the bands as a stroke of the lane's drum spreads it, or the drum is unknown
+        /// (`addsAsDrum`)
+        bool addsAsLaneDrum = true;
     };
 
     struct Verdict {
@@ -125,6 +130,8 @@ public:
         CandidateClass reason = CandidateClass::Accepted;
         bool retested = false; ///< accepted only by the test for quiet hits
         bool clearOfRing = false; ///< judged against the deeper floor of a stroke clear of the ring before it
+        /// Another drum's, heard before the lane accepted a stroke of its own: it sets no level of the lane's.
+        bool anotherDrumFirst = false;
 
         bool accepted() const noexcept { return reason == CandidateClass::Accepted; }
     };
@@ -221,6 +228,7 @@ private:
         std::optional<Hit> reference; ///< the loudest hit of the recent past
         std::optional<Hit> last;
         float maxLevel = 0.0f;
+        bool acceptedStroke = false;
         Sharpness ofStrength;
         Sharpness ofRecent;
     };
@@ -233,6 +241,11 @@ private:
     /// under a floor that follows the lane: what a lane hears so far under its level in its pauses is another drum's
     /// bleed; its own soft strokes come among its loud ones.
     bool liesUnderPause(const Evidence& candidate) const noexcept;
+    /// Whether a candidate is another drum's by its spread over the bands, under a floor that follows the lane, while
+    /// the lane has accepted no stroke: until then the lane's level is set by what it hears, and that bleed would set
+    /// it. Only in the lane's first second of hearing, and only under a quarter of full scale: a lane that hears
+    /// nothing else is played that drum, and a take of another drum put on the lane is played from its first stroke.
+    bool isAnotherDrumFirst(const Evidence& candidate) const noexcept;
     /// The tests after the floor.
     Verdict judgeOverFloor(const Evidence& candidate) const noexcept;
     bool isWithin(double seconds, const std::optional<Hit>& hit, std::int64_t position) const noexcept;

@@ -50,6 +50,7 @@ void CandidateJudge::prepare(const OnsetTrackerSettings& settings, int filterLea
     gate.prepare(rate);
     gate.learning = settings.dualCandidates;
     playsToms = settings.playsToms;
+    drum = settings.drum;
     silence.prepare(rate, filterLead);
     strokeBands.prepare(rate);
     strokeAttack.prepare(rate);
@@ -143,6 +144,7 @@ CandidateJudge::Ruling CandidateJudge::judge(const OnsetCandidate& candidate, st
     evidence.struckWithStick = strokeBands.struckWithStick();
     evidence.laneUpperShare = strokeBands.laneUpperShare();
     evidence.playsToms = playsToms;
+    evidence.addsAsLaneDrum = addsAsDrum(drum, ruling.bands);
     ruling.ringCrossingsPerSecond = evidence.ringCrossingsPerSecond;
     ruling.ringBefore = before;
     ruling.onLaneWires = CandidateGate::ringIsNoiseInNoisyLane(evidence);
@@ -222,6 +224,7 @@ void CandidateJudge::judgeFromRise(std::span<const float> reached, std::optional
     fromRise.likeness = strokeBands.likeness(bands);
     fromRise.lowestBandShort = strokeBands.lowestBandShort(bands);
     fromRise.stickShare = strokeBands.stickShare(bands);
+    fromRise.addsAsLaneDrum = addsAsDrum(drum, bands);
     ruling.verdict = gate.judge(fromRise);
     ruling.addsAsAnotherDrum = CandidateGate::addsUnlikeLane(fromRise);
     ruling.risesOverRecent = rises.overRecent;
@@ -241,7 +244,8 @@ int CandidateJudge::onsetOnRing(std::span<const float> reached, int onset, int s
 void CandidateJudge::hear(const OnsetCandidate& candidate, const Ruling& ruling) noexcept
 {
     relearns = ruling.verdict.accepted() && startsLane(candidate.due, ruling.verdict.level);
-    gate.hear(candidate.due, ruling.verdict.level);
+    // Another drum's bleed heard first starts the lane's hearing but sets none of its level.
+    gate.hear(candidate.due, ruling.verdict.anotherDrumFirst ? 0.0f : ruling.verdict.level);
     if (ruling.verdict.reason == CandidateClass::BelowFloor && ruling.onset >= 0)
         underFloor = Stroke{ruling.onsetSample, ruling.verdict.level,
                             ruling.onsetSample - ruling.onset + captureLength};

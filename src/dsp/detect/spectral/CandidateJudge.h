@@ -123,7 +123,8 @@ private:
     int onsetOnRing(std::span<const float> reached, int onset, int searchFrom, std::int64_t ringFrom) noexcept;
 
     CandidateGate gate;
-    bool playsToms = false; ///< `OnsetTrackerSettings::playsToms`
+    bool playsToms = false;            ///< `OnsetTrackerSettings::playsToms`
+    LaneDrum drum = LaneDrum::Unknown; ///< `OnsetTrackerSettings::drum`
     RingedOnset ringedOnset;
     RingForecast ringForecast;
     StrokeBands strokeBands;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "dsp/detect/TrackerRecords.h"
+#include "dsp/detect/spectral/DrumSpectrum.h"
 #include "dsp/resample/Decimator.h"
 
 namespace bt6::dsp {
@@ -29,6 +30,9 @@ struct OnsetTrackerSettings {
     /// The lane plays toms: its strokes are tones, however much of a snare's wires its rings carry (see
     /// `CandidateGate::addsUnlikeLane`).
     bool playsToms = false;
+    /// The drum the lane plays, where known: until the lane has accepted a stroke, in its first second of hearing, what
+    /// is spread over the bands as another drum's is neither heard as the lane's level nor played (see `addsAsDrum`).
+    LaneDrum drum = LaneDrum::Unknown;
 
     int decimationFactor() const noexcept { return downsample ? analysisDecimation(sampleRate) : 1; }
     float analysisRate() const noexcept { return sampleRate / static_cast<float>(decimationFactor()); }
