@@ -6,6 +6,8 @@
 #include <bit>
 #include <cmath>
 #include <cstdint>
+#include <cstring>
+#include <span>
 #include <utility>
 
 namespace bt6::dsp {
@@ -20,16 +22,18 @@ namespace bt6::dsp {
 /// be heard 6 dB under its drum, and one whose channels are each other inverted would not be heard at all; so while
 /// one channel stays 40 dB under the other the sum is heard, and while the sum stays 30 dB under the difference half
 /// the difference is. The choice is made from the last few milliseconds of both channels and held through quiet
-/// passages, so a pair that carries its drum on both channels in phase is heard as the mean throughout.
+/// passages, so a pair that carries its drum on both channels in phase is heard as the mean throughout. The map
+/// measures a hit's openness or pitch, and its tails, on the same fold (`fold`), so that they hear what detection does.
 class AnalysisDownmix {
 public:
+    /// How many frames before a stretch the fold is to be chosen from, for a reader that folds that stretch alone:
+    /// four times the weighed stretch.
+    static constexpr std::int64_t settlingFrames = 1600;
+
     float push(float left, float right) noexcept
     {
-        const float l = limit(left), r = limit(right);
-        const float mixed = mix(l, r);
-        weigh(l, r);
-        if (++weighed == framesPerChoice)
-            choose();
+        float mixed = 0.0f;
+        fold(std::span(&left, 1), std::span(&right, 1), std::span(&mixed, 1));
         return std::exchange(held, mixed);
     }
 
@@ -39,23 +43,36 @@ public:
         const std::size_t frames = out.size();
         if (frames == 0)
             return;
-        out[0] = held;
+        // Folded in place first, so that the runs keep to whole vectors, and then moved on by the sample's delay.
+        fold(left, right, out);
+        const float last = out[frames - 1];
+        std::memmove(out.data() + 1, out.data(), (frames - 1) * sizeof(float));
+        out[0] = std::exchange(held, last);
+    }
+
+    /// Each frame's mix into `out` of the same length, without the sample's delay of `push`.
+    void fold(std::span<const float> left, std::span<const float> right, std::span<float> out) noexcept
+    {
+        const std::size_t frames = out.size();
         for (std::size_t start = 0; start < frames;) {
+            if (weighed == 0 && frames - start >= framesPerChoice) {
+                foldRun(left.data() + start, right.data() + start, out.data() + start);
+                choose();
+                start += framesPerChoice;
+                continue;
+            }
             const std::size_t length = std::min(frames - start, static_cast<std::size_t>(framesPerChoice - weighed));
-            const std::size_t end = start + length;
-            for (std::size_t i = start; i < end; ++i) {
+            for (std::size_t i = start; i < start + length; ++i) {
                 const float l = limit(left[i]), r = limit(right[i]);
-                const float mixed = mix(l, r);
-                weigh(l, r);
-                if (i + 1 < frames)
-                    out[i + 1] = mixed;
-                else
-                    held = mixed;
+                out[i] = mix(l, r);
+                runLeft += l * l;
+                runRight += r * r;
+                runCross += l * r;
             }
             weighed += static_cast<int>(length);
             if (weighed == framesPerChoice)
                 choose();
-            start = end;
+            start += length;
         }
     }
 
@@ -87,15 +104,30 @@ private:
     static constexpr float cancelledShare = 1e-3f;
     static constexpr float heardShare = 1e-2f;
 
+    using Four = float __attribute__((vector_size(16)));
+    using FourMask = std::int32_t __attribute__((vector_size(16)));
+
     /// A NaN or an infinity would stay in the trackers' filters for good, so it counts as silence.
     static float limit(float sample) noexcept
     {
         return std::isfinite(sample) ? std::clamp(sample, -loudestSample, loudestSample) : 0.0f;
     }
 
+    /// `limit` of four samples at once.
+    static Four limit(Four samples) noexcept
+    {
+        const Four lowest = Four{} - loudestSample, highest = Four{} + loudestSample;
+        // For a finite sample, `std::clamp`.
+        const Four raised = samples > lowest ? samples : lowest;
+        const Four clamped = raised < highest ? raised : highest;
+        // A finite sample less itself is 0; an infinity or a NaN, a NaN.
+        const FourMask finite = samples - samples == Four{};
+        return finite ? clamped : Four{};
+    }
+
     float mix(float left, float right) const noexcept
     {
-        switch (fold) {
+        switch (current) {
         case Fold::Sum:
             return left + right;
         case Fold::Difference:
@@ -106,11 +138,50 @@ private:
         return 0.5f * (left + right);
     }
 
-    void weigh(float left, float right) noexcept
+    /// One whole run, from its first frame: the frames limited and mixed four at a time, and their weights summed
+    /// frame by frame as one frame at a time sums them, the three sums side by side.
+    void foldRun(const float* left, const float* right, float* out) noexcept
     {
-        runLeft += left * left;
-        runRight += right * right;
-        runCross += left * right;
+        static_assert(framesPerChoice == 8);
+        Four l[2], r[2], mixed[2];
+        std::memcpy(l, left, sizeof(l));
+        std::memcpy(r, right, sizeof(r));
+        for (int half = 0; half < 2; ++half) {
+            l[half] = limit(l[half]);
+            r[half] = limit(r[half]);
+        }
+        switch (current) {
+        case Fold::Sum:
+            mixed[0] = l[0] + r[0];
+            mixed[1] = l[1] + r[1];
+            break;
+        case Fold::Difference:
+            mixed[0] = 0.5f * (l[0] - r[0]);
+            mixed[1] = 0.5f * (l[1] - r[1]);
+            break;
+        case Fold::Mean:
+            mixed[0] = 0.5f * (l[0] + r[0]);
+            mixed[1] = 0.5f * (l[1] + r[1]);
+            break;
+        }
+        std::memcpy(out, mixed, sizeof(mixed));
+        Four sums{};
+        for (int half = 0; half < 2; ++half) {
+            // Four frames' weights as the rows {left², right², left·right, 0}, one frame to a row.
+            const Four leftSquares = l[half] * l[half], rightSquares = r[half] * r[half], cross = l[half] * r[half];
+            const Four lowPairs = __builtin_shufflevector(leftSquares, rightSquares, 0, 4, 1, 5);
+            const Four highPairs = __builtin_shufflevector(leftSquares, rightSquares, 2, 6, 3, 7);
+            const Four lowCross = __builtin_shufflevector(cross, Four{}, 0, 4, 1, 5);
+            const Four highCross = __builtin_shufflevector(cross, Four{}, 2, 6, 3, 7);
+            sums += __builtin_shufflevector(lowPairs, lowCross, 0, 1, 4, 5);
+            sums += __builtin_shufflevector(lowPairs, lowCross, 2, 3, 6, 7);
+            sums += __builtin_shufflevector(highPairs, highCross, 0, 1, 4, 5);
+            sums += __builtin_shufflevector(highPairs, highCross, 2, 3, 6, 7);
+        }
+        runLeft = sums[0];
+        runRight = sums[1];
+        runCross = sums[2];
+        weighed = framesPerChoice;
     }
 
     void choose() noexcept
@@ -124,13 +195,13 @@ private:
             return;
         const float weaker = std::min(energyLeft, energyRight), stronger = std::max(energyLeft, energyRight);
         const float sum = std::max(0.0f, both + 2.0f * energyCross), difference = std::max(0.0f, both - 2.0f * energyCross);
-        const bool sideSilent = weaker < (fold == Fold::Sum ? liveSideShare : silentSideShare) * stronger;
-        const bool cancels = sum < (fold == Fold::Difference ? heardShare : cancelledShare) * difference;
-        fold = sideSilent ? Fold::Sum : cancels ? Fold::Difference : Fold::Mean;
+        const bool sideSilent = weaker < (current == Fold::Sum ? liveSideShare : silentSideShare) * stronger;
+        const bool cancels = sum < (current == Fold::Difference ? heardShare : cancelledShare) * difference;
+        current = sideSilent ? Fold::Sum : cancels ? Fold::Difference : Fold::Mean;
     }
 
     float held = 0.0f;
-    Fold fold = Fold::Mean;
+    Fold current = Fold::Mean;
     int weighed = 0; ///< frames of the current run
     float runLeft = 0.0f, runRight = 0.0f, runCross = 0.0f;
     float energyLeft = 0.0f, energyRight = 0.0f, energyCross = 0.0f;

@@ -1,6 +1,9 @@
 #include "map/pcm/PcmSource.h"
 
 #include "core/RangeSet.h"
+#include "dsp/resample/StereoDecimator.h"
+
+#include <vector>
 
 namespace bt6::map {
 
@@ -25,12 +28,18 @@ void PcmSource::readStereo(std::int64_t start, std::span<float> left, std::span<
 
 void PcmSource::readMono(std::int64_t start, std::span<float> dest)
 {
-    read(0, start, dest);
-    if (numChannels() < 2)
+    if (numChannels() < 2) {
+        read(0, start, dest);
         return;
-    std::vector<float> right(dest.size());
-    read(1, start, right);
-    std::ranges::transform(dest, right, dest.begin(), [](float a, float b) { return 0.5f * (a + b); });
+    }
+    // The fold is chosen from the stretch before too, as detection, which hears the take from its start, has it
+    // chosen by the first frame.
+    const auto lead = static_cast<std::size_t>(dsp::AnalysisDownmix::settlingFrames);
+    std::vector<float> left(lead + dest.size()), right(left.size()), mixed(left.size());
+    read(0, start - static_cast<std::int64_t>(lead), left);
+    read(1, start - static_cast<std::int64_t>(lead), right);
+    dsp::AnalysisDownmix().fold(left, right, mixed);
+    std::ranges::copy(std::span(mixed).subspan(lead), dest.begin());
 }
 
 void BufferPcmSource::readInside(int channel, std::int64_t start, std::span<float> dest)

@@ -21,7 +21,7 @@ public:
     /// A mono source fills both.
     void readStereo(std::int64_t start, std::span<float> left, std::span<float> right);
 
-    /// The mean of the channels.
+    /// The channels folded into one as detection folds them (see `dsp::AnalysisDownmix`), without its delay.
     void readMono(std::int64_t start, std::span<float> dest);
 
 protected:

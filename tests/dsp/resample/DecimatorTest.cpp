@@ -80,7 +80,7 @@ Signal interleaved(std::span<const float> left, std::span<const float> right)
 }
 
 // A drum on one channel alone, or on both in opposite phase, is heard whole; from its first few frames on, and again
-// from the first frame of a stroke after a silence.
+// from the first frame of a stroke after a silence; at any block length.
 TEST(Decimator, AnalysisSignalHearsADrumThatTheMeanWouldHalveOrCancel)
 {
     auto drum = test::decayingNoise(3000);
@@ -97,6 +97,17 @@ TEST(Decimator, AnalysisSignalHearsADrumThatTheMeanWouldHalveOrCancel)
         const auto signal = StereoDecimator::run(interleaved(pair.left, pair.right), 0, 44100.0f, 1).samples;
         for (std::size_t i = firstFrames; i + 1 < drum.size(); ++i)
             ASSERT_FLOAT_EQ(signal[i + 1], drum[i]) << pair.name << ", frame " << i;
+        for (const std::size_t block : {7u, 512u}) {
+            AnalysisDownmix downmix;
+            Signal blocks(drum.size());
+            for (std::size_t start = 0; start < drum.size(); start += block) {
+                const std::size_t length = std::min(block, drum.size() - start);
+                downmix.pushBlock(std::span(pair.left).subspan(start, length),
+                                  std::span(pair.right).subspan(start, length),
+                                  std::span(blocks).subspan(start, length));
+            }
+            EXPECT_EQ(blocks, signal) << pair.name << ", block " << block;
+        }
     }
 }
 

@@ -11,6 +11,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 
 namespace bt6::test {
@@ -27,13 +28,14 @@ drums::Track kickTake()
     return drums::renderTrack(notes, fileRate, 3.2);
 }
 
-/// The peak of each channel of what the export of a stereo take plays, in dBFS.
-std::pair<float, float> exportedPeaks(const Signal& left, const Signal& right, const std::string& name)
+/// The take as a stereo file, loaded into the standalone program with a set of `drum` on `lane`, once the map has
+/// analysed it.
+std::unique_ptr<Brontal6AudioProcessor> loadTake(const Signal& left, const Signal& right, const std::string& name,
+                                                 int lane, const drums::SetRecipe& set)
 {
-    const auto processor = makeStandaloneInstance();
+    auto processor = makeStandaloneInstance();
     auto& context = processor->context();
     auto& workflow = processor->standalone();
-    const int lane = static_cast<int>(core::Lane::Kick);
     processor->loadout().currentLane.setCurrentLane(lane);
     Signal interleaved;
     for (std::size_t i = 0; i < left.size(); ++i)
@@ -43,14 +45,21 @@ std::pair<float, float> exportedPeaks(const Signal& left, const Signal& right, c
     EXPECT_TRUE(pumpUntil([&] { return !workflow.standaloneFileStatus().busy; }));
     {
         const juce::ScopedLock state(context.stateLock);
-        const auto set = drums::writeSet(scratchPath("Kick.qub"), {.drum = drums::Drum::Kick});
-        EXPECT_EQ(processor->loadout().loader.loadQubNow(lane, set).error, "");
+        EXPECT_EQ(processor->loadout().loader.loadQubNow(lane, drums::writeSet(scratchPath(name + ".qub"), set)).error,
+                  "");
     }
     EXPECT_TRUE(pumpUntil([&] {
         const juce::ScopedLock state(context.stateLock);
         return !context.map.plans.measuring.laneJobRunning() && context.finishPool.isIdle();
     }));
-    const auto exported = exportRecording(workflow, juce::File(scratchPath(name + "-export.wav")));
+    return processor;
+}
+
+/// The peak of each channel of what the export of a stereo take plays, in dBFS.
+std::pair<float, float> exportedPeaks(const Signal& left, const Signal& right, const std::string& name)
+{
+    const auto processor = loadTake(left, right, name, core::Lane::Kick, {.drum = drums::Drum::Kick});
+    const auto exported = exportRecording(processor->standalone(), juce::File(scratchPath(name + "-export.wav")));
     EXPECT_EQ(exported.failure, "") << name;
     EXPECT_EQ(exported.channels, 2) << name;
     std::array<float, 2> peaks{};
@@ -58,6 +67,18 @@ std::pair<float, float> exportedPeaks(const Signal& left, const Signal& right, c
         for (std::size_t channel = 0; channel < 2; ++channel)
             peaks[channel] = std::max(peaks[channel], std::abs(exported.interleaved[i + channel]));
     return {dsp::gainToDb(peaks[0], -240.0f), dsp::gainToDb(peaks[1], -240.0f)};
+}
+
+/// What the map measured of each hit of the lane: a hi-hat's openness, a tom's pitch.
+std::vector<float> measuredArticulations(const Signal& left, const Signal& right, const std::string& name, int lane,
+                                         const drums::SetRecipe& set)
+{
+    const auto processor = loadTake(left, right, name, lane, set);
+    const juce::ScopedLock state(processor->context().stateLock);
+    std::vector<float> measured;
+    for (const auto& hit : processor->context().map.store.trackMap.hitsIn(lane))
+        measured.push_back(hit.openness);
+    return measured;
 }
 
 // A kick recorded to one side of a stereo file, or to both sides in opposite phase, is replaced at the level of the
@@ -81,6 +102,58 @@ TEST(StereoTake, IsReplacedAtItsDrumsLevelWhicheverChannelsCarryIt)
         const auto [left, right] = exportedPeaks(take.left, take.right, take.name);
         EXPECT_NEAR(left, expectedLeft, 0.5f) << take.name;
         EXPECT_NEAR(right, expectedRight, 0.5f) << take.name;
+    }
+}
+
+// The map measures a hi-hat's openness and a tom's pitch on a drum recorded to one side of a stereo file at half its
+// level, or to both sides in opposite phase, as on the same take on both sides: not on the mean, which cancels.
+TEST(StereoTake, ItsHitsArticulationsAreMeasuredWhicheverChannelsCarryTheDrum)
+{
+    const auto strokes = [](drums::Drum drum, auto&& vary) {
+        std::vector<drums::Note> notes;
+        for (int i = 0; i < 6; ++i) {
+            drums::Note note{0.5 + 0.4 * i, {.drum = drum, .force = 0.9f}, dsp::dbToGain(-16.0f) / drums::peakOf(0.9f)};
+            vary(note.stroke, i);
+            notes.push_back(note);
+        }
+        return drums::renderTrack(notes, fileRate, 3.2).mix;
+    };
+    const struct {
+        const char* name;
+        int lane;
+        drums::SetRecipe set;
+        Signal drum;
+        float tolerance;
+    } lanes[] = {
+        {"hat", core::Lane::Hat, {.drum = drums::Drum::HiHat, .articulations = drums::hiHatArticulations()},
+         strokes(drums::Drum::HiHat, [](drums::Stroke& stroke, int i) { stroke.openness = i % 2 ? 1.0f : 0.0f; }),
+         0.05f},
+        {"toms", core::Lane::Toms, {.drum = drums::Drum::Tom, .articulations = drums::tomArticulations()},
+         strokes(drums::Drum::Tom,
+                 [](drums::Stroke& stroke, int i) { stroke.pitchHz = i % 2 ? drums::highTomHz : drums::floorTomHz; }),
+         4.0f},
+    };
+    for (const auto& lane : lanes) {
+        const Signal silent(lane.drum.size());
+        Signal inverted(lane.drum.size()), half(lane.drum.size());
+        std::ranges::transform(lane.drum, inverted.begin(), std::negate{});
+        std::ranges::transform(lane.drum, half.begin(), [](float sample) { return 0.5f * sample; });
+        const auto expected = measuredArticulations(lane.drum, lane.drum, std::string(lane.name) + "-both", lane.lane,
+                                                    lane.set);
+        ASSERT_EQ(expected.size(), 6u) << lane.name;
+        ASSERT_GT(std::ranges::max(expected), std::ranges::min(expected) + 4.0f * lane.tolerance) << lane.name;
+        const struct {
+            const char* name;
+            const Signal& left;
+            const Signal& right;
+        } takes[] = {{"left", half, silent}, {"inverted", lane.drum, inverted}};
+        for (const auto& take : takes) {
+            const auto measured = measuredArticulations(take.left, take.right, std::string(lane.name) + "-" + take.name,
+                                                        lane.lane, lane.set);
+            ASSERT_EQ(measured.size(), expected.size()) << lane.name << " " << take.name;
+            for (std::size_t i = 0; i < expected.size(); ++i)
+                EXPECT_NEAR(measured[i], expected[i], lane.tolerance) << lane.name << " " << take.name << " hit " << i;
+        }
     }
 }
 
