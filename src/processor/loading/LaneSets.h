@@ -18,6 +18,13 @@ struct HeldSet {
 /// What is known of the main set of each lane. Under the state lock; lanes must exist.
 class LaneSets {
 public:
+    /// A lane's saved set that a restore could not load: the lane is silent until the user picks one.
+    struct FailedRestore {
+        int lane = 0;
+        std::string path;
+        QubLoadOutcome outcome;
+    };
+
     struct Details {
         fmt::Provenance provenance;
         std::string previewPath; ///< the editor's working copy, while it plays in place of the lane's set
@@ -47,6 +54,14 @@ public:
     void unloadKeepingRecord(int lane);
     void clearLaneRecord(int lane);
 
+    /// The sets of the last restore that did not load, in lane order, until the editor has told the user of them.
+    void noteFailedRestore(int lane, const std::string& setPath, const QubLoadOutcome& outcome)
+    {
+        failedRestores.push_back({lane, setPath, outcome});
+    }
+    void forgetFailedRestores() { failedRestores.clear(); }
+    std::vector<FailedRestore> takeFailedRestores() { return std::exchange(failedRestores, {}); }
+
     /// Brings the instruments of all lanes and stacks to the session's rate.
     void prepareForSessionRate();
 
@@ -61,6 +76,7 @@ private:
     ProcessorContext& context;
     LanePublisher& publisher;
     core::PerLane<Details> lanes;
+    std::vector<FailedRestore> failedRestores;
     core::PerLane<std::shared_ptr<const fmt::Qub6Model>> legacyModels;
     core::PerLane<bool> legacyLooked{}; ///< the lane's set has been looked at since it was loaded
     std::uint32_t tracedRequests = 0;

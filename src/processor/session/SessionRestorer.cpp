@@ -72,6 +72,7 @@ void SessionRestorer::restoreLoadout(const state::SessionState& saved)
     modes.applied.reset();
     modes.parkedSetsUnchecked = true;
     loadout.sets.requests.cancelAll();
+    loadout.sets.forgetFailedRestores();
     loadout.mapLink.endLoads();
 
     forgetPlayback();
@@ -209,8 +210,9 @@ bool SessionRestorer::restoreLaneSet(int lane)
     if (outcome.error.empty())
         return true;
     log::trace(SetNotLoaded, {lane, outcome.errorKind, outcome.errorDetail}, fs::fileName(path));
-    if (outcome.fileMissing)
-        healFromDroppedFiles(lane);
+    // A set made of dropped recordings that are still there is made again, and the lane plays it before long.
+    if (!outcome.fileMissing || !healFromDroppedFiles(lane))
+        loadout.sets.noteFailedRestore(lane, path, outcome);
     return false;
 }
 
@@ -239,11 +241,13 @@ QubLoadOutcome SessionRestorer::loadUnlessPlaying(int lane, const std::string& p
     return {};
 }
 
-void SessionRestorer::healFromDroppedFiles(int lane)
+bool SessionRestorer::healFromDroppedFiles(int lane)
 {
     const auto& sources = retained.unsaved.dropSources[lane];
-    if (retained.unsaved.present && std::ranges::all_of(sources, fs::isFile))
-        loadout.loader.selfHealDropQub(lane, sources);
+    if (!retained.unsaved.present || sources.empty() || !std::ranges::all_of(sources, fs::isFile))
+        return false;
+    loadout.loader.selfHealDropQub(lane, sources);
+    return true;
 }
 
 void SessionRestorer::restoreReverbs()

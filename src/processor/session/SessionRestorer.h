@@ -33,7 +33,8 @@ private:
     bool restoreLaneSet(int lane);
     std::string workingCopyFor(int lane) const;
     QubLoadOutcome loadUnlessPlaying(int lane, const std::string& path, bool asPreview);
-    void healFromDroppedFiles(int lane);
+    /// Whether the lane's set is being made again from its dropped recordings.
+    bool healFromDroppedFiles(int lane);
     void restoreReverbs();
     void restoreParkedFamily(int formerSingleLane);
 

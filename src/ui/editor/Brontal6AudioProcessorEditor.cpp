@@ -126,11 +126,24 @@ void Brontal6AudioProcessorEditor::timerCallback()
     if (const auto refused = shared.processor.stateKeeper().refusal();
         std::exchange(seenStateRefusals, refused.count) != refused.count)
         shared.notices.showEditorNotice("The saved session could not be read", refused.text);
+    tellOfSetsNotRestored();
     standaloneFiles.syncFileChrome();
     hostSeeking.tick();
     shared.tellViews(&ViewWiring::tick, sessionRestored);
     laneFollower.tick(sessionRestored);
     library->tick(sessionRestored, isEditGestureInProgress());
+}
+
+void Brontal6AudioProcessorEditor::tellOfSetsNotRestored()
+{
+    // One notice at a time: the lane in view first, else the first lane that fell silent.
+    const auto failed = shared.processor.loadout().sets.takeFailedRestores();
+    if (failed.empty())
+        return;
+    const int current = shared.processor.context().currentLane;
+    const auto shown = std::ranges::find(failed, current, &LaneSets::FailedRestore::lane);
+    const auto& told = shown != failed.end() ? *shown : failed.front();
+    shared.laneLoading.showLoadFailure(ui::usermsg::LoadTarget::Lane, told.path, told.outcome);
 }
 
 void Brontal6AudioProcessorEditor::showRoomTrackName()

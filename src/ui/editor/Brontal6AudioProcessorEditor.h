@@ -49,6 +49,8 @@ private:
     bool isEditGestureInProgress() const;
     /// The title bar of a host's room names the host's track.
     void showRoomTrackName();
+    /// A restored session whose set for a lane could not be loaded says so, once; also when the window opens later.
+    void tellOfSetsNotRestored();
 
     ui::shell::ViewState settings;
     ui::widgets::B6LookAndFeel lookAndFeel;

@@ -123,6 +123,37 @@ TEST_F(LaneLoading, EverySetFollowsTheSessionsRateEvenIfItsAudioFileIsGone)
     }
 }
 
+TEST_F(LaneLoading, ARestoredSetThatDoesNotLoadIsKeptForTheUserToBeToldOfOnce)
+{
+    const auto good = setNamed("Good"), gone = setNamed("Gone");
+    load(core::Lane::Snare, good);
+    const auto saved = host.saveState();
+    load(core::Lane::Snare, gone);
+    const auto savedGone = host.saveState();
+
+    std::filesystem::resize_file(good, std::filesystem::file_size(good) / 2);
+    fs::removeFile(gone);
+    for (const auto& [state, path, missing] : {std::tuple{saved, good, false}, {savedGone, gone, true}}) {
+        host.restoreState(state);
+        EXPECT_EQ(playing(core::Lane::Snare), "");
+        EXPECT_EQ(loadout.sets.path(core::Lane::Snare), path) << "the session still names its set";
+        const auto failed = loadout.sets.takeFailedRestores();
+        ASSERT_EQ(failed.size(), 1u) << path;
+        EXPECT_EQ(failed[0].lane, core::Lane::Snare);
+        EXPECT_EQ(failed[0].path, path);
+        EXPECT_EQ(failed[0].outcome.fileMissing, missing) << path;
+        EXPECT_TRUE(loadout.sets.takeFailedRestores().empty());
+    }
+
+    // A restore that loads its sets forgets what an earlier one could not load.
+    host.restoreState(savedGone);
+    const auto other = setNamed("Other");
+    load(core::Lane::Snare, other);
+    host.restoreState(host.saveState());
+    EXPECT_EQ(playing(core::Lane::Snare), other);
+    EXPECT_TRUE(loadout.sets.takeFailedRestores().empty());
+}
+
 class Previews : public LoadoutFixture {
 protected:
     std::string workingCopy(const std::string& name)
@@ -217,6 +248,7 @@ TEST_F(Previews, ASetOfDroppedFilesIsMadeAgainWhenItIsGone)
     EXPECT_TRUE(isUnsavedQubPath(playing(core::Lane::Snare)));
     EXPECT_EQ(loadout.sets.path(core::Lane::Snare), playing(core::Lane::Snare));
     EXPECT_EQ(session.unsaved.dropSources[core::Lane::Snare], std::vector{dropped});
+    EXPECT_TRUE(loadout.sets.takeFailedRestores().empty()) << "the lane has its sound again";
 }
 
 } // namespace bt6::test

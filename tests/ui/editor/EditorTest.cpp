@@ -8,6 +8,8 @@
 #include "ui/shell/pages/LibraryPage.h"
 #include "ui/widgets/services/WebAddress.h"
 
+#include <filesystem>
+
 namespace bt6::test {
 namespace {
 
@@ -52,6 +54,36 @@ TEST_F(Editor, ADamagedSetIsReportedAndTheLaneKeepsItsSound)
     EXPECT_EQ(originPath(*processor->context().engine.laneInstrument(core::Lane::Snare)), good);
     press("OK");
     EXPECT_EQ(notice(), "");
+}
+
+TEST_F(Editor, ASessionWhoseSetIsDamagedOrGoneSaysSoOnceAndShowsNoSetAsChosen)
+{
+    const auto damaged = setNamed("damaged"), gone = setNamed("gone");
+    const auto savedWith = [&](const std::string& path) {
+        drop({path});
+        EXPECT_TRUE(comesToPlay(path));
+        juce::MemoryBlock saved;
+        processor->getStateInformation(saved);
+        return saved;
+    };
+    const auto withDamaged = savedWith(damaged), withGone = savedWith(gone);
+    std::filesystem::resize_file(damaged, std::filesystem::file_size(damaged) / 2);
+    juce::File(gone).deleteFile();
+
+    const std::pair<const juce::MemoryBlock&, std::string> sessions[]{
+        {withDamaged, "That QUB could not be loaded. It may be damaged, or it may not be a Brontal QUB."},
+        {withGone, "That QUB could not be loaded because its file is missing."},
+    };
+    for (const auto& [saved, body] : sessions) {
+        processor->setStateInformation(saved.getData(), static_cast<int>(saved.getSize()));
+        editor.timerCallback();
+        EXPECT_EQ(notice(), "Cannot load that QUB: " + body + " (Error 454)");
+        EXPECT_EQ(processor->context().engine.laneInstrument(core::Lane::Snare), nullptr);
+        EXPECT_EQ(editor.libraryServices().feeds.lanePath(core::Lane::Snare), "") << body;
+        press("OK");
+        editor.timerCallback();
+        EXPECT_EQ(notice(), "") << "told once";
+    }
 }
 
 TEST_F(Editor, SaysWhyADropHasNothingToLoad)
@@ -287,6 +319,28 @@ TEST(EditorLife, MayEndWhileItsLoadsAreUnderWay)
         editor.timerCallback();
     }
     EXPECT_TRUE(pumpUntil([&] { return processor->loadout().sets.path(core::Lane::Snare) == hits[1].toStdString(); }));
+}
+
+TEST(EditorLife, OpensWithTheNoticeOfASetThatTheRestoredStateCouldNotLoad)
+{
+    const auto set = drums::writeSet(scratchPath("gone.qub"), drums::makeSetOf({noise(3000)}));
+    juce::MemoryBlock saved;
+    {
+        const auto earlier = makeStandaloneInstance();
+        ASSERT_EQ(earlier->loadout().loader.loadQubNow(earlier->context().currentLane, set).error, "");
+        earlier->getStateInformation(saved);
+    }
+    juce::File(set).deleteFile();
+    // As a host restores a project: the state comes before the window opens.
+    const auto processor = makeStandaloneInstance();
+    processor->setStateInformation(saved.getData(), static_cast<int>(saved.getSize()));
+
+    Brontal6AudioProcessorEditor editor(*processor, std::make_unique<ScriptedChoosers>());
+    const auto* shown =
+        findVisible(editor, [](auto& c) { return dynamic_cast<ui::shell::EditorNotice6*>(&c) != nullptr; });
+    ASSERT_NE(shown, nullptr);
+    EXPECT_EQ(shown->getDescription().toStdString(),
+              "That QUB could not be loaded because its file is missing. (Error 454)");
 }
 
 TEST(EditorLife, TheNextEditorOpensTheLibraryAsTheLastOneLeftIt)

@@ -293,7 +293,7 @@ void SamplePane::refreshLoaded(int asked)
 void SamplePane::showLoaded(const LoadedQub& loaded)
 {
     if (loaded.path.empty())
-        return;
+        return matchModel.forgetLoaded(std::clamp(lane, 0, 5));
     selectLoaded(std::clamp(lane, 0, 5), loaded);
     if (isExistingFile(loaded.path))
         showInBrowser(loaded.path, loaded.articulation);

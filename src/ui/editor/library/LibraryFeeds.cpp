@@ -131,7 +131,10 @@ void LibraryFeeds::primeOnce(int paneLane)
 
 std::string LibraryFeeds::lanePath(int lane) const
 {
-    return lane >= 0 && lane < core::laneCount ? editor.processor.loadout().sets.path(lane) : std::string();
+    // A set that a restored session names but that did not load is not the lane's: the list marks nothing as chosen.
+    if (lane < 0 || lane >= core::laneCount || !editor.processor.context().engine.laneInstrument(lane))
+        return {};
+    return editor.processor.loadout().sets.path(lane);
 }
 
 std::uint64_t LibraryFeeds::laneArticulation(int lane) const
@@ -169,8 +172,10 @@ void LibraryFeeds::syncLibraryToLane(const std::string& path)
         articulation == lastLibrarySync.articulation)
         return;
     lastLibrarySync = {lane, articulation, loaded};
-    if (loaded.empty() || models.page == nullptr)
+    if (models.page == nullptr)
         return;
+    if (loaded.empty())
+        return models.page->forgetLoaded(lane);
 
     auto& model = *models.page;
     const auto id = laneFingerprint(lane);

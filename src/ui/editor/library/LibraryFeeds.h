@@ -55,7 +55,7 @@ public:
     void primeOnce(int paneLane);
     bool primed() const noexcept { return feedsPrimed; }
 
-    /// What the lane holds: empty without a set.
+    /// The set that the lane plays: empty without one.
     std::string lanePath(int lane) const;
     /// 1..16; 1 for a lane outside 0..5.
     std::uint64_t laneArticulation(int lane) const;

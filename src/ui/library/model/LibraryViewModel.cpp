@@ -295,6 +295,15 @@ void LibraryViewModel::noteLoaded(int loadedLane, const std::string& path, std::
     commit();
 }
 
+void LibraryViewModel::forgetLoaded(int lane)
+{
+    if (!shared.loadedSelection || shared.loadedSelection->lane != clampLane(lane))
+        return;
+    shared.loadedSelection.reset();
+    pushToPeer();
+    commit();
+}
+
 void LibraryViewModel::setLoadedPath(const std::string& path)
 {
     shared.loadedPath = path;

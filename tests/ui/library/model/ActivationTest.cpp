@@ -313,6 +313,13 @@ TEST(LibraryTexts, OutsideLibraryNameOfASetNoListHolds)
     EXPECT_EQ(rig.model.outsideLibraryName(), "Odd Snare");
     rig.model.noteLoaded(core::Lane::Snare, "/lib/A.qub", std::nullopt, std::nullopt);
     EXPECT_EQ(rig.model.outsideLibraryName(), "");
+
+    // A lane that plays no set, as when the set that its session names did not load, has nothing outside.
+    rig.model.noteLoaded(core::Lane::Snare, "/elsewhere/Odd Snare.qub", std::nullopt, std::nullopt);
+    rig.model.forgetLoaded(core::Lane::Kick);
+    EXPECT_EQ(rig.model.outsideLibraryName(), "Odd Snare");
+    rig.model.forgetLoaded(core::Lane::Snare);
+    EXPECT_EQ(rig.model.outsideLibraryName(), "");
 }
 
 TEST(LibraryTexts, CommunityUpdatesAreFoundByNormalisedPath)
