@@ -37,7 +37,7 @@ struct CaptureJob {
     bool rangeMode = false;
     std::int64_t rangeId = 0;     ///< names a run of unbroken listening; 0 outside range mode
     std::int64_t end = -1;        ///< of a stretch; -1 for a hit
-    std::int64_t rangeStart = -1; ///< of the run that a stretch belongs to
+    std::int64_t rangeStart = -1; ///< of the run that a stretch or a range-mode hit belongs to
     bool secondary = false;
     bool suppressed = false; ///< too soon after a seek into the middle of a sound to be trusted
     bool flagged = false;    ///< of no use for judging polarity

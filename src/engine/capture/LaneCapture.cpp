@@ -154,6 +154,7 @@ void LaneCapture::writeRange(const LaneSegment& segment) noexcept
         auto job = captureHit(segment.analysis, onset, position);
         job.rangeMode = true;
         job.rangeId = run.id;
+        job.rangeStart = run.range.start;
         allReported &= rings.pushJob(job);
     }
 

@@ -57,6 +57,9 @@ struct KitLane {
     std::map<std::int64_t, SampleAnalysis> archiveIndex; ///< by the hit that now stands for an archived one
     SpanEnd lastSpan;
     std::int64_t pendingCaptureId = 0; ///< the source that is being heard; 0 for none
+    /// By source: where the hits end that began before the run heard them, as at a return into a stroke's ring; the
+    /// run settles nothing before that.
+    std::map<std::int64_t, std::int64_t> unsettledUntil;
     SeededRecord seededRecord;
 
     int analysedConfirmations = 0; ///< live hits in analysed ranges since the last stop

@@ -69,6 +69,13 @@ void KitReconciler::addConfirmedKitHit(const engine::CaptureJob& confirmed)
         return pairWithAnalysedHit(confirmed, windowStart);
     }
 
+    // A run that began in the middle of a sound, as at a return into a stroke's ring, can hear its edge as a stroke
+    // that began before the run: such a hit is kept as heard until a later run hears it from before, unless an earlier
+    // run has settled where it would stand.
+    const bool beganBeforeRun = confirmed.rangeStart >= 0 && windowStart < confirmed.rangeStart;
+    if (beganBeforeRun && store.kitCoverage.stateAt(lane, position) == CoverageState::Analysed)
+        return;
+
     const Hit* earlier = map.findHitAt(lane, position);
     const Hit hit{.position = position,
                   .velocity = confirmed.velocity,
@@ -81,6 +88,10 @@ void KitReconciler::addConfirmedKitHit(const engine::CaptureJob& confirmed)
                                     confirmed.level, confirmed.rangeId, earlier != nullptr});
 
     map.replaceHitsInRange(lane, {&hit, 1}, static_cast<std::uint32_t>(++map.passOption), {position, position + 1});
+    if (beganBeforeRun) {
+        auto& until = ledger.unsettledUntil[confirmed.rangeId];
+        until = std::max(until, position + 1);
+    }
     ledger.seededRecord = {};
     ledger.hitSource[position] = confirmed.rangeId;
     ledger.supersededPositions.erase(position);
@@ -224,12 +235,18 @@ void KitReconciler::archive(const Hit& hit, std::int64_t windowStart, std::int64
 
 void KitReconciler::closeKitCapture(int lane)
 {
+    auto& ledger = store.kit.lanes[lane];
+    auto& pending = store.kitCoverage.pending[lane];
+    if (const auto unsettled = ledger.unsettledUntil.find(ledger.pendingCaptureId);
+        unsettled != ledger.unsettledUntil.end() && !pending.empty())
+        pending.remove({pending.begin()->start, unsettled->second});
+    std::erase_if(ledger.unsettledUntil, [&](const auto& run) { return run.first <= ledger.pendingCaptureId; });
     const auto framesIn = [this](std::int64_t ms) { return store.sessionRate * ms / 1000; };
     const RangeSet closed = store.kitCoverage.takePending(lane, store.kitMap.passOption, framesIn(unsettledEndMs),
                                                           framesIn(unsettledStartMs));
     store.requests.kitRebuildRequested |= !closed.empty();
     store.excludeColumns(MapKind::Kit, lane, closed);
-    store.kit.lanes[lane].pendingCaptureId = 0;
+    ledger.pendingCaptureId = 0;
 }
 
 std::int64_t KitReconciler::resolveKitPosition(int lane, const engine::LaneHitEvent& event) const noexcept

@@ -37,6 +37,8 @@ public:
         runsHeard = {};
         newestRunId = {};
         unsettledOpenness = 0;
+        for (auto& lane : store.kit.lanes)
+            lane.unsettledUntil.clear();
     }
 
     /// Takes out the hits that an earlier playback found in the stretch. True when there were any.

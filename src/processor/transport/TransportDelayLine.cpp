@@ -26,6 +26,26 @@ bool TransportDelayLine::continues(const Entry& previous, const Entry& next) noe
     return before.positionValid && after.positionValid && goesOn;
 }
 
+bool TransportDelayLine::loopsAlike(const Entry& previous, const Entry& next) noexcept
+{
+    return previous.state.transport.hasLoop() == next.state.transport.hasLoop();
+}
+
+TransportDelayLine::Entry TransportDelayLine::played(std::int64_t number) noexcept
+{
+    Entry block = entry(number);
+    const auto& transport = block.state.transport;
+    const bool runsAcrossLoopEnd = transport.hasLoop() && transport.position < transport.loopEnd &&
+                                   transport.position + block.length > transport.loopEnd;
+    if (!runsAcrossLoopEnd || number + 1 >= entryCount)
+        return block;
+    // The host went on past the loop's end in this block, as on a loop's last pass: the block after it says so.
+    const auto& after = entry(number + 1).state.transport;
+    if (after.playing && after.positionValid && after.position == transport.position + block.length)
+        block.state.transport.loopActive = false;
+    return block;
+}
+
 DelayedTransport TransportDelayLine::recordAndLookup(const TransportSegment& now, int frames, int delay) noexcept
 {
     entry(entryCount++) = {now, totalFrames, frames};
@@ -39,7 +59,7 @@ DelayedTransport TransportDelayLine::recordAndLookup(const TransportSegment& now
 
     DelayedTransport segments;
     const bool hasBase = base >= oldest;
-    Entry previous = hasBase ? entry(base) : Entry{};
+    Entry previous = hasBase ? played(base) : Entry{};
     segments.push(previous.state);
     if (previous.state.transport.positionValid)
         segments.front().transport.position = positionAfter(previous.state.transport, windowStart - previous.start);
@@ -47,8 +67,9 @@ DelayedTransport TransportDelayLine::recordAndLookup(const TransportSegment& now
         return segments;
 
     for (auto number = base + 1; number < entryCount && entry(number).start < windowStart + frames; ++number) {
-        const Entry& next = entry(number);
-        if (!continues(previous, next)) {
+        const Entry next = played(number);
+        // A loop that ends or begins starts a segment of its own, so that the engine wraps only where the host did.
+        if (!continues(previous, next) || !loopsAlike(previous, next)) {
             auto change = next.state;
             change.offset = static_cast<int>(next.start - windowStart);
             segments.push(change);

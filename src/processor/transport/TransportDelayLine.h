@@ -33,6 +33,10 @@ private:
     static constexpr std::int64_t capacity = 2048;
 
     static bool continues(const Entry& previous, const Entry& next) noexcept;
+    static bool loopsAlike(const Entry& previous, const Entry& next) noexcept;
+    /// The block recorded as `number`, its loop taken out where the block ran across the loop's end and the block
+    /// after it went on from there without wrapping.
+    Entry played(std::int64_t number) noexcept;
     /// Where the transport stands `frames` into the block that it starts, wrapped at the loop's end where the block
     /// began inside the loop.
     static std::int64_t positionAfter(const engine::TransportSnapshot& transport, std::int64_t frames) noexcept;

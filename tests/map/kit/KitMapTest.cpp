@@ -35,9 +35,11 @@ struct KitSessionRig : SessionRig {
     }
 
     /// As the engine reports a hit, with its onset 1000 samples before, and a stretch of a run.
-    void hear(std::int64_t position, std::int64_t run, int onsetIndex = 1303)
+    void hear(std::int64_t position, std::int64_t run, int onsetIndex = 1303, std::int64_t runStart = -1)
     {
-        engine->captureFeed().pushJob({position, 0.5f, 0.5f, 0.1f, onsetIndex, std::uint8_t(lane), false, true, run});
+        engine::CaptureJob job{position, 0.5f, 0.5f, 0.1f, onsetIndex, std::uint8_t(lane), false, true, run};
+        job.rangeStart = runStart;
+        engine->captureFeed().pushJob(job);
         session.ingestLiveHits();
     }
 
@@ -111,6 +113,38 @@ TEST(KitMap, ANewerRunReplacesOnlyWhatItCouldHaveHeardAndIsNotAnalysed)
     rig.pass({16000, 40000}, 3, 15000);
     EXPECT_EQ(rig.positions(), (Positions{10000, 20100, 20200}));
     EXPECT_TRUE(ledger.archiveIndex.empty());
+}
+
+// A run that begins in the middle of a sound, as a return to the start inside a stroke's ring, can hear the sound's
+// edge as a stroke that began before the run. It is kept as heard, but the run settles nothing up to it: a later run
+// that hears the stroke from before it takes its place, while what the first run heard from then on stays. Where an
+// earlier run has settled the stretch, it is not taken in.
+TEST(KitMap, AHitThatBeganBeforeItsRunGivesWayToARunThatHeardItFromBefore)
+{
+    constexpr std::int64_t runStart = 100000, later = runStart + 20000, runEnd = runStart + 48000;
+    struct Case {
+        std::int64_t onsetAfterStart;
+        bool settled;
+    };
+    for (const auto [onsetAfterStart, settled] : {Case{-240, false}, Case{200, true}}) {
+        SCOPED_TRACE(onsetAfterStart);
+        KitSessionRig rig;
+        const auto edge = runStart + onsetAfterStart + 1000;
+        rig.hear(edge, 1, 1303, runStart);
+        rig.hear(later, 1, 1303, runStart);
+        rig.pass({runStart, runEnd}, 1, runStart);
+
+        rig.pass({0, runEnd}, 2, 0);
+        const auto settledFrom = settled ? runStart : edge + 1;
+        EXPECT_EQ(rig.analysed(), (RangeSet{{settledFrom + 480, runEnd - 4800}})) << "the later run closes the first";
+        EXPECT_EQ(rig.positions(), settled ? (Positions{edge, later}) : (Positions{later}));
+
+        const auto returnedTo = settledFrom + 380;
+        rig.hear(returnedTo - 100 + 2000, 3, 303, returnedTo);
+        rig.pass({returnedTo, runEnd}, 3, returnedTo);
+        EXPECT_EQ(rig.positions(), settled ? (Positions{edge, later}) : (Positions{later}))
+            << "the first run settled where it would stand";
+    }
 }
 
 // Another take played where the kit map's was, with no host to say so: from a few blocks in the lanes play what they
@@ -319,8 +353,11 @@ TEST(KitMap, ALoopsPassThatBringsAnotherTakeMapsOnlyThatTake)
     fresh.playStem(take);
     ASSERT_EQ(fresh.positions().size(), 5u);
 
-    looped.transport = {.playing = true, .positionValid = true, .loopActive = true,
-                        .loopEnd = std::ssize(snareTrack) - looped.blockSize, .hostLooping = true};
+    looped.transport = {.playing = true,
+                        .positionValid = true,
+                        .loopActive = true,
+                        .loopEnd = std::ssize(snareTrack) - looped.blockSize,
+                        .hostLooping = true};
     for (std::int64_t frame = 0, pass = 0; pass < 2; frame += looped.blockSize) {
         const auto at = looped.transport.position;
         const auto input = part(pass == 0 ? snareTrack : take, at, looped.blockSize);
@@ -359,7 +396,8 @@ TEST(KitMap, AHitHeardOverTheMapByTwoPassesComesInWithTheLastOnesPitch)
             rig.hear(20000, run);
         }
 
-        rig.engine->captureFeed().mismatches.push({.start = 15000, .end = 40000, .blocks = 25, .mismatchingBlocks = 25});
+        rig.engine->captureFeed().mismatches.push(
+            {.start = 15000, .end = 40000, .blocks = 25, .mismatchingBlocks = 25});
         rig.session.tick();
         const Hit* hit = rig.store.kitMap.findHitAt(rig.lane, 20000);
         ASSERT_NE(hit, nullptr);

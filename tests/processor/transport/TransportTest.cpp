@@ -213,6 +213,41 @@ TEST(TransportDelayLine, ABlockThatRunsAcrossTheLoopsEndWrapsWithoutABreak)
     }
 }
 
+// A host that plays on past the loop's end, as on a loop's last pass, says so with the block after the one that runs
+// across the end, whether it turns the loop off for that block or only for the next: the delayed transport goes on
+// straight there, where the engine would otherwise wrap the rest of the block back to the loop's start.
+TEST(TransportDelayLine, ABlockThatPlaysOnPastTheLoopsEndGoesOnStraight)
+{
+    constexpr int frames = 512, delay = 1000;
+    constexpr std::int64_t loopStart = 100, loopEnd = loopStart + 3 * frames + 1;
+    for (const bool loopOnAcrossTheEnd : {false, true}) {
+        SCOPED_TRACE(loopOnAcrossTheEnd ? "the loop on in the block across its end" : "the loop off from that block");
+        const auto line = std::make_unique<diag::TransportDelayLine>();
+        std::int64_t position = loopStart, straightOn = -1;
+        for (int block = 0; block < 12; ++block) {
+            auto transport = playingAt(position);
+            transport.loopActive = position + frames <= loopEnd || (loopOnAcrossTheEnd && position < loopEnd);
+            transport.loopStart = loopStart;
+            transport.loopEnd = loopEnd;
+            const auto segments = line->recordAndLookup({0, transport}, frames, delay);
+            position += frames;
+
+            if (segments.front().transport.playing && straightOn < 0)
+                straightOn = segments.front().transport.position;
+            for (std::size_t i = 0; straightOn >= 0 && i < segments.size(); ++i) {
+                const auto& delayed = segments[i].transport;
+                const int end = i + 1 < segments.size() ? segments[i + 1].offset : frames;
+                ASSERT_EQ(delayed.position, straightOn) << block;
+                EXPECT_FALSE(delayed.hasLoop() && delayed.position < delayed.loopEnd &&
+                             delayed.position + (end - segments[i].offset) > delayed.loopEnd)
+                    << "no wrap in block " << block;
+                straightOn += end - segments[i].offset;
+            }
+        }
+        EXPECT_GT(straightOn, loopEnd + frames);
+    }
+}
+
 TEST(FileRunOut, PlaybackThatReachesTheEndGoesOnForTheRunOutAndOtherStopsHoldAtOnce)
 {
     constexpr int frames = 100, length = 250, runOut = 150;
