@@ -97,7 +97,8 @@ bool LaneCapture::ringsOnAtWrap(const LaneSegment& segment, const OnsetRecord& o
                                 std::int64_t position) const noexcept
 {
     return wrapIntoSound && segment.run == rearmedRun &&
-           engine::ringsOnAtWrap(onset, segment.analysis.grid, position, *wrapIntoSound, config.sampleRate);
+           engine::ringsOnAtWrap(onset, segment.analysis.grid, position, *wrapIntoSound, config.sampleRate,
+                                 segment.analysis.trail);
 }
 
 // The stroke whose ring a wrap landed in began before the loop's start, where this run never heard it, and its hit lies
@@ -259,7 +260,8 @@ void LaneCapture::writeTrackHit(const LaneSegment& segment, const OnsetRecord& o
         suppressUntil = std::max(suppressUntil, position + windowFrames());
     else if (ringsOnAtWrap(segment, onset, position)) {
         job.suppressed = true;
-        disownUntil(position, segment.run);
+        // The hit of a stroke struck before the wrap lies less than a window after it.
+        disownUntil(std::max(position, *wrapIntoSound + segment.analysis.grid.windowFrames()), segment.run);
     }
     if (!onset.queued && hasOnset(onset))
         contexts.schedule({position, segment.analysis.grid.positionInWindow(position, onset.onsetIndex)}, rings);

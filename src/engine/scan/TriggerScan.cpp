@@ -250,7 +250,8 @@ void TriggerScan::scanLiveOnset(const OnsetRecord& onset) noexcept
     withdrawFoundAgain(onset);
     if (opensHearing(onset) ||
         (wrapIntoSound && ringsOnAtWrap(onset, result.analysis.grid, onset.position, *wrapIntoSound,
-                                        analysisRate * static_cast<double>(result.analysis.grid.decimation)))) {
+                                        analysisRate * static_cast<double>(result.analysis.grid.decimation),
+                                        result.analysis.trail))) {
         lastLiveHit.reset();
         return;
     }
