@@ -249,9 +249,9 @@ void TriggerScan::scanLiveOnset(const OnsetRecord& onset) noexcept
     chain.advanceTo(onset.position);
     withdrawFoundAgain(onset);
     if (opensHearing(onset) ||
-        (wrapIntoSound && ringsOnAtWrap(onset, result.analysis.grid, onset.position, *wrapIntoSound,
-                                        analysisRate * static_cast<double>(result.analysis.grid.decimation),
-                                        result.analysis.trail))) {
+        (wrapIntoSound &&
+         ringsOnAtWrap(onset, result.analysis.grid, onset.position, *wrapIntoSound,
+                       analysisRate * static_cast<double>(result.analysis.grid.decimation), result.analysis.trail))) {
         lastLiveHit.reset();
         return;
     }
