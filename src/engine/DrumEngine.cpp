@@ -280,6 +280,8 @@ void DrumEngine::followTransport(const TransportVerdict& verdict, const LaneInpu
             bank.jumpAll();
         bank.restartSampleChoice(clock);
         feed.seekAndMeasure(step.count > 0 ? std::optional(step.segments.front().position) : std::nullopt, inputs);
+    } else if (step.count > 1 || (step.kind == TransportKind::JumpBackward && step.count > 0)) {
+        feed.wrap(step.segments[static_cast<std::size_t>(step.count - 1)].position);
     }
 }
 

@@ -1049,25 +1049,19 @@ TEST_F(KickTake, APlayStartedJustBeforeAStrokesFirstTouchPlaysThatStroke)
 // A host loop that sends no loop points jumps back at every wrap, to where playback started. A stroke 40 ms before the
 // loop's end, whose replacement is still on its way at the wrap, sounds at its place; every round plays the loop's
 // strokes. The last round's stroke before the end would sound after playback stopped. A wrap 50 ms into a stroke's
-// ring brings that ring in after the loop's quiet end, as the wrap of a loop with loop points does: a lane that has
-// not mapped the take hears it as a stroke from the second round on, and one that has plays nothing there.
+// ring brings that ring in after the loop's quiet end, as the wrap of a loop with loop points does: the ring swings up
+// to its level as no stroke's first touch does, and plays nothing there.
 TEST_F(KickTake, AHostLoopWithoutLoopPointsPlaysTheStrokesOfEachRound)
 {
     struct Loop {
         double from, to;
         int lastRoundNotes;
     };
-    liveAndMapped([&](LaneInstance& instance, bool mapped) {
+    liveAndMapped([&](LaneInstance& instance) {
         for (const Loop loop : {Loop{2.05, 3.2, 2}, Loop{2.2, 3.04, 1}}) {
             SCOPED_TRACE(testing::Message() << "loop from " << loop.from << " s to " << loop.to << " s");
             const auto notes = instance.playStretch(take.mix, at(loop.from), at(loop.to), 3);
-            const bool ringAtWrap = !mapped && loop.from < 2.1;
-            std::vector<double> expected;
-            for (int round = 0; round < 3; ++round) {
-                if (ringAtWrap && round > 0)
-                    expected.push_back(loop.from * rate);
-                expected.insert(expected.end(), {2.5 * rate, 3.0 * rate});
-            }
+            std::vector<double> expected{2.5 * rate, 3.0 * rate, 2.5 * rate, 3.0 * rate, 2.5 * rate, 3.0 * rate};
             expected.resize(expected.size() - 2 + static_cast<std::size_t>(loop.lastRoundNotes));
             EXPECT_THAT(timesOf(notes), testing::Pointwise(testing::DoubleNear(0.002 * rate), expected))
                 << testing::PrintToString(notes);
@@ -1281,6 +1275,50 @@ TEST_F(KickTakeWithFill, ASeekIntoAnotherDrumsPassagePlaysOnlyTheLanesOwnStrokes
         const auto notes = instance.playAcrossAJump(fill.mix, at(0.9), at(2.8), at(target), at(5.8));
         EXPECT_THAT(timesOf(notes), testing::Pointwise(testing::DoubleNear(0.002 * rate), kicks))
             << testing::PrintToString(notes);
+    }
+}
+
+// A host loop that starts inside a stroke's ring, as one set on a bar line that the drummer played a little early,
+// brings that ring in after the loop's quiet end at every wrap, whether the host says that it loops or not. The ring
+// goes on as smoothly as it rang, where a stroke's first touch climbs steeply: no pass plays a note there and the map
+// learns no stroke there, on a take played through before the loop as on one that was not. Nor does the loop claim
+// the place of the stroke that it heard only the ring of: a straight play afterwards, and one from a state saved after
+// the loop, play the take's strokes where a fresh instance plays them. A loop that starts on the stroke's first touch
+// plays it from the second pass, or from the first where the take is mapped.
+TEST_F(KickTake, AHostLoopThatStartsInARingMapsNoStrokeAtItsStart)
+{
+    LaneInstance fresh(core::Lane::Kick, kick);
+    const auto strokes = timesOf(noteOnsOf(fresh.playFromStart(take.mix).midi));
+    ASSERT_EQ(strokes.size(), 6u);
+    const auto touch = static_cast<double>(take.onsets()[2]);
+    bool saysItLoops = false;
+    for (const double afterTouchMs : {0.0, 15.0, 20.0, 25.0, 30.0, 50.0, 90.0, 150.0}) {
+        saysItLoops = !saysItLoops;
+        liveAndMapped([&](LaneInstance& instance, bool mapped) {
+            SCOPED_TRACE(testing::Message() << "from " << afterTouchMs << " ms after a stroke"
+                                            << (saysItLoops ? ", a host that says it loops" : ""));
+            const auto from = static_cast<std::size_t>(std::llround(touch + afterTouchMs * 0.001 * rate));
+            instance.host.looping = saysItLoops;
+            const auto notes = instance.playStretch(take.mix, from, at(3.2), 3);
+            std::vector<double> expected;
+            for (int round = 0; round < 3; ++round) {
+                if (afterTouchMs == 0.0 && (round > 0 || mapped))
+                    expected.push_back(touch);
+                expected.insert(expected.end(), {2.5 * rate, 3.0 * rate});
+            }
+            EXPECT_THAT(timesOf(notes), testing::Pointwise(testing::DoubleNear(0.002 * rate), expected))
+                << testing::PrintToString(notes);
+            instance.host.looping = false;
+            const auto straight = noteOnsOf(instance.playFromStart(take.mix).midi);
+            EXPECT_THAT(timesOf(straight), testing::Pointwise(testing::DoubleNear(0.002 * rate), strokes))
+                << testing::PrintToString(straight);
+
+            LaneInstance restored(core::Lane::Kick, kick);
+            restored.host.restoreState(instance.host.saveState());
+            const auto fromState = noteOnsOf(restored.playFromStart(take.mix).midi);
+            EXPECT_THAT(timesOf(fromState), testing::Pointwise(testing::DoubleNear(0.002 * rate), strokes))
+                << "from the saved state " << testing::PrintToString(fromState);
+        });
     }
 }
 

@@ -46,6 +46,12 @@ void CaptureFeed::seekAndMeasure(std::optional<std::int64_t> position, const Lan
         laneCaptures[lane].seek(position, inputs.laneIn[lane]);
 }
 
+void CaptureFeed::wrap(std::int64_t position) noexcept
+{
+    for (auto& capture : laneCaptures)
+        capture.wrap(position);
+}
+
 void CaptureFeed::trimSpans(std::int64_t position) noexcept
 {
     for (auto& capture : laneCaptures)

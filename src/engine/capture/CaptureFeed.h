@@ -25,6 +25,9 @@ public:
     void seek(std::optional<std::int64_t> position) noexcept { seekAndMeasure(position, {}); }
     /// The same, judging silence by these inputs and not by the next that are written.
     void seekAndMeasure(std::optional<std::int64_t> position, const LaneInputSet& inputs) noexcept;
+    /// Playback steps back to `position`, as at a loop's wrap, and the lanes hear on. Where that lands in a sound, a
+    /// hit on its edge that goes on as a ring does is not mapped.
+    void wrap(std::int64_t position) noexcept;
 
     /// Whether the input has been other audio than the analysed track for long enough to tell, and still is. Audio
     /// thread.

@@ -2,6 +2,7 @@
 
 #include "dsp/detect/OnsetSearch.h"
 #include "dsp/strip/BlockLevel.h"
+#include "engine/scan/WrapEdge.h"
 
 #include <algorithm>
 #include <cmath>
@@ -42,6 +43,8 @@ void LaneCapture::reset() noexcept
     summary.finishColumn();
     pause();
     pendingSeek.reset();
+    pendingWrap.reset();
+    wrapIntoSound.reset();
     suppressUntil = -1;
 }
 
@@ -58,6 +61,8 @@ void LaneCapture::stopListening() noexcept
 void LaneCapture::seek(std::optional<std::int64_t> position, ConstStereoSpan firstFrames) noexcept
 {
     pendingSeek = Seek{position, firstFrames.empty() ? std::nullopt : std::optional(levelAtStart(firstFrames))};
+    pendingWrap.reset();
+    wrapIntoSound.reset();
     suppressUntil = -1;
 }
 
@@ -72,7 +77,42 @@ void LaneCapture::rearm(const LaneSegment& segment) noexcept
     const bool longAgo = segment.range.start >= from + windowFrames();
     const auto warmUp = std::max(windowFrames(), static_cast<std::int64_t>(warmUpSeconds * config.sampleRate));
     suppressUntil = fromTheTop || intoSilence || longAgo ? -1 : from + warmUp;
+    wrapIntoSound.reset();
     rearmedRun = segment.run;
+}
+
+/// At a loop's wrap the lanes go on judging from what they heard before it, so nothing is warmed up again; but a wrap
+/// into the middle of a sound brings that sound in at once after the loop's quiet end.
+void LaneCapture::rearmAtWrap(const LaneSegment& segment) noexcept
+{
+    const auto from = *std::exchange(pendingWrap, std::nullopt);
+    const float level = levelAtStart(segment.input);
+    const bool intoSilence = level <= std::max(segment.analysis.floor, 0.0f) * silentShareOfFloor;
+    wrapIntoSound = intoSilence ? std::nullopt : std::optional(from);
+    suppressUntil = -1;
+    rearmedRun = segment.run;
+}
+
+bool LaneCapture::ringsOnAtWrap(const LaneSegment& segment, const OnsetRecord& onset,
+                                std::int64_t position) const noexcept
+{
+    return wrapIntoSound && segment.run == rearmedRun &&
+           engine::ringsOnAtWrap(onset, segment.analysis.grid, position, *wrapIntoSound, config.sampleRate,
+                                 segment.analysis.trail);
+}
+
+// The stroke whose ring a wrap landed in began before the loop's start, where this run never heard it, and its hit lies
+// where the run heard only the ring: a run that claimed that stretch would leave the stroke out of the map, and a
+// straight play after would take the map's word for it.
+void LaneCapture::disownUntil(std::int64_t position, std::uint32_t inRun) noexcept
+{
+    suppressUntil = std::max(suppressUntil, position);
+    if (openSpanRun != inRun)
+        return;
+    if (openSpan.end <= position)
+        openSpan = {};
+    else
+        openSpan.start = std::max(openSpan.start, position);
 }
 
 void LaneCapture::writeTrack(const LaneSegment& segment) noexcept
@@ -80,8 +120,13 @@ void LaneCapture::writeTrack(const LaneSegment& segment) noexcept
     paused = false;
     if (pendingSeek)
         rearm(segment);
-    else if (segment.run != rearmedRun)
-        suppressUntil = -1; // a later run, as a loop's next pass, was warmed up by the runs before it
+    else if (pendingWrap == segment.range.start)
+        rearmAtWrap(segment);
+    else if (segment.run != rearmedRun) {
+        // A later run, as a loop's next pass, was warmed up by the runs before it.
+        suppressUntil = -1;
+        wrapIntoSound.reset();
+    }
     endRun();
 
     contexts.feed(segment.input, segment.range.start, segment.inputSilent);
@@ -214,6 +259,11 @@ void LaneCapture::writeTrackHit(const LaneSegment& segment, const OnsetRecord& o
     job.suppressed = position < suppressUntil;
     if (job.suppressed)
         suppressUntil = std::max(suppressUntil, position + windowFrames());
+    else if (ringsOnAtWrap(segment, onset, position)) {
+        job.suppressed = true;
+        // The hit of a stroke struck before the wrap lies less than a window after it.
+        disownUntil(std::max(position, *wrapIntoSound + segment.analysis.grid.windowFrames()), segment.run);
+    }
     if (!onset.queued && hasOnset(onset))
         contexts.schedule({position, segment.analysis.grid.positionInWindow(position, onset.onsetIndex)}, rings);
     rings.pushJob(job);

@@ -42,6 +42,8 @@ public:
 
     /// Playback goes on from `position`, if that is known. `firstFrames` may be absent.
     void seek(std::optional<std::int64_t> position, ConstStereoSpan firstFrames) noexcept;
+    /// Playback steps back to `position` and the lanes hear on, as at a loop's wrap.
+    void wrap(std::int64_t position) noexcept { pendingWrap = position; }
     /// Disowns what was heard from `position` on.
     void trimSpan(std::int64_t position) noexcept { openSpan.end = std::min(openSpan.end, position); }
 
@@ -68,6 +70,12 @@ private:
     std::int64_t windowFrames() const noexcept { return dsp::captureLength * config.decimation; }
     void stopListening() noexcept;
     void rearm(const LaneSegment& segment) noexcept;
+    void rearmAtWrap(const LaneSegment& segment) noexcept;
+    /// Whether an onset heard in `segment`, its window ending at `position`, is the edge of a sound that a wrap landed
+    /// in while it sounded.
+    bool ringsOnAtWrap(const LaneSegment& segment, const OnsetRecord& onset, std::int64_t position) const noexcept;
+    /// Leaves what the run `inRun` heard before `position` out of the map's reach.
+    void disownUntil(std::int64_t position, std::uint32_t inRun) noexcept;
     void feedSignal(const LaneSegment& segment, bool rangeMode) noexcept;
     void writeColumns(const LaneSegment& segment) noexcept;
     void writeOnsetMark(const OnsetRecord& onset, std::int64_t position) noexcept;
@@ -92,6 +100,8 @@ private:
     ColumnSummary summary;
 
     std::optional<Seek> pendingSeek;
+    std::optional<std::int64_t> pendingWrap;
+    std::optional<std::int64_t> wrapIntoSound; ///< where the last wrap of `rearmedRun` landed in a sound
     std::int64_t suppressUntil = -1;
     std::uint32_t rearmedRun = 0; ///< the run of blocks that `suppressUntil` was set in
     core::Range openSpan;

@@ -167,6 +167,7 @@ void Lane::forgetHearing() noexcept
     synth.reset();
     effects.reset();
     openness = {};
+    hearsOn = false;
 }
 
 void Lane::resetPlayback() noexcept
@@ -249,15 +250,19 @@ void Lane::noteOpenness(float value, std::int64_t position) noexcept
 void Lane::detectHits(ConstStereoSpan input, const ScanBlock& segment, const Listening& listening) noexcept
 {
     // A loop's wrap brings the captured hits due again.
-    if (segment.trackPos >= 0 && block.trackPos >= 0 && segment.trackPos < block.trackPos + block.frames)
+    const bool wrapped =
+        segment.trackPos >= 0 && block.trackPos >= 0 && segment.trackPos < block.trackPos + block.frames;
+    if (wrapped)
         takeShift.forgetPlayed();
     block = segment;
+    const bool heardBefore = std::exchange(hearsOn, true);
     scanned = nullptr;
     if (!hasInstrument())
         return;
 
     TriggerScan::Context context{block, takeModelCandidates(input, listening), listening.alignToTrack,
                                  chain.routesHiHat() ? openness.value : -1.0f};
+    context.wrapped = wrapped && heardBefore;
     const auto processed = effects.processInput(input, listening.audition, listening.inputSilent);
     context.inputSilent = effects.leftSilence();
     scanned = &scan.scanTriggers(processed, context);

@@ -141,6 +141,7 @@ public:
 
     TriggerChain chain;
     TriggerScan scan{chain};
+    bool hearsOn = false; ///< the lane has heard a block since it last forgot what it heard
     StackSlots stack{chain, scan.history};
     LaneEffects effects;
     LaneHits hits{chain, stack, effects.stealth};

@@ -132,7 +132,8 @@ LaneAnalysis FrontEnd::describe(dsp::AnalysisStream::Block block, std::int64_t g
             .hops = hops,
             .hopOrigin = *originPos,
             .onsets = onsets,
-            .floor = spectral.settings().threshold};
+            .floor = spectral.settings().threshold,
+            .trail = analysisTrail()};
 }
 
 } // namespace bt6::engine

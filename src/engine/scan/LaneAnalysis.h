@@ -53,6 +53,7 @@ struct LaneAnalysis {
     std::span<const std::int64_t> takenBack;
     bool windowed = false; ///< a drum model chose the onsets
     float floor = 0.0f;
+    int trail = 0; ///< input frames by which `signal` trails the input, the decimator's filter spreading a step so far
 };
 
 /// A hop of the tracker as a column of the overview.

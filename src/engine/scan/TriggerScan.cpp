@@ -2,6 +2,8 @@
 
 #include "dsp/detect/OnsetSearch.h"
 #include "dsp/math/Levels.h"
+#include "dsp/strip/BlockLevel.h"
+#include "engine/scan/WrapEdge.h"
 
 #include <algorithm>
 #include <cmath>
@@ -16,6 +18,9 @@ constexpr float reliableQuality = 0.5f;
 /// opening span, as long as a slow drum's half cycle, is already at this share of the window's peak from the onset on:
 /// the lane came in on a ring.
 constexpr double hearingEdgeSeconds = 0.00075;
+/// A wrap lands in silence where its first frames lie under this share of the detection floor, as a seek does.
+constexpr int framesForWrapLevel = 4;
+constexpr float silentShareOfFloor = 0.01f;
 constexpr double openingSeconds = 0.01;
 constexpr float ringShareOfPeak = 0.5f;
 /// A stroke whose first touch the lane hears a little after it began to hear rises out of a quiet start to nearly the
@@ -75,6 +80,7 @@ void TriggerScan::forgetPlace() noexcept
     foundAgain.reset();
     lastLiveHit.reset();
     heardFromTrack.reset();
+    wrapIntoSound.reset();
 }
 
 void TriggerScan::forgetInstrument() noexcept
@@ -118,6 +124,12 @@ const ScanResult& TriggerScan::scanTriggers(ConstStereoSpan input, const Context
         heardFromTrack = context.block.trackPos;
 
     const auto found = listen(input);
+    if (context.wrapped) {
+        const auto first = input.slice(0, std::min(input.frames(), framesForWrapLevel));
+        const bool inSound =
+            dsp::stereoPeak(first.left, first.right) > std::max(result.analysis.floor, 0.0f) * silentShareOfFloor;
+        wrapIntoSound = inSound ? std::optional(context.block.start) : std::nullopt;
+    }
     const bool playsAudio = !chain.settings().midiTrigger;
     for (const auto& onset : result.analysis.onsets) {
         if (playsAudio && onset.accepted && result.analysis.windowed)
@@ -242,7 +254,10 @@ void TriggerScan::scanLiveOnset(const OnsetRecord& onset) noexcept
 {
     chain.advanceTo(onset.position);
     withdrawFoundAgain(onset);
-    if (opensHearing(onset)) {
+    if (opensHearing(onset) ||
+        (wrapIntoSound &&
+         ringsOnAtWrap(onset, result.analysis.grid, onset.position, *wrapIntoSound,
+                       analysisRate * static_cast<double>(result.analysis.grid.decimation), result.analysis.trail))) {
         lastLiveHit.reset();
         return;
     }

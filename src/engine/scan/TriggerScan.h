@@ -40,6 +40,7 @@ public:
         bool alignToTrack = false; ///< the hops are laid on the host's timeline, as the track map's are
         float hatValue = -1.0f;    ///< the hi-hat's latest openness
         bool inputSilent = false;  ///< the input is known to be +0 throughout
+        bool wrapped = false;      ///< the block starts where a loop's wrap brought playback back, the lane hearing on
     };
 
     explicit TriggerScan(TriggerChain& mainChain) noexcept : chain(mainChain) {}
@@ -109,6 +110,7 @@ private:
     std::optional<HitRecord> lastLiveHit; ///< as it was submitted; none where the last stroke played nothing
     std::optional<std::int64_t> heardFromTrack; ///< where on the timeline the lane began to hear; -1 off it
     std::optional<std::int64_t> heardOutAt;     ///< where the kit model's last run broke off, on the lane's clock
+    std::optional<std::int64_t> wrapIntoSound;  ///< where the last wrap landed in a sound, on the lane's clock
     EventTiming timing;
     std::optional<EventTiming> savedTiming;
     std::array<std::atomic<int>, dsp::candidateClassCount> rejectCounts{};

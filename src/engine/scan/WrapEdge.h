@@ -1,0 +1,53 @@
+#pragma once
+
+#include "engine/scan/LaneAnalysis.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+
+namespace bt6::engine {
+
+/// Whether the onset of `onset`, its window ending at `windowEnd`, is the edge of a sound that a loop's wrap to
+/// `wrap` landed in while it sounded. A stroke whose first touch the wrap brings climbs steeply towards its peak; a
+/// ring that the wrap cuts into, at whatever phase, goes on as smoothly as it rang, for all the step that the wrap
+/// makes. Positions on one clock, `sampleRate` its rate; the analysis spreads the wrap's step over `trail` frames on
+/// either side of it.
+inline bool ringsOnAtWrap(const OnsetRecord& onset, const AnalysisGrid& grid, std::int64_t windowEnd, std::int64_t wrap,
+                          double sampleRate, int trail) noexcept
+{
+    /// How long after the wrap a stroke's touch climbs, and how long a low drum's ring takes to swing up to its level.
+    constexpr double attackSeconds = 0.001;
+    constexpr double swingSeconds = 0.010;
+    /// A ring of a drum's lowest tones moves by less than this share of its level in a millisecond; a stroke's first
+    /// touch by several times as much.
+    constexpr double ringStepShareOfSwing = 2.0;
+
+    if (!hasOnset(onset) || onset.window.empty())
+        return false;
+    // Only an onset on the wrap's edge: a stroke struck after it, over the ring, is judged as ever.
+    const auto attackEnd = wrap + static_cast<std::int64_t>(attackSeconds * sampleRate);
+    const auto onsetAt = grid.positionInWindow(windowEnd, onset.onsetIndex);
+    if (onsetAt < wrap - grid.windowFrames() || onsetAt >= attackEnd)
+        return false;
+    const auto swingEnd = wrap + static_cast<std::int64_t>(swingSeconds * sampleRate);
+    // The steepest step is the wrap's own, wherever the analysis lays it: a stroke's touch climbs by more than one.
+    // Where the analysis spreads that step over several, the steps after it tell.
+    const auto stepsFrom = wrap + 2 * std::int64_t{trail};
+    float steepest = 0.0f, nextSteepest = 0.0f, swingPeak = 0.0f;
+    for (std::size_t index = 0; index < onset.window.size(); ++index) {
+        const auto at = grid.positionInWindow(windowEnd, static_cast<std::int64_t>(index));
+        if (at < wrap || at >= swingEnd)
+            continue;
+        swingPeak = std::max(swingPeak, std::abs(onset.window[index]));
+        if (index == 0 || at >= attackEnd + 2 * std::int64_t{trail} || (trail > 0 && at < stepsFrom))
+            continue;
+        const float step = std::abs(onset.window[index] - onset.window[index - 1]);
+        nextSteepest = std::max(nextSteepest, std::min(step, steepest));
+        steepest = std::max(steepest, step);
+    }
+    const double samplesPerMs = sampleRate / static_cast<double>(grid.decimation) / 1000.0;
+    return swingPeak > 0.0f && nextSteepest * samplesPerMs < ringStepShareOfSwing * swingPeak;
+}
+
+} // namespace bt6::engine
