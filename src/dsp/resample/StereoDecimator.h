@@ -22,8 +22,10 @@ namespace bt6::dsp {
 /// be heard 6 dB under its drum, and one whose channels are each other inverted would not be heard at all; so while
 /// one channel stays 40 dB under the other the sum is heard, and while the sum stays 30 dB under the difference half
 /// the difference is. The choice is made from the last few milliseconds of both channels and held through quiet
-/// passages, so a pair that carries its drum on both channels in phase is heard as the mean throughout. The map
-/// measures a hit's openness or pitch, and its tails, on the same fold (`fold`), so that they hear what detection does.
+/// passages, so a pair that carries its drum on both channels in phase is heard as the mean throughout. It changes
+/// only out of a silence or where the sound rises: a fold that changed while a stroke rings would step its level by
+/// 6 dB, which detection would take for a stroke. The map measures a hit's openness or pitch, and its tails, on the
+/// same fold (`fold`), so that they hear what detection does.
 class AnalysisDownmix {
 public:
     /// How many frames before a stretch the fold is to be chosen from, for a reader that folds that stretch alone:
@@ -103,6 +105,8 @@ private:
     /// The sum cancels under 30 dB under the difference, and is heard again over 20 dB under it.
     static constexpr float cancelledShare = 1e-3f;
     static constexpr float heardShare = 1e-2f;
+    /// A run rises where it brings over twice the weighed stretch's share of a run (3 dB).
+    static constexpr float risingShare = 2.0f;
 
     using Four = float __attribute__((vector_size(16)));
     using FourMask = std::int32_t __attribute__((vector_size(16)));
@@ -187,11 +191,15 @@ private:
     void choose() noexcept
     {
         weighed = 0;
+        const float before = energyLeft + energyRight;
+        const bool rises = runLeft + runRight > risingShare * (1.0f - keptPerRun) * before;
         energyLeft = energyLeft * keptPerRun + std::exchange(runLeft, 0.0f);
         energyRight = energyRight * keptPerRun + std::exchange(runRight, 0.0f);
         energyCross = energyCross * keptPerRun + std::exchange(runCross, 0.0f);
         const float both = energyLeft + energyRight;
-        if (!(both > leastMeanSquare * weighedFrames))
+        // Out of a silence, or where the sound rises, a new fold starts with what it brings; within what sounds, the
+        // level step of a new fold would read as a stroke of its own.
+        if (!(both > leastMeanSquare * weighedFrames) || (before > leastMeanSquare * weighedFrames && !rises))
             return;
         const float weaker = std::min(energyLeft, energyRight), stronger = std::max(energyLeft, energyRight);
         const float sum = std::max(0.0f, both + 2.0f * energyCross), difference = std::max(0.0f, both - 2.0f * energyCross);

@@ -143,6 +143,33 @@ TEST(OnsetTracker, AKickLaneThatHearsTheSnareFirstPlaysOnlyItsKicksFromTheSoftes
         EXPECT_NEAR(onsets[i], kicks[i], 0.002 * rate) << "kick " << i;
 }
 
+// A tom on one side of a stereo take rings while a hi-hat comes and goes on the other: detection hears each stroke
+// where it starts, and none where the hat's ring dies away under the tom's.
+TEST(OnsetTracker, HearsNoStrokeWhereTheOtherChannelFallsSilentUnderARing)
+{
+    constexpr double rate = 44100.0;
+    const auto toms = drums::renderTrack(
+        drums::pulse({.drum = Drum::Tom, .force = 0.9f, .pitchHz = drums::floorTomHz}, 4, 1.0), rate, 4.5);
+    for (const double hatEvery : {0.125, 0.25}) {
+        std::vector<drums::Note> notes;
+        for (double seconds = 0.31; seconds < 4.4; seconds += hatEvery)
+            notes.push_back({seconds, {.drum = Drum::HiHat, .force = 0.6f}, 0.3f});
+        const auto hats = drums::renderTrack(notes, rate, 4.5);
+        auto strokes = toms.onsets();
+        std::ranges::copy(hats.onsets(), std::back_inserter(strokes));
+
+        const auto heard = runTracker(fullTracker(rate, threshold), toms.mix, hats.mix).accepted;
+        for (const auto tom : toms.onsets())
+            EXPECT_TRUE(
+                std::ranges::any_of(heard, [&](const auto& hit) { return std::abs(hit.onset - tom) < 0.005 * rate; }))
+                << "tom at " << tom << ", hats every " << hatEvery << " s";
+        for (const auto& hit : heard)
+            EXPECT_TRUE(
+                std::ranges::any_of(strokes, [&](auto start) { return std::abs(hit.onset - start) < 0.005 * rate; }))
+                << "hit at " << hit.onset << ", hats every " << hatEvery << " s";
+    }
+}
+
 // The judge's onset search goes with the capture whose window it searched, for the aligner to take.
 TEST(OnsetTracker, ACaptureCarriesTheOnsetSearchOfItsOwnWindow)
 {
