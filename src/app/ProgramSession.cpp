@@ -1,5 +1,6 @@
 #include "app/ProgramSession.h"
 
+#include "library/settings/UiSettings.h"
 #include "platform/QuitSignals.h"
 #include "processor/Brontal6AudioProcessor.h"
 #include "processor/session/StateKeeper.h"
@@ -79,6 +80,15 @@ void tellOfUnreadableSettings(StandaloneWorkflow& workflow, const juce::Properti
                                    aside.getFullPathName() + ".");
 }
 
+void tellOfUnreadableUserSettings(StandaloneWorkflow& workflow)
+{
+    if (const auto aside = ui::UiSettings::takeSetAside(); aside != juce::File())
+        workflow.tellOfSession("The settings could not be read",
+                               "Brontal could not read its library settings file, so it starts without the library "
+                               "folders and preferences that it kept there. The damaged file is kept as " +
+                                   aside.getFullPathName() + ".");
+}
+
 // The window restored the state before the session began: one that it could not read is the one that the file holds,
 // which the session that starts afresh would otherwise write over.
 void tellOfUnreadableSession(Brontal6AudioProcessor& processor, const juce::PropertiesFile& settings)
@@ -92,6 +102,14 @@ void tellOfUnreadableSession(Brontal6AudioProcessor& processor, const juce::Prop
         "Brontal could not read the session that it kept (" + refused.reason + "), so it starts afresh." +
             (aside != juce::File() ? " The settings file that holds it is kept as " + aside.getFullPathName() + "."
                                    : juce::String()));
+}
+
+void tellOfUnkeptSession(StandaloneWorkflow& workflow, const juce::File& settings)
+{
+    workflow.tellOfSession("The session cannot be kept",
+                           "Brontal could not write its settings file, " + settings.getFullPathName() +
+                               ", so what you change now is lost when the program closes. Check that the folder "
+                               "exists and can be written to.");
 }
 
 void tellOfMissingRecording(StandaloneWorkflow& workflow, const juce::String& refusal)
@@ -112,9 +130,14 @@ ProgramSession::ProgramSession(Brontal6AudioProcessor& processor, juce::Properti
     if (signals >= 0)
         juce::LinuxEventLoop::registerFdCallback(signals, [this](int) { quitOnSignal(); });
     tellOfUnreadableSettings(processor.standalone(), settings);
+    tellOfUnreadableUserSettings(processor.standalone());
     tellOfUnreadableSession(processor, settings);
     offerStateFiles(settings);
     settings.addChangeListener(this);
+    keeper.tellWhenItCannotKeep([](const juce::File& file) {
+        if (auto* instance = openInstance())
+            tellOfUnkeptSession(instance->standalone(), file);
+    });
 
     // A recording that cannot be loaded stays the session's, so that its edits are still there once it is.
     if (const auto file = keeper.recordingToReopen(); file != juce::File()) {

@@ -14,8 +14,9 @@ class Brontal6AudioProcessor;
 /// The standalone program's session: kept in the settings file while the program runs and when the system asks it to
 /// end (an interrupt, a termination, a logout), and its recording loaded again at the next start, where JUCE's
 /// wrapper has already restored the state. A recording that has gone stays the session's; a settings file, or a session
-/// in it, that cannot be read is kept aside; and the user is told of each. It follows whichever instance the program's
-/// window holds, and gives the wrapper's own windows and dialogs their look. Message thread.
+/// in it, that cannot be read is kept aside; and the user is told of each, and once of a settings file that cannot be
+/// written. It follows whichever instance the program's window holds, and gives the wrapper's own windows and dialogs
+/// their look. Message thread.
 class ProgramSession final : private juce::Timer, private juce::ChangeListener, private juce::DeletedAtShutdown {
 public:
     /// Before JUCE's application starts: the session is taken up once its window has opened.

@@ -7,6 +7,9 @@
 #include "platform/StaleDrafts.h"
 #include "platform/UserFolders.h"
 
+#include <mutex>
+#include <utility>
+
 namespace bt6::ui {
 namespace {
 
@@ -25,6 +28,17 @@ juce::PropertiesFile::Options fileOptions()
     return options;
 }
 
+struct SetAside {
+    std::mutex lock;
+    juce::File file;
+};
+
+SetAside& setAside()
+{
+    static SetAside aside;
+    return aside;
+}
+
 /// JUCE's XML reader can loop for ever or read past its buffer on a file that is not well formed, and what the
 /// settings are saved as is always of the plain kind. Anything else is moved aside whole, to "<name>.unreadable",
 /// before that reader sees it, and the settings start empty, as for any other damaged file.
@@ -34,8 +48,12 @@ juce::File readableSettingsFile()
     juce::MemoryBlock bytes;
     if (!file.existsAsFile() || !file.loadFileAsData(bytes) || bytes.isEmpty())
         return file;
-    if (!lib::isPlainXml({static_cast<const char*>(bytes.getData()), bytes.getSize()}))
-        file.moveFileTo(file.withFileExtension(file.getFileExtension() + ".unreadable"));
+    if (lib::isPlainXml({static_cast<const char*>(bytes.getData()), bytes.getSize()}))
+        return file;
+    if (const auto aside = file.withFileExtension(file.getFileExtension() + ".unreadable"); file.moveFileTo(aside)) {
+        const std::scoped_lock hold(setAside().lock);
+        setAside().file = aside;
+    }
     return file;
 }
 
@@ -51,6 +69,12 @@ UiSettings::~UiSettings() = default;
 juce::File UiSettings::settingsFile()
 {
     return juce::File(core::utf8(platform::userConfigFolder())).getChildFile("CorvaneLabs/Brontal6/Brontal6.settings");
+}
+
+juce::File UiSettings::takeSetAside()
+{
+    const std::scoped_lock hold(setAside().lock);
+    return std::exchange(setAside().file, juce::File());
 }
 
 void UiSettings::removeInterruptedSaves()

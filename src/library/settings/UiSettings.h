@@ -20,6 +20,9 @@ public:
     ~UiSettings();
 
     static juce::File settingsFile();
+    /// Any thread. Where a settings file that could not be read was moved aside, once: none when nothing was, or
+    /// after it has been taken.
+    static juce::File takeSetAside();
     /// Any thread. Removes what saves of the settings file, and of the standalone program's, left when their process
     /// ended midway.
     static void removeInterruptedSaves();

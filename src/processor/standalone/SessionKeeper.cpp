@@ -82,6 +82,11 @@ bool SessionKeeper::saveNow(KeptSession& session)
     return snapshot.digest == writtenDigest || write(snapshot);
 }
 
+void SessionKeeper::tellWhenItCannotKeep(std::function<void(const juce::File&)> tell)
+{
+    cannotKeep = std::move(tell);
+}
+
 void SessionKeeper::pairWithState(const juce::MemoryBlock& state, const juce::File& recording)
 {
     paired = Paired{state, snapshotOf(state, recording)};
@@ -103,6 +108,8 @@ bool SessionKeeper::write(const Snapshot& snapshot)
     store(snapshot);
     if (!lib::saveSafely(settings)) {
         log::write("The session could not be kept in " + settings.getFile().getFullPathName().toStdString());
+        if (!std::exchange(failedToKeep, true) && cannotKeep)
+            cannotKeep(settings.getFile());
         return false;
     }
     writtenDigest = seenDigest = snapshot.digest;

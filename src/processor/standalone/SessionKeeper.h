@@ -4,6 +4,7 @@
 
 #include <juce_data_structures/juce_data_structures.h>
 
+#include <functional>
 #include <optional>
 
 namespace bt6 {
@@ -42,6 +43,10 @@ public:
     /// Writes the session at once when it differs from what was written. False when that failed.
     bool saveNow(KeptSession& session);
 
+    /// Called with the settings file the first time a write of it fails, and only then: the tries that follow fail as
+    /// that one did, and one word of it is enough.
+    void tellWhenItCannotKeep(std::function<void(const juce::File&)> tell);
+
     /// Someone else is about to store this state of the session, as the wrapper does when the window closes: the
     /// state, the recording and their tag go into the settings together now, so that whoever writes the settings
     /// next writes a pair. Nothing is written here.
@@ -73,6 +78,8 @@ private:
     std::uint64_t seenDigest = 0;
     double lastChangeMs = 0.0;
     std::optional<double> unsavedSinceMs; ///< none while the file holds the session
+    std::function<void(const juce::File&)> cannotKeep;
+    bool failedToKeep = false;
     /// The last state paired and its snapshot, which a capture of the same state takes up instead of encoding it again.
     struct Paired {
         juce::MemoryBlock state;

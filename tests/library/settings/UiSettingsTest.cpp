@@ -101,6 +101,8 @@ TEST_F(Settings, AFileThatIsNotPlainXmlIsMovedAsideWholeBeforeItIsRead)
          }) {
         ASSERT_TRUE(file.replaceWithData(damaged.data(), damaged.size()));
         EXPECT_TRUE(UiSettings().previewHits());
+        EXPECT_EQ(UiSettings::takeSetAside(), aside);
+        EXPECT_EQ(UiSettings::takeSetAside(), juce::File()) << "told of more than once";
         juce::MemoryBlock kept;
         ASSERT_TRUE(aside.loadFileAsData(kept));
         EXPECT_EQ(std::string_view(static_cast<const char*>(kept.getData()), kept.getSize()), damaged);
@@ -115,6 +117,7 @@ TEST_F(Settings, AFileThatIsNotPlainXmlIsMovedAsideWholeBeforeItIsRead)
         ASSERT_TRUE(settings.saveNow());
     }
     const UiSettings restarted;
+    EXPECT_EQ(UiSettings::takeSetAside(), juce::File()) << "a readable file taken for a damaged one";
     EXPECT_FALSE(restarted.previewHits());
     EXPECT_EQ(restarted.getString("ui.browsePath", ""), awkward);
     EXPECT_FALSE(aside.exists());

@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <vector>
+
 namespace bt6 {
 namespace {
 
@@ -134,6 +136,27 @@ TEST_F(SessionKeeperTest, AWriteThatFailedIsTriedAgainASettleLater)
     EXPECT_FALSE(file.exists()) << "tried again on the next poll";
     poll(SessionKeeper::settleMs);
     EXPECT_EQ(OnDisk(file).state, "blocked 24");
+}
+
+TEST_F(SessionKeeperTest, AFileThatCannotBeWrittenIsToldOfOnceWhateverChangesAfter)
+{
+    std::vector<juce::File> told;
+    keeper.tellWhenItCannotKeep([&](const juce::File& where) { told.push_back(where); });
+    session.bytes = "kept";
+    EXPECT_TRUE(keeper.saveNow(session));
+    EXPECT_TRUE(told.empty()) << "told of a write that succeeded";
+
+    const auto folder = file.getParentDirectory();
+    ASSERT_TRUE(folder.deleteRecursively());
+    ASSERT_TRUE(folder.replaceWithText("in the way"));
+    for (int change = 1; change <= 6; ++change) {
+        session.bytes = "lost " + std::to_string(change);
+        poll(SessionKeeper::settleMs * 2);
+    }
+    session.bytes = "lost at the end";
+    EXPECT_FALSE(keeper.saveNow(session));
+    ASSERT_EQ(told.size(), 1U) << "the user is told once, not at every change";
+    EXPECT_EQ(told.front(), file);
 }
 
 TEST_F(SessionKeeperTest, ASaveOnRequestWritesAtOnceAndOnlyWhatIsNew)
