@@ -17,18 +17,6 @@ constexpr float quieterPassage = 0.595662f;
 
 } // namespace
 
-void LaneLevel::recount(std::int64_t origin) noexcept
-{
-    const auto moved = [origin](std::int64_t& position) {
-        if (position != notHeard)
-            position -= origin;
-    };
-    moved(loudest.position);
-    moved(firstHeard);
-    moved(kept.spanStart);
-    moved(kept.last);
-}
-
 void LaneLevel::hear(std::int64_t position, float peak) noexcept
 {
     if (firstHeard == notHeard)

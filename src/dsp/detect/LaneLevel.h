@@ -1,7 +1,6 @@
 #pragma once
 
 #include <cstdint>
-#include <limits>
 
 namespace bt6::dsp {
 
@@ -23,10 +22,6 @@ public:
         firstHeard = notHeard;
         kept = {};
     }
-
-    /// Positions from now on count from `origin` of those so far: what was heard keeps its age, as where playback goes on
-    /// at another place and the count starts again there.
-    void recount(std::int64_t origin) noexcept;
 
     /// A stroke or candidate of the lane reached `peak` at `position`.
     void hear(std::int64_t position, float peak) noexcept;
@@ -61,8 +56,7 @@ private:
         bool following = false; ///< the level comes down to a quieter passage
     };
 
-    /// Positions may lie before 0 once recounted.
-    static constexpr std::int64_t notHeard = std::numeric_limits<std::int64_t>::min();
+    static constexpr std::int64_t notHeard = -1;
 
     std::int64_t samplesOf(double seconds) const noexcept;
     float loudestKept(std::int64_t position) noexcept;

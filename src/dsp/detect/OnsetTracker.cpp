@@ -117,26 +117,14 @@ void OnsetTracker::prepare(const OnsetTrackerSettings& newSettings, std::int64_t
 
 void OnsetTracker::reset() noexcept
 {
-    judge.reset();
-    attacks.reset();
-    forgetPlace();
-}
-
-void OnsetTracker::moveOn() noexcept
-{
-    // The history counts again from the new place; what the judge kept keeps its age.
-    judge.moveOn(now() + 1);
-    forgetPlace();
-}
-
-void OnsetTracker::forgetPlace() noexcept
-{
     stream.reset();
     history.clear();
     silentTail = 0;
     spectrum.reset();
     picker.reset();
     rise.reset();
+    judge.reset();
+    attacks.reset();
     progress = {};
     gridShift = 0;
     alignedLead.reset();

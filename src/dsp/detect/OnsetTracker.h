@@ -34,9 +34,6 @@ public:
 
     void prepare(const OnsetTrackerSettings& newSettings, std::int64_t maxBlock);
     void reset() noexcept;
-    /// `reset` where playback goes on at another place: what the lane's strokes are like, their level among them, is
-    /// kept, so that what it hears there is judged as on a straight play.
-    void moveOn() noexcept;
 
     /// Changes what the user can adjust, without losing the tracker's state.
     void setDetection(float threshold, float retriggerMs, float peakRatio) noexcept;
@@ -105,8 +102,6 @@ private:
         int hopFill = 0;
     };
 
-    /// What both `reset` and `moveOn` forget.
-    void forgetPlace() noexcept;
     /// Makes room for a block this long and empties the block's records.
     void reserveFor(std::int64_t blockLength);
     void alignHopGrid(std::int64_t hostLead) noexcept;

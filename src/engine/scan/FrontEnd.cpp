@@ -76,15 +76,6 @@ void FrontEnd::reset() noexcept
     heardSince.reset();
 }
 
-void FrontEnd::moveOn() noexcept
-{
-    if (envelopeOn)
-        return reset();
-    spectral.moveOn();
-    originPos.reset();
-    heardSince.reset();
-}
-
 void FrontEnd::reprime() noexcept
 {
     if (envelopeOn)

@@ -29,8 +29,6 @@ public:
 
     void applySettings(const DetectParams& params) noexcept;
     void reset() noexcept;
-    /// `reset` where playback goes on at another place: the lane's level and the character of its strokes stay.
-    void moveOn() noexcept;
     /// The same sound goes on at another place of the timeline.
     void reprime() noexcept;
 

@@ -61,20 +61,14 @@ void TriggerScan::applySettings(const DetectParams& params) noexcept
 
 void TriggerScan::reset() noexcept
 {
-    frontEnd.reset();
-    forgetPlace();
+    jump();
     timedHits.clear();
     heardOutAt.reset();
 }
 
 void TriggerScan::jump() noexcept
 {
-    frontEnd.moveOn();
-    forgetPlace();
-}
-
-void TriggerScan::forgetPlace() noexcept
-{
+    frontEnd.reset();
     windowJudge.reset();
     midiHits.clear();
     foundAgain.reset();

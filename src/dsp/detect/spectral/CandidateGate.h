@@ -187,15 +187,6 @@ public:
         memory = {};
         lane.reset();
     }
-    /// Playback goes on at another place, from which positions count again, `origin` of those so far: the lane's
-    /// recent hits rang where it was and are forgotten, while its level and how sharp its hits are for it stay.
-    void moveOn(std::int64_t origin) noexcept
-    {
-        memory.loud.reset();
-        memory.reference.reset();
-        memory.last.reset();
-        lane.recount(origin);
-    }
 
     /// How loud the lane's strokes are at a position, `peak` among them.
     float laneLevel(std::int64_t position, float peak = 0.0f) const noexcept;

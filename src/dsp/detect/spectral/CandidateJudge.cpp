@@ -71,17 +71,6 @@ void CandidateJudge::reset() noexcept
     gate.forget();
     strokeBands.reset();
     strokeAttack.reset();
-    forgetPlace();
-}
-
-void CandidateJudge::moveOn(std::int64_t origin) noexcept
-{
-    gate.moveOn(origin);
-    forgetPlace();
-}
-
-void CandidateJudge::forgetPlace() noexcept
-{
     envelope.reset();
     underFloor.reset();
     takenForRing.reset();

@@ -60,10 +60,6 @@ public:
 
     void prepare(const OnsetTrackerSettings& settings, int filterLead) noexcept;
     void reset() noexcept;
-    /// Playback goes on at another place, from which positions count again, `origin` of those so far: forgets what
-    /// sounded where it was, its rings and the candidates it turned away, and keeps what it learned of the lane's own
-    /// strokes, their level among them, by which it hears the new place as a straight play would.
-    void moveOn(std::int64_t origin) noexcept;
 
     /// See `SilenceTracker::startAfter`.
     void startAfterSilence(std::int64_t samples, bool opensStream) noexcept
@@ -108,8 +104,6 @@ private:
     /// drums' bleed, which begins with its part and lies far under its strokes; the bands, the stroke envelope, the
     /// sharpness and the rings before them learned from that bleed are another drum's and are forgotten.
     bool startsLane(std::int64_t position, float level) const noexcept;
-    /// What both `reset` and `moveOn` forget.
-    void forgetPlace() noexcept;
 
     /// Which of the level tests that are to be made a peak passes: it doubles the loudest of the lookback before its
     /// onset, `before`; the test against the lane's history asks for that lookback to lie in the stream.
