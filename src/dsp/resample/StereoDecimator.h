@@ -23,9 +23,9 @@ namespace bt6::dsp {
 /// one channel stays 40 dB under the other the sum is heard, and while the sum stays 30 dB under the difference half
 /// the difference is. The choice is made from the last few milliseconds of both channels and held through quiet
 /// passages, so a pair that carries its drum on both channels in phase is heard as the mean throughout. It changes
-/// only out of a silence or where the sound rises: a fold that changed while a stroke rings would step its level by
-/// 6 dB, which detection would take for a stroke. The map measures a hit's openness or pitch, and its tails, on the
-/// same fold (`fold`), so that they hear what detection does.
+/// only within a few milliseconds of a silence or of a rise, where a second microphone may yet hear the stroke: a fold
+/// that changed while a stroke rings would step its level by 6 dB, which detection would take for a stroke. The map
+/// measures a hit's openness or pitch, and its tails, on the same fold (`fold`), so that they hear what detection does.
 class AnalysisDownmix {
 public:
     /// How many frames before a stretch the fold is to be chosen from, for a reader that folds that stretch alone:
@@ -105,8 +105,15 @@ private:
     /// The sum cancels under 30 dB under the difference, and is heard again over 20 dB under it.
     static constexpr float cancelledShare = 1e-3f;
     static constexpr float heardShare = 1e-2f;
-    /// A run rises where it brings over twice the weighed stretch's share of a run (3 dB).
+    /// A run rises where it brings over twice the weighed stretch's share of a run (3 dB), and twice the most that a
+    /// run has brought of late: the peaks of a low drum's ring bring twice its mean, and are no rise.
     static constexpr float risingShare = 2.0f;
+    /// What the most of late keeps from run to run: a ring's peaks a period apart, down to 40 Hz, stay within 3 dB.
+    static constexpr float keptOfMostPerRun = 0.997f;
+    /// For this many runs (about 4 ms) out of a silence or from a rise, the fold follows what both channels bring
+    /// without a further rise: the sound of a drum reaches a second microphone that much later, and the first runs
+    /// would take it for a one-sided take.
+    static constexpr int arrivalRuns = 24;
 
     using Four = float __attribute__((vector_size(16)));
     using FourMask = std::int32_t __attribute__((vector_size(16)));
@@ -192,15 +199,25 @@ private:
     {
         weighed = 0;
         const float before = energyLeft + energyRight;
-        const bool rises = runLeft + runRight > risingShare * (1.0f - keptPerRun) * before;
+        const float brought = runLeft + runRight;
+        const bool rises = brought > risingShare * (1.0f - keptPerRun) * before && brought > risingShare * mostOfLate;
+        mostOfLate = std::max(brought, mostOfLate * keptOfMostPerRun);
         energyLeft = energyLeft * keptPerRun + std::exchange(runLeft, 0.0f);
         energyRight = energyRight * keptPerRun + std::exchange(runRight, 0.0f);
         energyCross = energyCross * keptPerRun + std::exchange(runCross, 0.0f);
         const float both = energyLeft + energyRight;
-        // Out of a silence, or where the sound rises, a new fold starts with what it brings; within what sounds, the
-        // level step of a new fold would read as a stroke of its own.
-        if (!(both > leastMeanSquare * weighedFrames) || (before > leastMeanSquare * weighedFrames && !rises))
+        // Out of a silence, or where the sound rises, a new fold starts with what it brings, and follows it while a
+        // second microphone may yet hear the stroke; later within what sounds, the level step of a new fold would read
+        // as a stroke of its own.
+        if (!(both > leastMeanSquare * weighedFrames))
             return;
+        if (before > leastMeanSquare * weighedFrames && !rises) {
+            if (runsSinceRise >= arrivalRuns)
+                return;
+            ++runsSinceRise;
+        } else {
+            runsSinceRise = 0;
+        }
         const float weaker = std::min(energyLeft, energyRight), stronger = std::max(energyLeft, energyRight);
         const float sum = std::max(0.0f, both + 2.0f * energyCross), difference = std::max(0.0f, both - 2.0f * energyCross);
         const bool sideSilent = weaker < (current == Fold::Sum ? liveSideShare : silentSideShare) * stronger;
@@ -213,6 +230,8 @@ private:
     int weighed = 0; ///< frames of the current run
     float runLeft = 0.0f, runRight = 0.0f, runCross = 0.0f;
     float energyLeft = 0.0f, energyRight = 0.0f, energyCross = 0.0f;
+    float mostOfLate = 0.0f; ///< the most that a run has brought, falling by `keptOfMostPerRun` a run
+    int runsSinceRise = arrivalRuns; ///< runs since the last silence or rise, up to `arrivalRuns`
 };
 
 /// Brings a stereo stream down to the analysis rate. One thread at a time; only `configure` and `run` allocate.

@@ -170,6 +170,40 @@ TEST(OnsetTracker, HearsNoStrokeWhereTheOtherChannelFallsSilentUnderARing)
     }
 }
 
+// A floor tom on one side of a stereo take and a hi-hat as loud on the other: between hats the tom's ring alone sounds,
+// and the peaks of its low wave are no rise at which the fold may step its level. Detection hears the strokes that it
+// hears in the mono take of the two channels' mean, where they are, and once both channels sound, at their level.
+TEST(OnsetTracker, HearsADrumOnEachChannelAsTheMeanOfTheTwo)
+{
+    constexpr double rate = 44100.0;
+    const auto toms = drums::renderTrack(
+        drums::pulse({.drum = Drum::Tom, .force = 0.9f, .pitchHz = drums::floorTomHz}, 12, 0.5), rate, 6.5);
+    std::vector<drums::Note> notes;
+    for (double seconds = 0.31; seconds < 6.4; seconds += 0.125)
+        notes.push_back({seconds, {.drum = Drum::HiHat, .force = 0.8f}});
+    auto hats = drums::renderTrack(notes, rate, 6.5).mix;
+    const float toTomsPeak = peakAbs(toms.mix) / peakAbs(hats);
+    for (float& sample : hats)
+        sample *= toTomsPeak;
+    test::Signal mean(hats.size());
+    for (std::size_t i = 0; i < mean.size(); ++i)
+        mean[i] = 0.5f * (toms.mix[i] + hats[i]);
+
+    auto settings = fullTracker(rate, defaultThreshold);
+    settings.playsToms = true;
+    const auto expected = runTracker(settings, mean).accepted;
+    const auto heard = runTracker(settings, toms.mix, hats).accepted;
+    ASSERT_GE(expected.size(), toms.notes.size());
+    ASSERT_EQ(onsetsOf(heard).size(), expected.size())
+        << testing::PrintToString(onsetsOf(heard)) << " against " << testing::PrintToString(onsetsOf(expected));
+    for (std::size_t i = 0; i < heard.size(); ++i) {
+        EXPECT_NEAR(heard[i].onset, expected[i].onset, 0.0005 * rate) << i;
+        if (expected[i].onset > static_cast<std::int64_t>(0.5 * rate)) {
+            EXPECT_NEAR(heard[i].level, expected[i].level, 0.01f * expected[i].level) << i;
+        }
+    }
+}
+
 // The judge's onset search goes with the capture whose window it searched, for the aligner to take.
 TEST(OnsetTracker, ACaptureCarriesTheOnsetSearchOfItsOwnWindow)
 {
