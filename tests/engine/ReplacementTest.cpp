@@ -8,6 +8,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <functional>
+#include <limits>
 #include <numbers>
 #include <optional>
 #include <thread>
@@ -175,6 +177,62 @@ TEST(Replacement, AnInvertedInputIsFollowed)
     rig.load(snare);
     EXPECT_LT(errorDb(rig.render(input), rig.delayedByLatency(input)), -20.0);
     EXPECT_EQ(rig.engine->lane(rig.lane).chain.polarity.decision(), true);
+}
+
+/// How each stroke of `flipped` compares with the same stroke of `plain`: the level of their difference when it is
+/// taken the way up `turned` asks, in dB under the plain stroke.
+std::vector<double> strokeErrorsDb(const Signal& flipped, const Signal& plain, const std::vector<std::int64_t>& starts,
+                                   const std::function<bool(std::int64_t)>& turned, std::int64_t length)
+{
+    std::vector<double> errors;
+    for (const auto start : starts) {
+        auto expected = Signal(plain.begin() + start, plain.begin() + start + length);
+        EXPECT_GT(peak(expected), 0.05f) << "stroke at " << start;
+        if (turned(start))
+            std::ranges::transform(expected, expected.begin(), std::negate{});
+        errors.push_back(errorDb(part(flipped, start, length), expected));
+    }
+    return errors;
+}
+
+// The phase switch turns the replacement over and moves nothing: set before the take or while it plays, on a take
+// recorded either way up, every stroke plays at the time and level it plays at without it, only the other way up;
+// and the lane goes on hearing the take the way up it was recorded.
+TEST(Replacement, PhaseFlipTurnsEveryStrokeOverInPlace)
+{
+    const auto onsets = spreadOnsets(8, 44100);
+    const auto input = trackOf(snare, onsets, onsets.back() + 44100);
+    for (const bool live : {false, true})
+        for (const float sign : {1.0f, -1.0f})
+            for (const std::int64_t switchAt : {std::int64_t{0}, onsets[4] + 1500}) {
+                SCOPED_TRACE(testing::Message() << (live ? "live" : "drum") << " mode, sign " << sign
+                                                << ", switched at " << switchAt);
+                Signal taken = input;
+                std::ranges::transform(taken, taken.begin(), [sign](float x) { return 0.8f * sign * x; });
+                std::int64_t latency = 0;
+                const auto render = [&](std::int64_t flipFrom) {
+                    EngineRig rig;
+                    if (live)
+                        rig.goLive();
+                    rig.load(snare);
+                    auto output = rig.render(taken, [&](std::int64_t frame) {
+                        rig.set("snare.phase", frame >= flipFrom ? 1.0f : 0.0f);
+                    });
+                    EXPECT_EQ(rig.played.size(), onsets.size());
+                    EXPECT_EQ(rig.engine->lane(rig.lane).chain.polarity.decision(), sign < 0.0f);
+                    latency = rig.engine->latency();
+                    return output;
+                };
+                const auto plain = render(std::numeric_limits<std::int64_t>::max());
+                const auto flipped = render(switchAt);
+                std::vector<std::int64_t> starts;
+                for (const auto onset : onsets)
+                    starts.push_back(onset + latency - 64);
+                const auto errors = strokeErrorsDb(
+                    flipped, plain, starts, [&](std::int64_t start) { return start >= switchAt; }, 44100 / 5);
+                for (std::size_t i = 0; i < errors.size(); ++i)
+                    EXPECT_LT(errors[i], -60.0) << "stroke " << i;
+            }
 }
 
 // The synthesizer's strokes are upright against its starter sets. Unlike their samples, they must not decide the

@@ -22,6 +22,7 @@
 
 #include <algorithm>
 #include <array>
+#include <functional>
 #include <future>
 #include <iterator>
 #include <numeric>
@@ -40,12 +41,14 @@ struct LaneInstance : RunningInstance {
         host.prepare(rate, blockSize);
     }
 
-    /// The main output's left channel in `channels`.
-    Rendered playFromStart(const Signal& input)
+    /// The main output's left channel in `channels`. `beforeTick` is told the frame that each tick begins on.
+    Rendered playFromStart(const Signal& input, const std::function<void(std::size_t)>& beforeTick = {})
     {
         host.positionSamples = 0;
         Rendered all{{{}}};
         for (std::size_t at = 0; at + tickFrames <= input.size(); at += tickFrames) {
+            if (beforeTick)
+                beforeTick(at);
             const auto part = host.play(std::span(input).subspan(at, tickFrames));
             all.channels.front().insert(all.channels.front().end(), part.channels.front().begin(),
                                         part.channels.front().end());
@@ -211,6 +214,52 @@ TEST(NewTake, IsReplacedTheWayUpItWasRecorded)
     const auto expected = freshFirst.playFromStart(first), actual = swapped.playFromStart(first);
     EXPECT_EQ(noteTimes(actual), noteTimes(expected));
     EXPECT_LT(errorDb(actual.channels.front(), expected.channels.front()), -100.0);
+}
+
+// The phase switch turns the replacement over and moves nothing: set before the take, or while the take plays live or
+// from the map, on a take recorded either way up, every stroke plays at the time and level it plays at without it,
+// only the other way up, and the lane's notes stay as they were.
+TEST(PhaseFlip, TurnsEveryStrokeOverInPlaceLiveAndFromTheMap)
+{
+    constexpr int rate = RunningInstance::rate;
+    const auto notes = drums::pulse({.drum = drums::Drum::Snare, .force = 0.9f}, 8, 0.5);
+    constexpr std::size_t switchFrame = 2 * rate + rate / 2; // between two strokes' replacements
+    constexpr int plays = 2;
+    for (const bool inverted : {false, true}) {
+        auto take = drums::renderTrack(notes, rate, 4.5).mix;
+        if (inverted)
+            std::ranges::transform(take, take.begin(), std::negate{});
+        SnareInstance plainInstance;
+        std::vector<Rendered> plain;
+        for (int play = 0; play < plays; ++play)
+            plain.push_back(plainInstance.playFromStart(take));
+        const int latency = plainInstance.host.plugin().getLatencySamples();
+
+        for (int switchPlay = 0; switchPlay < plays; ++switchPlay)
+            for (const std::size_t switchAt : {std::size_t{0}, switchFrame}) {
+                SnareInstance instance;
+                for (int play = 0; play < plays; ++play) {
+                    SCOPED_TRACE(testing::Message() << (inverted ? "inverted" : "upright") << " take, switched in play "
+                                                    << switchPlay << " at " << switchAt << ", play " << play);
+                    const auto flippedFrom = play < switchPlay ? take.size() : play == switchPlay ? switchAt : 0;
+                    const auto flipped = instance.playFromStart(take, [&](std::size_t at) {
+                        instance.set("snare.phase", at >= flippedFrom ? 1.0f : 0.0f);
+                    });
+                    EXPECT_EQ(noteOnsOf(flipped.midi), noteOnsOf(plain[play].midi));
+                    const auto& expected = plain[play].channels.front();
+                    const auto& actual = flipped.channels.front();
+                    for (const auto& note : notes) {
+                        const auto start = static_cast<std::size_t>(std::llround(note.seconds * rate)) + latency - 64;
+                        const auto length = std::size_t{rate / 5};
+                        auto wanted = Signal(expected.begin() + start, expected.begin() + start + length);
+                        ASSERT_GT(peak(wanted), 0.05f) << note.seconds;
+                        if (start >= flippedFrom)
+                            std::ranges::transform(wanted, wanted.begin(), std::negate{});
+                        EXPECT_LT(errorDb(std::span(actual).subspan(start, length), wanted), -60.0) << "stroke at " << note.seconds;
+                    }
+                }
+            }
+    }
 }
 
 // The mapped take with a dropout in some of its strokes, as a comp's crossfade or a host's glitch leaves: each differs

@@ -62,7 +62,7 @@ void TriggerChain::setLookahead(std::int64_t frames) noexcept
 
 void TriggerChain::applySettings(const DetectParams& newSettings) noexcept
 {
-    if (static_cast<const DetectSettings&>(newSettings) != params || newSettings.phaseFlip != params.phaseFlip)
+    if (static_cast<const DetectSettings&>(newSettings) != params)
         ++settingsGeneration;
     params = newSettings;
     detector.setQuickAlign(params.alignMode);
@@ -251,7 +251,7 @@ int TriggerChain::hatIndexOfSample(int sampleId, const ArticulationList& columns
 
 std::span<const float> TriggerChain::oriented(std::span<const float> window, bool inverted) noexcept
 {
-    if (inverted == params.phaseFlip)
+    if (!inverted)
         return window;
     window = window.first(std::min(window.size(), negated.size()));
     std::ranges::transform(window, negated.begin(), std::negate{});

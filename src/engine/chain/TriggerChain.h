@@ -148,6 +148,9 @@ private:
         float checkDecidedOn = 0.0f;
     };
 
+    /// The window brought the samples' way up when the input is `inverted`. The lane's phase switch has no part in
+    /// it: it turns over what is played, not what is heard, so that flipping it neither moves a stroke nor overturns
+    /// the polarity that the strokes decided.
     std::span<const float> oriented(std::span<const float> window, bool inverted) noexcept;
     bool decidePolarity(float correlation, const detect::RefineResult& opposite) noexcept;
     bool isRechecking() const noexcept;

@@ -31,7 +31,6 @@ struct DetectSettings {
     bool roundRobin = true;
     float handTimingMs = 670.0f; ///< hits closer than this alternate hands
     int articulation = 1;        ///< the column played when routing gives none
-    bool invertPolarity = false; ///< for the track map's measurements; the lanes follow `DetectParams::phaseFlip`
     int sampleRate = 44100;
     float velocityCurve = -1.0f; ///< exponent; linear when not above 0
     float dynWindowLo = -1.0f;   ///< with `dynWindowHi`, the rows that may play

@@ -57,7 +57,7 @@ private:
     void vote(int lane, bool inFocus)
     {
         const auto& settings = job.laneSettings[lane];
-        PolarityVote ballot(job.detectorSettings, *job.instruments[lane], settings.invertPolarity, settings.alignMode);
+        PolarityVote ballot(job.detectorSettings, *job.instruments[lane], settings.alignMode);
         std::vector<Arf6> voted;
         for (const Aw6& item : job.items) {
             if (job.progress->cancel)
@@ -92,10 +92,9 @@ private:
     {
         const auto& [request, key, window] = item;
         const auto& settings = job.laneSettings[key.lane];
-        const bool negated = polarity[key.lane].value_or(false) != settings.invertPolarity;
-        const auto found =
-            measureWindow(detectorFor(key), *window, request.sample, key.sourcePosition, negated, request.trackedOnset,
-                          request.kitStem);
+        const bool negated = polarity[key.lane].value_or(false);
+        const auto found = measureWindow(detectorFor(key), *window, request.sample, key.sourcePosition, negated,
+                                         request.trackedOnset, request.kitStem);
         const auto signature = laneSignature(request.instrumentHash, negated, settings.alignMode);
         batch.results.push_back({key, request.sample, signature, found.offset, found.fraction});
         ++job.progress->processed;

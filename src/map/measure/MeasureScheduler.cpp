@@ -7,7 +7,7 @@ namespace {
 
 bool alignsAlike(const engine::DetectSettings& a, const engine::DetectSettings& b) noexcept
 {
-    return a.invertPolarity == b.invertPolarity && a.alignMode == b.alignMode;
+    return a.alignMode == b.alignMode;
 }
 
 } // namespace

@@ -68,7 +68,7 @@ private:
         return context.dedupLive && hit.source != nullptr && !plan.analysedRanges[lane].contains(hit.sourcePosition);
     }
 
-    bool measuresNegated() const noexcept { return inverted != settings.invertPolarity; }
+    bool measuresNegated() const noexcept { return inverted; }
 
     std::uint32_t signature() const noexcept
     {
@@ -98,7 +98,7 @@ private:
             PolarityProbe probe;
         };
 
-        PolarityVote vote(context.detectorSettings, *instrument, settings.invertPolarity, settings.alignMode);
+        PolarityVote vote(context.detectorSettings, *instrument, settings.alignMode);
         std::vector<KeptProbe> kept;
         auto chooser = makeChooser();
         for (const LaneHit& hit : hits) {
@@ -210,9 +210,8 @@ private:
         if (isCached(*hit.source, sample)) {
             ++stats.cacheHits;
         } else if (!window.empty()) {
-            const auto measure =
-                measureWindow(detector(), window, sample, hit.sourcePosition, measuresNegated(), trackedOnsetOf(hit),
-                              context.kitStems);
+            const auto measure = measureWindow(detector(), window, sample, hit.sourcePosition, measuresNegated(),
+                                               trackedOnsetOf(hit), context.kitStems);
             cache(*hit.source, sample, measure);
             ++stats.measured;
             ++(measure.fallback ? stats.unreliableMeasures : stats.reliableMeasures);

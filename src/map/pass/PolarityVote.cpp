@@ -68,9 +68,7 @@ std::optional<bool> PolarityTally::decide() const noexcept
     return flipVotes > keepVotes && 2 * flipVotes >= measured;
 }
 
-PolarityVote::PolarityVote(const detect::DetectorSettings& settings, const Instrument& instrument, bool invertPolarity,
-                           bool detectorFlag)
-    : inverted(invertPolarity)
+PolarityVote::PolarityVote(const detect::DetectorSettings& settings, const Instrument& instrument, bool detectorFlag)
 {
     prepareMeasuringDetector(normalDetector, settings, instrument, detectorFlag);
     prepareMeasuringDetector(flippedDetector, settings, instrument, detectorFlag);
@@ -79,8 +77,8 @@ PolarityVote::PolarityVote(const detect::DetectorSettings& settings, const Instr
 PolarityProbe PolarityVote::measure(std::span<const float> window, int sample, std::int64_t position,
                                     int trackedOnset) noexcept
 {
-    const PolarityProbe probe{measureWindow(normalDetector, window, sample, position, inverted, trackedOnset),
-                              measureWindow(flippedDetector, window, sample, position, !inverted, trackedOnset)};
+    const PolarityProbe probe{measureWindow(normalDetector, window, sample, position, false, trackedOnset),
+                              measureWindow(flippedDetector, window, sample, position, true, trackedOnset)};
     votes.voteOnHit(probe);
     return probe;
 }

@@ -53,8 +53,7 @@ struct PolarityTally {
 /// The vote of one lane. Give it the hits in order.
 class PolarityVote {
 public:
-    PolarityVote(const detect::DetectorSettings& settings, const Instrument& instrument, bool invertPolarity,
-                 bool detectorFlag);
+    PolarityVote(const detect::DetectorSettings& settings, const Instrument& instrument, bool detectorFlag);
 
     PolarityProbe measure(std::span<const float> window, int sample, std::int64_t position,
                           int trackedOnset = -1) noexcept;
@@ -67,7 +66,6 @@ public:
 private:
     detect::Al6 normalDetector;
     detect::Al6 flippedDetector;
-    bool inverted;
     PolarityTally votes;
 };
 

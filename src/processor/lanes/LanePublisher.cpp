@@ -135,7 +135,6 @@ engine::DetectSettings LanePublisher::readLaneSettings(int lane) const
 {
     const auto detection = context.compiler.detectParams(lane);
     engine::DetectSettings settings = detection;
-    settings.invertPolarity = detection.phaseFlip;
     settings.sampleRate = static_cast<int>(context.usableSampleRate());
     settings.splitRecord = routingOf(lane);
     return settings;

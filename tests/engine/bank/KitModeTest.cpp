@@ -4,7 +4,9 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <functional>
 #include <limits>
+#include <utility>
 #include <thread>
 
 namespace bt6::test {
@@ -83,6 +85,42 @@ TEST(KitMode, LanesMixAndGoToTheirOwnOutputsUnlessAnotherIsSoloed)
         EXPECT_EQ(peak(rig.direct[core::Lane::Kick]) == 0.0f, soloed);
         EXPECT_EQ(rig.played.size(), soloed ? 1u : 2u);
     }
+}
+
+// The phase switch turns a lane's replacement over on its own output and moves nothing, set before the take or while it
+// plays, on a stem recorded either way up.
+TEST(KitMode, PhaseFlipTurnsEveryStrokeOfTheLaneOverInPlace)
+{
+    const std::vector<std::int64_t> onsets{3000, 13000, 23000, 33000};
+    constexpr std::int64_t switchFrame = 26000; // between two strokes' replacements
+    constexpr std::int64_t strokeLength = 8000;
+    for (const float sign : {1.0f, -1.0f})
+        for (const std::int64_t switchAt : {std::int64_t{0}, switchFrame}) {
+            SCOPED_TRACE(testing::Message() << "sign " << sign << ", switched at " << switchAt);
+            const auto render = [&](std::int64_t flipFrom) {
+                KitRig rig;
+                rig.add(core::Lane::Kick, kick, onsets, 0.8f * sign);
+                std::int64_t rendered = 0;
+                rig.set("kick.phase", flipFrom <= 0 ? 1.0f : 0.0f);
+                rig.afterEachBlock = [&] {
+                    rendered += rig.blockSize;
+                    rig.set("kick.phase", rendered >= flipFrom ? 1.0f : 0.0f);
+                };
+                rig.renderStems();
+                EXPECT_EQ(rig.engine->lane(core::Lane::Kick).chain.polarity.decision(), sign < 0.0f);
+                return std::pair(rig.direct[core::Lane::Kick], rig.engine->latency());
+            };
+            const auto [plain, latency] = render(std::numeric_limits<std::int64_t>::max());
+            const auto flipped = render(switchAt).first;
+            for (const auto onset : onsets) {
+                const auto start = onset + latency - 64;
+                auto wanted = Signal(plain.begin() + start, plain.begin() + start + strokeLength);
+                ASSERT_GT(peak(wanted), 0.05f) << onset;
+                if (start >= switchAt)
+                    std::ranges::transform(wanted, wanted.begin(), std::negate{});
+                EXPECT_LT(errorDb(part(flipped, start, strokeLength), wanted), -60.0) << "stroke at " << onset;
+            }
+        }
 }
 
 // A direct output that has once carried sound is cleared when its lane stops playing, and stays clear.

@@ -41,16 +41,14 @@ TEST(PolarityVote, FlipsALaneAfterFourInvertedHitsButNotThree)
         const auto hits = test::runTracker(test::fullTracker(rate, 0.1f), drums::renderTrack(notes, rate).mix).accepted;
         ASSERT_EQ(hits.size(), 4u);
 
-        for (const bool laneInverts : {false, true}) {
-            PolarityVote vote(test::fullDetector(rate), *instrument, laneInverts, false);
-            const bool flip = (gain < 0.0f) != laneInverts;
-            for (int i = 0; const auto& hit : hits) {
-                EXPECT_EQ(vote.tally().decide(), std::nullopt);
-                const auto probe = vote.measure(hit.samples, 1, hit.position);
-                EXPECT_NEAR(hit.start + probe.resultFor(flip).offset, notes[i++].seconds * rate, 1);
-            }
-            EXPECT_EQ(vote.tally().decide(), flip) << gain << ' ' << laneInverts;
+        PolarityVote vote(test::fullDetector(rate), *instrument, false);
+        const bool flip = gain < 0.0f;
+        for (int i = 0; const auto& hit : hits) {
+            EXPECT_EQ(vote.tally().decide(), std::nullopt);
+            const auto probe = vote.measure(hit.samples, 1, hit.position);
+            EXPECT_NEAR(hit.start + probe.resultFor(flip).offset, notes[i++].seconds * rate, 1);
         }
+        EXPECT_EQ(vote.tally().decide(), flip) << gain;
     }
 }
 
@@ -73,7 +71,7 @@ TEST(PolarityVote, AQuietStrokeVotesTheWayUpItWasRecordedAgainstALouderSet)
             test::runTracker(test::fullTracker(rate, 0.01f), drums::renderTrack(notes, rate).mix).accepted;
         ASSERT_EQ(hits.size(), 4u);
 
-        PolarityVote vote(test::fullDetector(rate), *starterSnare, false, false);
+        PolarityVote vote(test::fullDetector(rate), *starterSnare, false);
         for (const auto& hit : hits)
             vote.measure(hit.samples, 1, hit.position);
         EXPECT_EQ(vote.tally().decide(), gain < 0.0f) << gain;
