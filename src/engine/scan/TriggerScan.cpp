@@ -230,7 +230,12 @@ std::optional<HitRecord> TriggerScan::measureOnset(const OnsetRecord& onset, Hit
     hit.rawLevel = edits.level.value_or(onset.level);
     hit.levelFromRms = rms > 0.0f;
     hit.setLevel(hit.levelFromRms ? rms : hit.rawLevel);
-    hit.noProbe = onset.forcedAtStreamStart;
+    // A stroke on a wrap's edge begins on the other place's sound, and where the wrap cut into a ring its attack is
+    // the cut, at whatever phase: it matches its sample either way up by chance, and would set the polarity of all the
+    // rest.
+    hit.noProbe = onset.forcedAtStreamStart ||
+                  (wrapIntoSound && onsetOnWrap(onset, result.analysis.grid, onset.position, *wrapIntoSound,
+                                                analysisRate * static_cast<double>(result.analysis.grid.decimation)));
 
     chain.noteHitAt(hit.hitPos);
     if (!chooseSample(hit, edits))

@@ -5,8 +5,21 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <cstdlib>
 
 namespace bt6::engine {
+
+/// Whether the onset of `onset`, its window ending at `windowEnd`, lies on a loop's wrap to `wrap`, within a millisecond
+/// either way: its first touch may be the wrap's own step, and what comes before it is another place's sound.
+inline bool onsetOnWrap(const OnsetRecord& onset, const AnalysisGrid& grid, std::int64_t windowEnd, std::int64_t wrap,
+                        double sampleRate) noexcept
+{
+    constexpr double edgeSeconds = 0.001;
+    if (!hasOnset(onset) || onset.window.empty())
+        return false;
+    const auto edge = static_cast<std::int64_t>(edgeSeconds * sampleRate);
+    return std::abs(grid.positionInWindow(windowEnd, onset.onsetIndex) - wrap) < edge;
+}
 
 /// How long after a loop's wrap a stroke's touch climbs.
 inline constexpr double wrapAttackSeconds = 0.001;

@@ -18,6 +18,8 @@ constexpr std::uint16_t traceHitSuperseded = 0x0342;
 /// The last hits of a run may not have been reported yet, and its first sound may be the middle of one.
 constexpr std::int64_t unsettledStartMs = 10;
 constexpr std::int64_t unsettledEndMs = 100;
+/// A return into a ring cuts it at the run's first sample, and the onset search may place that edge a little after it.
+constexpr std::int64_t runEdgeMs = 1;
 
 std::int64_t sourceOf(const KitLane& lane, std::int64_t position) noexcept
 {
@@ -70,9 +72,10 @@ void KitReconciler::addConfirmedKitHit(const engine::CaptureJob& confirmed)
     }
 
     // A run that began in the middle of a sound, as at a return into a stroke's ring, can hear its edge as a stroke
-    // that began before the run: such a hit is kept as heard until a later run hears it from before, unless an earlier
-    // run has settled where it would stand.
-    const bool beganBeforeRun = confirmed.rangeStart >= 0 && windowStart < confirmed.rangeStart;
+    // that began before the run, or on its first sample: such a hit is kept as heard until a later run hears it from
+    // before, unless an earlier run has settled where it would stand.
+    const bool beganBeforeRun =
+        confirmed.rangeStart >= 0 && windowStart < confirmed.rangeStart + store.sessionRate * runEdgeMs / 1000;
     if (beganBeforeRun && store.kitCoverage.stateAt(lane, position) == CoverageState::Analysed)
         return;
 

@@ -386,6 +386,57 @@ TEST(KitMode, ASoftTomOnAHardOnesRingPlaysAtItsOwnStroke)
         EXPECT_NEAR(starts[i], strokes[i], 3 * millisecond) << i;
 }
 
+// Kit mode's stems go on through a host's return: the kick lane hears a kick's ring cut at whatever phase where the
+// return lands in it, and the kit model may place a stroke on that edge. The cut fits the set surely the other way up,
+// and must not overrule what the whole strokes before it decided, else every kick after it plays half a cycle late.
+TEST(KitMode, AReturnIntoAKicksRingLeavesThePolarityAsTheStrokesDecidedIt)
+{
+    constexpr int blockSize = 256, millisecond = 44;
+    const auto kicks = drums::makeSet({.drum = Drum::Kick,
+                                       .bands = 5,
+                                       .takes = 3,
+                                       .bits = 24,
+                                       .name = "Starter",
+                                       .levelling = drums::Levelling::Attack});
+    const auto stroke = drums::render({.drum = Drum::Kick, .force = 0.9f, .seed = 6, .pitchHz = 70.0f}, 44100);
+    const std::vector<std::int64_t> strokes{11025, 33075, 55125};
+    for (const int intoRingMs : {14, 16, 30})
+        for (const float sign : {1.0f, -1.0f}) {
+            SCOPED_TRACE(testing::Message() << intoRingMs << " ms into the ring, sign " << sign);
+            const auto take = trackOf(stroke, strokes, 88200, sign * std::pow(10.0f, -18.0f / 20.0f) / peak(stroke));
+            EngineRig rig(44100, blockSize);
+            rig.lane = core::Lane::Kick;
+            rig.engine->exchangeLaneInstrument(rig.lane, drums::makeInstrument(kicks, 44100));
+            rig.set("kick.kit.threshold", -60.0f);
+            rig.renderBlock(Signal(blockSize));
+            auto& lane = rig.engine->lane(rig.lane);
+
+            // The take's first stroke decides, then three returns to within its ring, each run on over the second.
+            const auto returnTo = strokes[0] + intoRingMs * millisecond;
+            std::vector<std::pair<std::int64_t, std::int64_t>> runs{{blockSize, 20 * 1024}};
+            for (int pass = 0; pass < 3; ++pass)
+                runs.emplace_back(returnTo, (strokes[1] + 100 * millisecond - returnTo) / blockSize * blockSize);
+            std::int64_t clock = blockSize;
+            Signal output(blockSize), right(blockSize);
+            for (const auto& [from, frames] : runs) {
+                std::vector<engine::ModelCandidate> candidates{{clock + 2 * millisecond, 0.98f, 0.5f}};
+                for (const auto at : strokes)
+                    if (at > from && at < from + frames)
+                        candidates.push_back({clock + at - from, 0.98f, 0.5f});
+                for (std::int64_t done = 0; done + blockSize <= frames; done += blockSize, clock += blockSize) {
+                    const auto due = [&](std::int64_t position) {
+                        return std::ranges::lower_bound(candidates, position, {}, &engine::ModelCandidate::position);
+                    };
+                    const engine::ConstStereoSpan block(&take[from + done], &take[from + done], blockSize);
+                    lane.detectHits(block, {clock, blockSize, from + done},
+                                    {.kitCandidates = std::span(due(clock), due(clock + blockSize))});
+                    lane.renderPlayback(block, {output.data(), right.data(), blockSize});
+                }
+                EXPECT_EQ(lane.chain.polarity.decision(), sign < 0.0f) << "after the run from " << from;
+            }
+        }
+}
+
 /// A kick and a snare in turn, 2304 and 2432 samples apart, so that strokes fall on every part of a long block.
 struct ModelTake {
     enum class Road { AudioThread, ModelThread };

@@ -116,9 +116,9 @@ TEST(KitMap, ANewerRunReplacesOnlyWhatItCouldHaveHeardAndIsNotAnalysed)
 }
 
 // A run that begins in the middle of a sound, as a return to the start inside a stroke's ring, can hear the sound's
-// edge as a stroke that began before the run. It is kept as heard, but the run settles nothing up to it: a later run
-// that hears the stroke from before it takes its place, while what the first run heard from then on stays. Where an
-// earlier run has settled the stretch, it is not taken in.
+// edge as a stroke that began before the run, or on its first sample. It is kept as heard, but the run settles nothing
+// up to it: a later run that hears the stroke from before it takes its place, while what the first run heard from then
+// on stays. Where an earlier run has settled the stretch, it is not taken in.
 TEST(KitMap, AHitThatBeganBeforeItsRunGivesWayToARunThatHeardItFromBefore)
 {
     constexpr std::int64_t runStart = 100000, later = runStart + 20000, runEnd = runStart + 48000;
@@ -126,7 +126,7 @@ TEST(KitMap, AHitThatBeganBeforeItsRunGivesWayToARunThatHeardItFromBefore)
         std::int64_t onsetAfterStart;
         bool settled;
     };
-    for (const auto [onsetAfterStart, settled] : {Case{-240, false}, Case{200, true}}) {
+    for (const auto [onsetAfterStart, settled] : {Case{-240, false}, Case{10, false}, Case{200, true}}) {
         SCOPED_TRACE(onsetAfterStart);
         KitSessionRig rig;
         const auto edge = runStart + onsetAfterStart + 1000;
