@@ -35,10 +35,11 @@ namespace {
 
 /// An instance in Drum mode with a set in one lane, which is the one it plays.
 struct LaneInstance : RunningInstance {
-    LaneInstance(int lane, const std::string& set)
+    /// `frames`: the host's block size.
+    LaneInstance(int lane, const std::string& set, int frames = blockSize) : blockFrames(frames)
     {
         host.restoreState(stateOf({laneSetsChunk({{lane, set}}), currentLaneChunk(lane)}));
-        host.prepare(rate, blockSize);
+        host.prepare(rate, std::max(frames, blockSize));
     }
 
     /// The main output's left channel in `channels`. `beforeTick` is told the frame that each tick begins on.
@@ -65,12 +66,12 @@ struct LaneInstance : RunningInstance {
     /// before its start once the latency is taken off, sounds at the end of the round before.
     std::vector<NoteOn> playStretch(const Signal& input, std::size_t from, std::size_t to, int rounds = 1)
     {
-        const auto length = static_cast<int>((to - from) / blockSize * blockSize);
+        const auto length = static_cast<int>((to - from) / blockFrames * blockFrames);
         std::vector<NoteOn> notes;
         for (int round = 0; round < rounds; ++round) {
             host.positionSamples = static_cast<std::int64_t>(from);
-            for (std::size_t at = from; at + blockSize <= to; at += blockSize) {
-                const auto part = host.play(std::span(input).subspan(at, blockSize));
+            for (std::size_t at = from; at + blockFrames <= to; at += blockFrames) {
+                const auto part = host.play(std::span(input).subspan(at, blockFrames));
                 for (auto note : noteOnsOf(part.midi)) {
                     note.time += static_cast<int>(at) - host.plugin().getLatencySamples();
                     if (round > 0 && note.time < static_cast<int>(from))
@@ -80,6 +81,39 @@ struct LaneInstance : RunningInstance {
                 keepUp();
             }
         }
+        stop();
+        keepUp();
+        return notes;
+    }
+
+    /// Plays `input` from `from` to `to`, `rounds` times over, as a host loop with those loop points: a block that runs
+    /// past `to` goes on from `from`, and the last block may run on into the round after. The note-ons are placed where
+    /// they sound on the timeline, as `playStretch` does.
+    std::vector<NoteOn> playLoop(const Signal& input, std::size_t from, std::size_t to, int rounds)
+    {
+        const auto length = static_cast<std::int64_t>(to - from);
+        const auto frames = static_cast<std::size_t>(blockFrames);
+        Signal looped;
+        for (int round = 0; round <= rounds; ++round)
+            looped.insert(looped.end(), input.begin() + static_cast<std::ptrdiff_t>(from),
+                          input.begin() + static_cast<std::ptrdiff_t>(to));
+        looped.resize((static_cast<std::size_t>(rounds * length) + frames - 1) / frames * frames);
+        host.looping = true;
+        host.loopPoints = {static_cast<std::int64_t>(from), static_cast<std::int64_t>(to)};
+        host.positionSamples = static_cast<std::int64_t>(from);
+        std::vector<NoteOn> notes;
+        for (std::size_t at = 0; at < looped.size(); at += frames) {
+            const auto part = host.play(std::span(looped).subspan(at, frames));
+            for (auto note : noteOnsOf(part.midi)) {
+                const auto played = static_cast<std::int64_t>(at) + note.time - host.plugin().getLatencySamples();
+                const auto sounds = static_cast<std::int64_t>(from) + std::max<std::int64_t>(played, 0) % length;
+                note.time = static_cast<int>(sounds);
+                notes.push_back(note);
+            }
+            keepUp();
+        }
+        host.looping = false;
+        host.loopPoints.reset();
         stop();
         keepUp();
         return notes;
@@ -124,6 +158,7 @@ struct LaneInstance : RunningInstance {
     }
 
     static constexpr std::size_t tickFrames = 3 * blockSize;
+    int blockFrames;
 };
 
 /// An instance with a snare set in its snare lane.
@@ -1396,6 +1431,45 @@ TEST_F(KickTake, AHostLoopThatStartsInARingMapsNoStrokeAtItsStart)
             EXPECT_THAT(timesOf(fromState), testing::Pointwise(testing::DoubleNear(0.002 * rate), strokes))
                 << "from the saved state " << testing::PrintToString(fromState);
         });
+    }
+}
+
+// A host that sends loop points wraps inside a block, and a host's last block of a loop played four times over may
+// run on a little past the wrap before playback stops: less than the window in which the lane hears the edge of the
+// ring that the wrap brings in, and tells it from a stroke's first touch. Until the run has heard a stroke begin there,
+// the stretch in which the hit of the stroke whose ring it is lies is not the run's to map: that stroke plays from a
+// straight play afterwards, and from a state saved after the loop, as a fresh instance plays it, at every block size.
+TEST_F(KickTake, AHostLoopWithLoopPointsThatStartsInARingKeepsTheStrokeMappedAtEveryBlockSize)
+{
+    LaneInstance fresh(core::Lane::Kick, kick);
+    const auto strokes = timesOf(noteOnsOf(fresh.playFromStart(take.mix).midi));
+    ASSERT_EQ(strokes.size(), 6u);
+    const auto touch = static_cast<double>(take.onsets()[2]);
+    constexpr int rounds = 4;
+    // Four rounds end 1024 frames before a block edge of 2048 or 4096 frames.
+    constexpr std::size_t loopFrames = (52 * 4096 - 1024) / rounds;
+    for (const int frames : {64, 512, 2048, 4096}) {
+        for (const double afterTouchMs : {15.0, 20.0, 100.0}) {
+            SCOPED_TRACE(testing::Message() << "blocks of " << frames << ", from " << afterTouchMs
+                                            << " ms after a stroke");
+            LaneInstance instance(core::Lane::Kick, kick, frames);
+            const auto from = static_cast<std::size_t>(std::llround(touch + afterTouchMs * 0.001 * rate));
+            const auto notes = instance.playLoop(take.mix, from, from + loopFrames, rounds);
+            std::vector<double> expected;
+            for (int round = 0; round < rounds; ++round)
+                expected.insert(expected.end(), {2.5 * rate, 3.0 * rate});
+            EXPECT_THAT(timesOf(notes), testing::Pointwise(testing::DoubleNear(0.002 * rate), expected))
+                << testing::PrintToString(notes);
+
+            const auto straight = noteOnsOf(instance.playFromStart(take.mix).midi);
+            EXPECT_THAT(timesOf(straight), testing::Pointwise(testing::DoubleNear(0.002 * rate), strokes))
+                << testing::PrintToString(straight);
+            LaneInstance restored(core::Lane::Kick, kick);
+            restored.host.restoreState(instance.host.saveState());
+            const auto fromState = noteOnsOf(restored.playFromStart(take.mix).midi);
+            EXPECT_THAT(timesOf(fromState), testing::Pointwise(testing::DoubleNear(0.002 * rate), strokes))
+                << "from the saved state " << testing::PrintToString(fromState);
+        }
     }
 }
 

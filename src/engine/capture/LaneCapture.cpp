@@ -47,6 +47,7 @@ void LaneCapture::reset() noexcept
     pendingWrap.reset();
     wrapIntoSound.reset();
     suppressUntil = -1;
+    claimFrom.reset();
 }
 
 void LaneCapture::stopListening() noexcept
@@ -65,6 +66,7 @@ void LaneCapture::seek(std::optional<std::int64_t> position, ConstStereoSpan fir
     pendingWrap.reset();
     wrapIntoSound.reset();
     suppressUntil = -1;
+    claimFrom.reset();
 }
 
 /// After a seek into the middle of a sound, its edge looks like a hit and the hits that follow are misjudged.
@@ -79,11 +81,15 @@ void LaneCapture::rearm(const LaneSegment& segment) noexcept
     const auto warmUp = std::max(windowFrames(), static_cast<std::int64_t>(warmUpSeconds * config.sampleRate));
     suppressUntil = fromTheTop || intoSilence || longAgo ? -1 : from + warmUp;
     wrapIntoSound.reset();
+    claimFrom.reset();
     rearmedRun = segment.run;
 }
 
 /// At a loop's wrap the lanes go on judging from what they heard before it, so nothing is warmed up again; but a wrap
-/// into the middle of a sound brings that sound in at once after the loop's quiet end.
+/// into the middle of a sound brings that sound in at once after the loop's quiet end. The hit of a stroke struck
+/// before the wrap lies up to a window after it: until the run has taken a stroke there as its own, it claims that
+/// stretch only by hearing past it, since playback may stop before it has judged the edge at the wrap, or on a block
+/// that a host filled with silence past its loop's end.
 void LaneCapture::rearmAtWrap(const LaneSegment& segment) noexcept
 {
     const auto from = *std::exchange(pendingWrap, std::nullopt);
@@ -91,7 +97,19 @@ void LaneCapture::rearmAtWrap(const LaneSegment& segment) noexcept
     const bool intoSilence = level <= std::max(segment.analysis.floor, 0.0f) * silentShareOfFloor;
     wrapIntoSound = intoSilence ? std::nullopt : std::optional(from);
     suppressUntil = -1;
+    claimFrom = Claim{from, from + segment.analysis.grid.windowFrames()};
     rearmedRun = segment.run;
+}
+
+// A stroke that the run holds on the wrap's edge, heard from its first touch or at its full strength from the wrap on,
+// is this run's own, and so is the stretch before its hit.
+void LaneCapture::claimFromWrap(const LaneSegment& segment, const OnsetRecord& onset, std::int64_t position) noexcept
+{
+    const auto onsetAt = segment.analysis.grid.positionInWindow(position, onset.onsetIndex);
+    if (!claimFrom || segment.run != rearmedRun || onsetAt < claimFrom->wrap - segment.analysis.grid.windowFrames() ||
+        onsetAt >= claimFrom->until)
+        return;
+    claimFrom.reset();
 }
 
 // A snare's wires make its ring go on as unevenly as a stroke's first touch climbs, so on the snare's lane a sound
@@ -134,6 +152,7 @@ void LaneCapture::writeTrack(const LaneSegment& segment) noexcept
         // A later run, as a loop's next pass, was warmed up by the runs before it.
         suppressUntil = -1;
         wrapIntoSound.reset();
+        claimFrom.reset();
     }
     endRun();
 
@@ -271,7 +290,8 @@ void LaneCapture::writeTrackHit(const LaneSegment& segment, const OnsetRecord& o
         job.suppressed = true;
         // The hit of a stroke struck before the wrap lies less than a window after it.
         disownUntil(std::max(position, *wrapIntoSound + segment.analysis.grid.windowFrames()), segment.run);
-    }
+    } else if (claimFrom && onset.accepted && hasOnset(onset))
+        claimFromWrap(segment, onset, position);
     if (!onset.queued && hasOnset(onset))
         contexts.schedule({position, segment.analysis.grid.positionInWindow(position, onset.onsetIndex)}, rings);
     rings.pushJob(job);
@@ -315,6 +335,9 @@ void LaneCapture::extendSpan(core::Range heard, std::uint32_t inRun) noexcept
 
 void LaneCapture::closeSpan() noexcept
 {
+    // A run that stops within a window of its wrap has not heard where the hit of a stroke struck before it lies.
+    if (claimFrom && openSpanRun == rearmedRun && openSpan.end < claimFrom->until)
+        openSpan = {};
     if (const auto span = std::exchange(openSpan, {}); !span.empty())
         rings.spans.push(HeardSpan{span.start, span.end, lane, openSpanRun});
 }

@@ -60,6 +60,11 @@ private:
         std::optional<float> level;
     };
 
+    struct Claim {
+        std::int64_t wrap = 0;
+        std::int64_t until = 0;
+    };
+
     /// Unbroken listening in range mode.
     struct Run {
         core::Range range{-1, -1};
@@ -74,6 +79,9 @@ private:
     /// Whether an onset heard in `segment`, its window ending at `position`, may be the edge of a sound that a wrap
     /// landed in while it sounded, as far as the lane can tell.
     bool mayRingOnAtWrap(const LaneSegment& segment, const OnsetRecord& onset, std::int64_t position) const noexcept;
+    /// Lets the run claim the stretch after its wrap, where `onset` (its window ending at `position`) is a stroke that
+    /// the run takes as its own there.
+    void claimFromWrap(const LaneSegment& segment, const OnsetRecord& onset, std::int64_t position) noexcept;
     /// Leaves what the run `inRun` heard before `position` out of the map's reach.
     void disownUntil(std::int64_t position, std::uint32_t inRun) noexcept;
     void feedSignal(const LaneSegment& segment, bool rangeMode) noexcept;
@@ -103,6 +111,8 @@ private:
     std::optional<std::int64_t> pendingWrap;
     std::optional<std::int64_t> wrapIntoSound; ///< where the last wrap of `rearmedRun` landed in a sound
     std::int64_t suppressUntil = -1;
+    /// The stretch after the last wrap of `rearmedRun` that the run does not yet map as its own.
+    std::optional<Claim> claimFrom;
     std::uint32_t rearmedRun = 0; ///< the run of blocks that `suppressUntil` was set in
     core::Range openSpan;
     std::uint32_t openSpanRun = 0;

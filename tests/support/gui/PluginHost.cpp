@@ -99,6 +99,8 @@ Rendered PluginHost::play(std::span<const float> input, const juce::MidiBuffer& 
         }
         rendered.midi.addEvents(blockMidi, 0, -1, start);
         positionSamples += playing ? frames : 0;
+        if (playing && looping && loopPoints && positionSamples >= loopPoints->second)
+            positionSamples -= loopPoints->second - loopPoints->first;
         if (betweenBlocks)
             betweenBlocks();
     }
@@ -147,6 +149,12 @@ juce::Optional<juce::AudioPlayHead::PositionInfo> PluginHost::getPosition() cons
     position.setBpm(bpm);
     position.setPpqPosition(ppqAtSampleZero + seconds * bpm / 60.0);
     position.setTimeSignature(TimeSignature{});
+    if (looping && loopPoints) {
+        const auto ppqOf = [&](std::int64_t sample) {
+            return ppqAtSampleZero + static_cast<double>(sample) / processor->getSampleRate() * bpm / 60.0;
+        };
+        position.setLoopPoints(LoopPoints{ppqOf(loopPoints->first), ppqOf(loopPoints->second)});
+    }
     return position;
 }
 

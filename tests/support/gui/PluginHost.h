@@ -6,6 +6,8 @@
 
 #include <chrono>
 #include <functional>
+#include <optional>
+#include <utility>
 
 namespace bt6::test {
 
@@ -50,6 +52,8 @@ public:
     bool playing = true;
     /// Says that the transport loops, so that a step back is a loop's wrap rather than the user moving the play head.
     bool looping = false;
+    /// Where a looping transport loops, in samples: a block that ends past the end goes on from the start.
+    std::optional<std::pair<std::int64_t, std::int64_t>> loopPoints;
     double bpm = 120.0;
     double ppqAtSampleZero = 0.0;
 
