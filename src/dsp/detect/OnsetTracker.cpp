@@ -117,13 +117,24 @@ void OnsetTracker::prepare(const OnsetTrackerSettings& newSettings, std::int64_t
 
 void OnsetTracker::reset() noexcept
 {
+    judge.reset();
+    forgetPlace();
+}
+
+void OnsetTracker::jump() noexcept
+{
+    judge.jump();
+    forgetPlace();
+}
+
+void OnsetTracker::forgetPlace() noexcept
+{
     stream.reset();
     history.clear();
     silentTail = 0;
     spectrum.reset();
     picker.reset();
     rise.reset();
-    judge.reset();
     attacks.reset();
     progress = {};
     gridShift = 0;
