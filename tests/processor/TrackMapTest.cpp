@@ -1249,7 +1249,9 @@ struct KickTakeWithFill : KickTake {
         const float pitches[] = {drums::highTomHz, drums::midTomHz, drums::floorTomHz};
         for (int stroke = 0; stroke < 8; ++stroke)
             all.push_back({2.95 + 0.15 * stroke,
-                           {.drum = drums::Drum::Tom, .force = 0.9f, .seed = static_cast<std::uint32_t>(stroke + 1),
+                           {.drum = drums::Drum::Tom,
+                            .force = 0.9f,
+                            .seed = static_cast<std::uint32_t>(stroke + 1),
                             .pitchHz = pitches[stroke * 3 / 8]},
                            bleed});
         all.push_back({4.5, {.drum = drums::Drum::Kick, .force = 0.75f}});
@@ -1260,10 +1262,9 @@ struct KickTakeWithFill : KickTake {
     const drums::Track fill = drums::renderTrack(notes(), rate, 6.0);
 };
 
-// A seek into another drum's passage plays none of its bleed, as a straight play does not: the lane knows its own
-// strokes from before the seek, and the fill's toms lie far under them and add where a tom does. The lane's own
-// strokes after the seek, the softer one too, play at their place, whether the seek lands in the fill or just before
-// the stroke.
+// A seek into another drum's passage plays none of its bleed, as a straight play does not: the fill's toms lie under
+// the floor that the softest of the lane's strokes before the seek would set. The lane's own strokes after the seek,
+// the softer one too, play at their place, whether the seek lands in the fill or just before the stroke.
 TEST_F(KickTakeWithFill, ASeekIntoAnotherDrumsPassagePlaysOnlyTheLanesOwnStrokes)
 {
     LaneInstance straight(core::Lane::Kick, kick);
@@ -1280,15 +1281,15 @@ TEST_F(KickTakeWithFill, ASeekIntoAnotherDrumsPassagePlaysOnlyTheLanesOwnStrokes
 }
 
 // A seek back into a quiet passage after the loud one that follows it plays every soft stroke there, as a play started
-// there does, and keeps them in the map of the take played through: the loud strokes heard before the seek tell
-// another drum's bleed, not how loud this passage's strokes must be. The crescendo opens 20 dB under the loud kicks.
+// there does, and keeps them in the map of the take played through: what the lane heard before the seek tells another
+// drum's bleed, not how loud this passage's strokes must be. The crescendo opens 20 dB under the loud kicks.
 TEST_F(KickTake, ASeekBackIntoAQuietPassageKeepsItsSoftStrokes)
 {
     std::vector<drums::Note> notes;
     const std::vector<float> crescendo{0.1f, 0.14f, 0.2f, 0.28f, 0.4f, 0.56f, 0.8f};
     for (std::size_t stroke = 0; stroke < crescendo.size(); ++stroke)
-        notes.push_back({1.0 + 0.35 * static_cast<double>(stroke), {.drum = drums::Drum::Kick, .force = 0.95f},
-                         crescendo[stroke]});
+        notes.push_back(
+            {1.0 + 0.35 * static_cast<double>(stroke), {.drum = drums::Drum::Kick, .force = 0.95f}, crescendo[stroke]});
     for (const double seconds : {3.5, 4.0, 4.5, 5.0})
         notes.push_back({seconds, {.drum = drums::Drum::Kick, .force = 0.95f}});
     const auto take = drums::renderTrack(notes, rate, 5.6);
