@@ -1306,6 +1306,35 @@ TEST_F(KickTake, ASeekBackIntoAQuietPassageKeepsItsSoftStrokes)
     EXPECT_THAT(timesOf(instance.playStretch(take.mix, 0, take.mix.size())), near) << "the map after the seek";
 }
 
+// A seek from loud strokes back into a passage that opens 20 dB under every stroke the lane has heard may leave that
+// first soft stroke unplayed live, taken for another drum's bleed; the map does not take that verdict, so a straight
+// play from the start holds every stroke a fresh play holds.
+TEST_F(KickTake, ASeekBackIntoAQuietPassageNeverHeardLeavesItsStrokesInTheMap)
+{
+    std::vector<drums::Note> notes;
+    const std::vector<float> crescendo{0.1f, 0.14f, 0.2f, 0.28f, 0.4f, 0.56f, 0.8f};
+    for (std::size_t stroke = 0; stroke < crescendo.size(); ++stroke)
+        notes.push_back({1.0 + 0.35 * static_cast<double>(stroke), {.drum = drums::Drum::Kick, .force = 0.95f},
+                         crescendo[stroke]});
+    for (const double seconds : {3.5, 4.0, 4.5, 5.0})
+        notes.push_back({seconds, {.drum = drums::Drum::Kick, .force = 0.95f}});
+    const auto take = drums::renderTrack(notes, rate, 5.6);
+    std::vector<double> all;
+    for (const auto onset : take.onsets())
+        all.push_back(static_cast<double>(onset));
+    const auto near = testing::Pointwise(testing::DoubleNear(0.002 * rate), all);
+    LaneInstance fresh(core::Lane::Kick, kick);
+    ASSERT_THAT(timesOf(fresh.playStretch(take.mix, 0, take.mix.size())), near);
+
+    LaneInstance instance(core::Lane::Kick, kick);
+    const auto jumped = instance.playAcrossAJump(take.mix, at(3.4), at(5.4), at(0.9), at(3.4));
+    const auto played = timesOf(jumped);
+    for (const double onset : std::span(all).subspan(1))
+        EXPECT_TRUE(std::ranges::any_of(played, [&](double time) { return std::abs(time - onset) < 0.002 * rate; }))
+            << "live, the stroke at " << onset / rate << " s; " << testing::PrintToString(jumped);
+    EXPECT_THAT(timesOf(instance.playStretch(take.mix, 0, take.mix.size())), near) << "the map after the seek";
+}
+
 // A host loop that starts inside a stroke's ring, as one set on a bar line that the drummer played a little early,
 // brings that ring in after the loop's quiet end at every wrap, whether the host says that it loops or not. The ring
 // goes on as smoothly as it rang, where a stroke's first touch climbs steeply: no pass plays a note there and the map

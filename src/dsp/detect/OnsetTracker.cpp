@@ -529,7 +529,8 @@ CaptureRecord OnsetTracker::captureOf(const OnsetCandidate& candidate, const Exa
             .dueIndex = candidate.due - progress.origin - shift,
             .forcedAtStreamStart = ruling.forced && ruling.start == SilenceTracker::Start::AfterLeadingSilence,
             .retested = ruling.verdict.retested,
-            .clearOfRing = ruling.verdict.clearOfRing};
+            .clearOfRing = ruling.verdict.clearOfRing,
+            .bleedAfterJump = ruling.bleedAfterJump};
 }
 
 CandidateJudge::LevelTests OnsetTracker::levelTests() const noexcept

@@ -178,8 +178,10 @@ CandidateJudge::Ruling CandidateJudge::judge(const OnsetCandidate& candidate, st
         judgeFromRise(reached, searchStart, tests, evidence, ruling);
     // Another drum's bleed heard after a jump sets none of the lane's level, as it would not on a straight play.
     if ((ruling.verdict.accepted() || ruling.verdict.reason == CandidateClass::BelowFloor) &&
-        isKnownDrumsBleed(evidence))
+        isKnownDrumsBleed(evidence)) {
         ruling.verdict = {.level = peak, .reason = CandidateClass::BelowFloor, .anotherDrumFirst = true};
+        ruling.bleedAfterJump = true;
+    }
     // What a stroke under the floor goes on sounding, where it swells a little over that floor, is under it too. Its
     // level was read to the end of its window: what rises over the floor before then is a stroke of its own.
     if (ruling.verdict.accepted() && underFloor && ruling.onsetSample >= underFloor->judgedUntil) {

@@ -47,6 +47,7 @@ public:
         float ringBefore = CandidateGate::notKept; ///< the loudest of the 40 ms before the onset, when known
         /// The ring before the onset is wires, in a lane whose rings are (`CandidateGate::ringIsNoiseInNoisyLane`).
         bool onLaneWires = false;
+        bool bleedAfterJump = false; ///< turned away by `isKnownDrumsBleed`
     };
 
     /// Which of the level tests to make.
