@@ -1390,6 +1390,104 @@ TEST_F(KickTake, ASnareTakePutOnTheKickLanePlaysFromItsFirstStroke)
     }
 }
 
+/// A kick microphone's take: four kicks, a toms fill that it hears 26 dB under them, and three kicks after it, the
+/// first of them 6 dB softer.
+struct KickTakeWithFill : KickTake {
+    static std::vector<drums::Note> notes()
+    {
+        std::vector<drums::Note> all;
+        for (const double at : {1.0, 1.5, 2.0, 2.5})
+            all.push_back({at, {.drum = drums::Drum::Kick, .force = 0.95f}});
+        constexpr float bleed = 0.05f;
+        const float pitches[] = {drums::highTomHz, drums::midTomHz, drums::floorTomHz};
+        for (int stroke = 0; stroke < 8; ++stroke)
+            all.push_back({2.95 + 0.15 * stroke,
+                           {.drum = drums::Drum::Tom,
+                            .force = 0.9f,
+                            .seed = static_cast<std::uint32_t>(stroke + 1),
+                            .pitchHz = pitches[stroke * 3 / 8]},
+                           bleed});
+        all.push_back({4.5, {.drum = drums::Drum::Kick, .force = 0.75f}});
+        for (const double at : {5.0, 5.5})
+            all.push_back({at, {.drum = drums::Drum::Kick, .force = 0.95f}});
+        return all;
+    }
+    const drums::Track fill = drums::renderTrack(notes(), rate, 6.0);
+};
+
+// A seek into another drum's passage plays none of its bleed, as a straight play does not: the fill's toms lie under
+// the floor that the softest of the lane's strokes before the seek would set. The lane's own strokes after the seek,
+// the softer one too, play at their place, whether the seek lands in the fill or just before the stroke.
+TEST_F(KickTakeWithFill, ASeekIntoAnotherDrumsPassagePlaysOnlyTheLanesOwnStrokes)
+{
+    LaneInstance straight(core::Lane::Kick, kick);
+    const std::vector<double> kicks{1.0 * rate, 1.5 * rate, 2.0 * rate, 2.5 * rate, 4.5 * rate, 5.0 * rate, 5.5 * rate};
+    ASSERT_THAT(timesOf(straight.playStretch(fill.mix, at(0.9), at(5.8))),
+                testing::Pointwise(testing::DoubleNear(0.002 * rate), kicks));
+    for (const double target : {3.0, 3.35, 4.45, 4.49}) {
+        SCOPED_TRACE(testing::Message() << "seek to " << target << " s");
+        LaneInstance instance(core::Lane::Kick, kick);
+        const auto notes = instance.playAcrossAJump(fill.mix, at(0.9), at(2.8), at(target), at(5.8));
+        EXPECT_THAT(timesOf(notes), testing::Pointwise(testing::DoubleNear(0.002 * rate), kicks))
+            << testing::PrintToString(notes);
+    }
+}
+
+// A seek back into a quiet passage after the loud one that follows it plays every soft stroke there, as a play started
+// there does, and keeps them in the map of the take played through: what the lane heard before the seek tells another
+// drum's bleed, not how loud this passage's strokes must be. The crescendo opens 20 dB under the loud kicks.
+TEST_F(KickTake, ASeekBackIntoAQuietPassageKeepsItsSoftStrokes)
+{
+    std::vector<drums::Note> notes;
+    const std::vector<float> crescendo{0.1f, 0.14f, 0.2f, 0.28f, 0.4f, 0.56f, 0.8f};
+    for (std::size_t stroke = 0; stroke < crescendo.size(); ++stroke)
+        notes.push_back(
+            {1.0 + 0.35 * static_cast<double>(stroke), {.drum = drums::Drum::Kick, .force = 0.95f}, crescendo[stroke]});
+    for (const double seconds : {3.5, 4.0, 4.5, 5.0})
+        notes.push_back({seconds, {.drum = drums::Drum::Kick, .force = 0.95f}});
+    const auto take = drums::renderTrack(notes, rate, 5.6);
+    std::vector<double> all;
+    for (const auto onset : take.onsets())
+        all.push_back(static_cast<double>(onset));
+    const auto near = testing::Pointwise(testing::DoubleNear(0.002 * rate), all);
+
+    LaneInstance instance(core::Lane::Kick, kick);
+    ASSERT_THAT(timesOf(instance.playStretch(take.mix, 0, take.mix.size())), near);
+    std::vector<NoteOn> jumped = instance.playAcrossAJump(take.mix, at(3.4), at(5.4), at(0.9), at(3.4));
+    std::ranges::sort(jumped, {}, &NoteOn::time);
+    EXPECT_THAT(timesOf(jumped), near) << testing::PrintToString(jumped);
+    EXPECT_THAT(timesOf(instance.playStretch(take.mix, 0, take.mix.size())), near) << "the map after the seek";
+}
+
+// A seek from loud strokes back into a passage that opens 20 dB under every stroke the lane has heard may leave that
+// first soft stroke unplayed live, taken for another drum's bleed; the map does not take that verdict, so a straight
+// play from the start holds every stroke a fresh play holds.
+TEST_F(KickTake, ASeekBackIntoAQuietPassageNeverHeardLeavesItsStrokesInTheMap)
+{
+    std::vector<drums::Note> notes;
+    const std::vector<float> crescendo{0.1f, 0.14f, 0.2f, 0.28f, 0.4f, 0.56f, 0.8f};
+    for (std::size_t stroke = 0; stroke < crescendo.size(); ++stroke)
+        notes.push_back({1.0 + 0.35 * static_cast<double>(stroke), {.drum = drums::Drum::Kick, .force = 0.95f},
+                         crescendo[stroke]});
+    for (const double seconds : {3.5, 4.0, 4.5, 5.0})
+        notes.push_back({seconds, {.drum = drums::Drum::Kick, .force = 0.95f}});
+    const auto take = drums::renderTrack(notes, rate, 5.6);
+    std::vector<double> all;
+    for (const auto onset : take.onsets())
+        all.push_back(static_cast<double>(onset));
+    const auto near = testing::Pointwise(testing::DoubleNear(0.002 * rate), all);
+    LaneInstance fresh(core::Lane::Kick, kick);
+    ASSERT_THAT(timesOf(fresh.playStretch(take.mix, 0, take.mix.size())), near);
+
+    LaneInstance instance(core::Lane::Kick, kick);
+    const auto jumped = instance.playAcrossAJump(take.mix, at(3.4), at(5.4), at(0.9), at(3.4));
+    const auto played = timesOf(jumped);
+    for (const double onset : std::span(all).subspan(1))
+        EXPECT_TRUE(std::ranges::any_of(played, [&](double time) { return std::abs(time - onset) < 0.002 * rate; }))
+            << "live, the stroke at " << onset / rate << " s; " << testing::PrintToString(jumped);
+    EXPECT_THAT(timesOf(instance.playStretch(take.mix, 0, take.mix.size())), near) << "the map after the seek";
+}
+
 // A host loop that starts inside a stroke's ring, as one set on a bar line that the drummer played a little early,
 // brings that ring in after the loop's quiet end at every wrap, whether the host says that it loops or not. The ring
 // goes on as smoothly as it rang, where a stroke's first touch climbs steeply: no pass plays a note there and the map

@@ -117,13 +117,24 @@ void OnsetTracker::prepare(const OnsetTrackerSettings& newSettings, std::int64_t
 
 void OnsetTracker::reset() noexcept
 {
+    judge.reset();
+    forgetPlace();
+}
+
+void OnsetTracker::jump() noexcept
+{
+    judge.jump();
+    forgetPlace();
+}
+
+void OnsetTracker::forgetPlace() noexcept
+{
     stream.reset();
     history.clear();
     silentTail = 0;
     spectrum.reset();
     picker.reset();
     rise.reset();
-    judge.reset();
     attacks.reset();
     progress = {};
     gridShift = 0;
@@ -518,7 +529,8 @@ CaptureRecord OnsetTracker::captureOf(const OnsetCandidate& candidate, const Exa
             .dueIndex = candidate.due - progress.origin - shift,
             .forcedAtStreamStart = ruling.forced && ruling.start == SilenceTracker::Start::AfterLeadingSilence,
             .retested = ruling.verdict.retested,
-            .clearOfRing = ruling.verdict.clearOfRing};
+            .clearOfRing = ruling.verdict.clearOfRing,
+            .bleedAfterJump = ruling.bleedAfterJump};
 }
 
 CandidateJudge::LevelTests OnsetTracker::levelTests() const noexcept

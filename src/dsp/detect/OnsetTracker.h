@@ -34,6 +34,9 @@ public:
 
     void prepare(const OnsetTrackerSettings& newSettings, std::int64_t maxBlock);
     void reset() noexcept;
+    /// `reset` where playback jumps while it goes on: what the lane's strokes were like before tells another drum's
+    /// bleed at the new place (see `CandidateJudge::jump`).
+    void jump() noexcept;
 
     /// Changes what the user can adjust, without losing the tracker's state.
     void setDetection(float threshold, float retriggerMs, float peakRatio) noexcept;
@@ -104,6 +107,8 @@ private:
 
     /// Makes room for a block this long and empties the block's records.
     void reserveFor(std::int64_t blockLength);
+    /// What both `reset` and `jump` forget, save the judge.
+    void forgetPlace() noexcept;
     void alignHopGrid(std::int64_t hostLead) noexcept;
 
     /// Samples up to and including the next at which a hop ends or a candidate falls due.

@@ -164,9 +164,12 @@ struct CaptureRecord {
     SearchedOnset searched;    ///< the judge's search of `window`, when the window is the one it searched
     std::int64_t dueIndex = 0; ///< the analysis index of the window's last sample
     bool queued = false;
-    bool forcedAtStreamStart = false;        ///< accepted only because it ends the short silence that opens the stream
-    bool retested = false;                   ///< accepted by the gate's test for quiet hits
-    bool clearOfRing = false;                ///< judged against the deeper floor of a stroke clear of its ring
+    bool forcedAtStreamStart = false; ///< accepted only because it ends the short silence that opens the stream
+    bool retested = false;            ///< accepted by the gate's test for quiet hits
+    bool clearOfRing = false;         ///< judged against the deeper floor of a stroke clear of its ring
+    /// Turned away as another drum's bleed on what the lane's strokes were like before a jump: a play that reached
+    /// this place otherwise may take it for a stroke.
+    bool bleedAfterJump = false;
     std::optional<std::uint16_t> confidence; ///< given by the engine's model gate
 };
 

@@ -128,7 +128,8 @@ bool LaneCapture::mayRingOnAtWrap(const LaneSegment& segment, const OnsetRecord&
 }
 
 // The stroke whose ring a wrap landed in began before the loop's start, where this run never heard it, and its hit lies
-// where the run heard only the ring: a run that claimed that stretch would leave the stroke out of the map, and a
+// where the run heard only the ring; a stroke that a seek's first seconds take for bleed is heard, but judged on what
+// the lane played before the jump. A run that claimed such a stretch would leave the stroke out of the map, and a
 // straight play after would take the map's word for it.
 void LaneCapture::disownUntil(std::int64_t position, std::uint32_t inRun) noexcept
 {
@@ -171,6 +172,10 @@ void LaneCapture::writeTrack(const LaneSegment& segment) noexcept
             writeOnsetMark(onset, position);
         if (position >= 0 && (onset.accepted || onset.queued) && !beganBeforeRun(segment, onset, position))
             writeTrackHit(segment, onset, position);
+        // What the lanes knew before a jump turned this one away; a play that reaches it otherwise may hear a stroke,
+        // and the map keeps what such a play heard.
+        if (position >= 0 && onset.bleedAfterJump)
+            disownUntil(position + windowFrames(), segment.run);
     }
     for (const auto position : segment.analysis.takenBack)
         rings.pushJob({.position = position + segment.laneToHost, .lane = lane, .takenBack = true});

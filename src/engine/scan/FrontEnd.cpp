@@ -76,6 +76,15 @@ void FrontEnd::reset() noexcept
     heardSince.reset();
 }
 
+void FrontEnd::jump() noexcept
+{
+    if (envelopeOn)
+        return reset();
+    spectral.jump();
+    originPos.reset();
+    heardSince.reset();
+}
+
 void FrontEnd::reprime() noexcept
 {
     if (envelopeOn)

@@ -29,6 +29,8 @@ public:
 
     void applySettings(const DetectParams& params) noexcept;
     void reset() noexcept;
+    /// `reset` where playback jumps while it goes on (see `dsp::OnsetTracker::jump`).
+    void jump() noexcept;
     /// The same sound goes on at another place of the timeline.
     void reprime() noexcept;
 

@@ -61,14 +61,20 @@ void TriggerScan::applySettings(const DetectParams& params) noexcept
 
 void TriggerScan::reset() noexcept
 {
-    jump();
+    frontEnd.reset();
+    forgetPlace();
     timedHits.clear();
     heardOutAt.reset();
 }
 
 void TriggerScan::jump() noexcept
 {
-    frontEnd.reset();
+    frontEnd.jump();
+    forgetPlace();
+}
+
+void TriggerScan::forgetPlace() noexcept
+{
     windowJudge.reset();
     midiHits.clear();
     foundAgain.reset();

@@ -50,7 +50,7 @@ public:
     void applySettings(const DetectParams& params) noexcept;
     void reset() noexcept;
     /// `reset` where playback jumps while it goes on: the hits that were judged before the jump and wait for their
-    /// time still start then.
+    /// time still start then, and what the lane's strokes were like before tells another drum's bleed at the new place.
     void jump() noexcept;
     /// Forgets the hits on their way, and what was learned of the samples.
     void forgetInstrument() noexcept;
@@ -80,6 +80,8 @@ public:
     MidiHits midiHits;
 
 private:
+    /// What both `reset` and `jump` forget, save what the front end heard.
+    void forgetPlace() noexcept;
     FrontEnd::Result listen(ConstStereoSpan input) noexcept;
     void countRejected(std::span<const OnsetRecord> onsets, bool leftToModel) noexcept;
 

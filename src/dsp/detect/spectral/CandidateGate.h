@@ -188,6 +188,9 @@ public:
         lane.reset();
     }
 
+    /// See `LaneLevel::secondsHeard`.
+    double secondsHeard(std::int64_t position) const noexcept { return lane.secondsHeard(position); }
+
     /// How loud the lane's strokes are at a position, `peak` among them.
     float laneLevel(std::int64_t position, float peak = 0.0f) const noexcept;
     /// The floor that a candidate at a position must reach.

@@ -78,6 +78,24 @@ void CandidateJudge::reset() noexcept
     hopPeaks = {};
     hopsSeen = 0;
     relearns = false;
+    softestStroke = 0.0f;
+    judgesBleedByStrokesBefore = false;
+}
+
+void CandidateJudge::jump() noexcept
+{
+    const float softest = softestStroke;
+    reset();
+    softestStroke = softest;
+    judgesBleedByStrokesBefore = softest > 0.0f;
+}
+
+bool CandidateJudge::isKnownDrumsBleed(const CandidateGate::Evidence& evidence) const noexcept
+{
+    // A fill lasts a bar or so: two seconds at 120 beats a minute.
+    constexpr double firstHearingSeconds = 2.0;
+    return judgesBleedByStrokesBefore && evidence.peak < floorOf(gate.floor, softestStroke) &&
+           gate.secondsHeard(evidence.position) < firstHearingSeconds;
 }
 
 void CandidateJudge::observeHop(float peak) noexcept
@@ -158,6 +176,12 @@ CandidateJudge::Ruling CandidateJudge::judge(const OnsetCandidate& candidate, st
     ruling.verdict = gate.judge(evidence);
     if (ruling.verdict.reason == CandidateClass::Retrigger)
         judgeFromRise(reached, searchStart, tests, evidence, ruling);
+    // Another drum's bleed heard after a jump sets none of the lane's level, as it would not on a straight play.
+    if ((ruling.verdict.accepted() || ruling.verdict.reason == CandidateClass::BelowFloor) &&
+        isKnownDrumsBleed(evidence)) {
+        ruling.verdict = {.level = peak, .reason = CandidateClass::BelowFloor, .anotherDrumFirst = true};
+        ruling.bleedAfterJump = true;
+    }
     // What a stroke under the floor goes on sounding, where it swells a little over that floor, is under it too. Its
     // level was read to the end of its window: what rises over the floor before then is a stroke of its own.
     if (ruling.verdict.accepted() && underFloor && ruling.onsetSample >= underFloor->judgedUntil) {
@@ -266,13 +290,17 @@ void CandidateJudge::learn(const OnsetCandidate& candidate, const Ruling& ruling
     constexpr float typicalShareOfLane = 0.25f;
     underFloor.reset();
     takenForRing.reset();
+    judgesBleedByStrokesBefore = false;
     if (relearns) {
         strokeBands.reset();
         strokeAttack.reset();
         envelope.reset();
         gate.forgetSharpness();
         relearns = false;
+        softestStroke = 0.0f;
     }
+    if (ruling.verdict.level > 0.0f && (softestStroke <= 0.0f || ruling.verdict.level < softestStroke))
+        softestStroke = ruling.verdict.level;
     if (ruling.onset >= 0 && ruling.verdict.level >= typicalShareOfLane * gate.laneLevel(candidate.due))
         strokeBands.learn(ruling.bands);
     strokeAttack.learnRing(ruling.ringCrossingsPerSecond, ruling.ringBefore, ruling.verdict.level);

@@ -47,6 +47,7 @@ public:
         float ringBefore = CandidateGate::notKept; ///< the loudest of the 40 ms before the onset, when known
         /// The ring before the onset is wires, in a lane whose rings are (`CandidateGate::ringIsNoiseInNoisyLane`).
         bool onLaneWires = false;
+        bool bleedAfterJump = false; ///< turned away by `isKnownDrumsBleed`
     };
 
     /// Which of the level tests to make.
@@ -60,6 +61,10 @@ public:
 
     void prepare(const OnsetTrackerSettings& settings, int filterLead) noexcept;
     void reset() noexcept;
+    /// `reset` where playback jumps while it goes on: the lane hears the new place as a play started there would, save
+    /// that the softest stroke it accepted before tells another drum's bleed in its first two seconds there (see
+    /// `isKnownDrumsBleed`).
+    void jump() noexcept;
 
     /// See `SilenceTracker::startAfter`.
     void startAfterSilence(std::int64_t samples, bool opensStream) noexcept
@@ -104,6 +109,13 @@ private:
     /// drums' bleed, which begins with its part and lies far under its strokes; the bands, the stroke envelope, the
     /// sharpness and the rings before them learned from that bleed are another drum's and are forgotten.
     bool startsLane(std::int64_t position, float level) const noexcept;
+    /// Whether a candidate heard since a jump, in the lane's first two seconds of hearing at the new place and before
+    /// it accepted a stroke there, is another drum's bleed: it lies under the floor that the softest stroke the lane
+    /// has accepted would set, where a straight play's floor keeps it out however softly the lane plays, as a toms
+    /// fill's bleed on a kick's microphone. A lane that starts afresh at the new place would take it for its first
+    /// stroke and set its level by it. The soft strokes of a quiet passage that the lane has played lie over that
+    /// floor, and the lane's own floor follows what it hears there, however far under the strokes before the jump.
+    bool isKnownDrumsBleed(const CandidateGate::Evidence& evidence) const noexcept;
 
     /// Which of the level tests that are to be made a peak passes: it doubles the loudest of the lookback before its
     /// onset, `before`; the test against the lane's history asks for that lookback to lie in the stream.
@@ -130,6 +142,10 @@ private:
     StrokeBands strokeBands;
     StrokeAttack strokeAttack;
     StrokeEnvelope envelope;
+    /// The softest stroke that the lane has accepted, kept across jumps; 0 before the first.
+    float softestStroke = 0.0f;
+    /// Since a jump, before the lane accepted a stroke at the new place (see `isKnownDrumsBleed`).
+    bool judgesBleedByStrokesBefore = false;
     /// A candidate that the lane did not accept: its onset, its level, and the end of the window on which it was
     /// judged.
     struct Stroke {
