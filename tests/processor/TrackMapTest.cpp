@@ -1281,6 +1281,43 @@ TEST_F(KickTake, AHostLoopThatStartsInARingMapsNoStrokeAtItsStart)
     }
 }
 
+/// A hi-hat part of six soft strokes and then, three seconds after the first, eight loud ones, which raise the lane's
+/// level far over that of the soft ones.
+struct HatTakeGrowingLouder : KickTake {
+    static std::vector<drums::Note> part()
+    {
+        auto notes = drums::pulse({.drum = drums::Drum::HiHat, .force = 0.25f}, 6, 0.5, 0.5);
+        std::ranges::copy(drums::pulse({.drum = drums::Drum::HiHat, .force = 1.0f}, 8, 0.5, 3.5),
+                          std::back_inserter(notes));
+        return notes;
+    }
+
+    const std::string hat = drums::writeSet(scratchPath("hat.qub"), {.drum = drums::Drum::HiHat});
+    const drums::Track growing = drums::renderTrack(part(), rate, 8.0);
+};
+
+// Back at the start of a take played through, whether the user returns there or a host cycles over it without loop
+// points, the lane hears it as it did the first time, though the soft strokes that opened it stand far under the level
+// the loud ones left: every round plays the first one's notes, and the map keeps them, so a later play from the start
+// plays what a fresh instance plays.
+TEST_F(HatTakeGrowingLouder, AReturnToTheStartPlaysWhatTheFirstPlayDid)
+{
+    LaneInstance fresh(core::Lane::Hat, hat);
+    const auto first = fresh.playStretch(growing.mix, 0, at(7.5));
+    ASSERT_EQ(first.size(), 14u) << testing::PrintToString(first);
+
+    LaneInstance instance(core::Lane::Hat, hat);
+    const auto rounds = instance.playStretch(growing.mix, 0, at(7.5), 2);
+    std::vector<double> twice = timesOf(first);
+    twice.insert(twice.end(), twice.begin(), twice.end());
+    EXPECT_THAT(timesOf(rounds), testing::Pointwise(testing::DoubleNear(0.002 * rate), twice))
+        << testing::PrintToString(rounds);
+
+    const auto again = instance.playStretch(growing.mix, 0, at(7.5));
+    EXPECT_THAT(timesOf(again), testing::Pointwise(testing::DoubleNear(0.002 * rate), timesOf(first)))
+        << "from the map " << testing::PrintToString(again);
+}
+
 TEST_F(TrackMapTest, TheTomSplitsFollowTheSongUntilOneIsMovedByHand)
 {
     processor.loadout().currentLane.setCurrentLane(core::Lane::Toms);

@@ -130,6 +130,12 @@ void OnsetTracker::reset() noexcept
     alignedLead.reset();
 }
 
+void OnsetTracker::hearAnew() noexcept
+{
+    judge.forgetLane();
+    attacks.reset();
+}
+
 void OnsetTracker::setDetection(float threshold, float retriggerMs, float peakRatio) noexcept
 {
     config.threshold = threshold;

@@ -116,6 +116,10 @@ const ScanResult& TriggerScan::scanTriggers(ConstStereoSpan input, const Context
     chain.scheduler.beginBlock(context.block.start);
     if (!heardFromTrack)
         heardFromTrack = context.block.trackPos;
+    // Back where the lane began to hear, it hears as it did then, whatever it learned of the passages after: the return
+    // to the start of a take played through plays and maps what the first play did.
+    else if (context.wrapped && context.block.trackPos == *heardFromTrack)
+        frontEnd.hearAnew();
 
     const auto found = listen(input);
     if (context.wrapped) {

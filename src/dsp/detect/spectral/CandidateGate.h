@@ -187,6 +187,13 @@ public:
         memory = {};
         lane.reset();
     }
+    /// Forgets the lane's level and what it learned of its strokes, as where playback comes back to where it began: the
+    /// strokes of the last second, which may still ring there, stay.
+    void forgetLane() noexcept
+    {
+        memory = {.loud = memory.loud, .reference = memory.reference, .last = memory.last};
+        lane.reset();
+    }
 
     /// How loud the lane's strokes are at a position, `peak` among them.
     float laneLevel(std::int64_t position, float peak = 0.0f) const noexcept;

@@ -80,6 +80,14 @@ void CandidateJudge::reset() noexcept
     relearns = false;
 }
 
+void CandidateJudge::forgetLane() noexcept
+{
+    gate.forgetLane();
+    strokeBands.reset();
+    strokeAttack.reset();
+    relearns = false;
+}
+
 void CandidateJudge::observeHop(float peak) noexcept
 {
     hopPeaks[hopsSeen++ % hopPeaks.size()] = {silence.samplesSeen() - 1, peak};

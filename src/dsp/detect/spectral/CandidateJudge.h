@@ -60,6 +60,8 @@ public:
 
     void prepare(const OnsetTrackerSettings& settings, int filterLead) noexcept;
     void reset() noexcept;
+    /// See `CandidateGate::forgetLane`: what the lane's strokes are like goes with their level, while what sounds stays.
+    void forgetLane() noexcept;
 
     /// See `SilenceTracker::startAfter`.
     void startAfterSilence(std::int64_t samples, bool opensStream) noexcept
