@@ -34,8 +34,8 @@ public:
 
     void prepare(const OnsetTrackerSettings& newSettings, std::int64_t maxBlock);
     void reset() noexcept;
-    /// Hears on as if from the start of the lane's hearing, as where playback comes back to where it began: what the lane
-    /// learned of its strokes and their level is forgotten, while the sound and its rings go on.
+    /// Hears on as if from the start of the lane's hearing, as where playback comes back to where it began: what the
+    /// lane learned of its strokes and their level is forgotten, while the sound and its rings go on.
     void hearAnew() noexcept;
 
     /// Changes what the user can adjust, without losing the tracker's state.

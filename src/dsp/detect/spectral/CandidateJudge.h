@@ -60,7 +60,7 @@ public:
 
     void prepare(const OnsetTrackerSettings& settings, int filterLead) noexcept;
     void reset() noexcept;
-    /// See `CandidateGate::forgetLane`: what the lane's strokes are like goes with their level, while what sounds stays.
+    /// See `CandidateGate::forgetLane`: what the lane's strokes are like goes with their level; what sounds stays.
     void forgetLane() noexcept;
 
     /// See `SilenceTracker::startAfter`.
