@@ -413,6 +413,75 @@ TEST(NewTake, IsMappedAsItWasHeardBetweenTheSpansThatToldItApart)
     EXPECT_LT(errorDb(actual.channels.front(), expected.channels.front()), -100.0);
 }
 
+// A host loop set a little after a backbeat, as on a bar line that the drummer played early, brings the snare's ring in
+// after the loop's quiet end at every wrap. The wires make the ring go on as unevenly as a stroke's touch, so the lane
+// may play a note at the loop's start; but the map keeps none there, and a straight play afterwards plays the take's
+// strokes where a fresh instance plays them, the backbeat the loop started after too. The loop's other strokes play on
+// every pass, and a loop that starts on the backbeat's first touch plays it from the second pass.
+TEST(SnareTake, AHostLoopThatStartsInTheRingOfABackbeatMapsNothingAtItsStart)
+{
+    constexpr double rate = RunningInstance::rate;
+    const auto set = starterSnare();
+    const auto timesOf = [](const std::vector<NoteOn>& notes) {
+        std::vector<double> times;
+        for (const NoteOn& note : notes)
+            times.push_back(note.time);
+        return times;
+    };
+    const auto near = testing::DoubleNear(0.002 * rate);
+    const auto end = static_cast<std::size_t>(5.2 * rate);
+    for (const auto& take : {gmSnareTake(), colomboSnareTake()}) {
+        SnareInstance fresh(set);
+        const auto strokes = timesOf(noteOnsOf(fresh.playFromStart(take).midi));
+        ASSERT_GT(strokes.size(), 20u);
+        const auto latency = static_cast<double>(fresh.host.plugin().getLatencySamples());
+        auto touch = static_cast<std::size_t>(4.0 * rate);
+        while (std::abs(take[touch]) < 0.002f)
+            ++touch;
+        bool saysItLoops = false;
+        for (const double afterMs : {0.0, 5.0, 10.0, 15.0, 20.0, 30.0, 50.0, 90.0, 150.0}) {
+            saysItLoops = !saysItLoops;
+            SCOPED_TRACE(testing::Message() << afterMs << " ms after the backbeat's first touch"
+                                            << (saysItLoops ? ", a host that says it loops" : ""));
+            const auto from = static_cast<double>(touch) + afterMs * 0.001 * rate;
+            // The loop's strokes, on the timeline: the backbeat only if the loop starts on its first touch.
+            std::vector<double> loopStrokes;
+            for (const double stroke : strokes)
+                if (const double at = stroke - latency; at >= from - 0.002 * rate &&
+                                                        at < static_cast<double>(end) - 0.1 * rate &&
+                                                        (afterMs == 0.0 || at > from + 0.002 * rate))
+                    loopStrokes.push_back(at);
+            ASSERT_GE(loopStrokes.size(), 2u);
+            SnareInstance instance(set);
+            instance.host.looping = saysItLoops;
+            const auto notes = timesOf(instance.playStretch(take, static_cast<std::size_t>(from), end, 3));
+            // From the loop's first stroke on, which the first pass plays once the lane has heard a stroke of its own;
+            // a note at a later pass's start is the lane's to play where the loop starts in the ring. One that sounds
+            // just before it is placed at the end of the pass before.
+            const auto length = static_cast<double>((end - static_cast<std::size_t>(from)) / SnareInstance::blockSize *
+                                                    SnareInstance::blockSize);
+            const auto atLoopStart = [&](double at) {
+                return std::abs(at - from) < 0.002 * rate || std::abs(at - from - length) < 0.002 * rate;
+            };
+            std::vector<double> played;
+            const auto firstStroke = static_cast<double>(loopStrokes[afterMs == 0.0 ? 1 : 0]);
+            for (auto note =
+                     std::ranges::find_if(notes, [&](double at) { return std::abs(at - firstStroke) < 0.002 * rate; });
+                 note != notes.end(); ++note)
+                if (afterMs == 0.0 || !atLoopStart(*note))
+                    played.push_back(*note);
+            std::vector<double> expected;
+            for (int pass = 0; pass < 3; ++pass)
+                expected.insert(expected.end(), loopStrokes.begin() + (pass == 0 && afterMs == 0.0 ? 1 : 0),
+                                loopStrokes.end());
+            EXPECT_THAT(played, testing::Pointwise(near, expected)) << testing::PrintToString(notes);
+            instance.host.looping = false;
+            const auto straight = timesOf(noteOnsOf(instance.playFromStart(take).midi));
+            EXPECT_THAT(straight, testing::Pointwise(near, strokes)) << testing::PrintToString(straight);
+        }
+    }
+}
+
 namespace {
 
 // A beat played on one of Debian's hydrogen kits: a kick and a snare in turn on the quarters, a closed hi-hat on the

@@ -1,5 +1,6 @@
 #include "engine/capture/LaneCapture.h"
 
+#include "core/Lane.h"
 #include "dsp/detect/OnsetSearch.h"
 #include "dsp/strip/BlockLevel.h"
 #include "engine/scan/WrapEdge.h"
@@ -93,12 +94,19 @@ void LaneCapture::rearmAtWrap(const LaneSegment& segment) noexcept
     rearmedRun = segment.run;
 }
 
-bool LaneCapture::ringsOnAtWrap(const LaneSegment& segment, const OnsetRecord& onset,
-                                std::int64_t position) const noexcept
+// A snare's wires make its ring go on as unevenly as a stroke's first touch climbs, so on the snare's lane a sound
+// that a wrap brings in may be a ring as well as a stroke: the map leaves it to a play that hears the take from before
+// the wrap, which hears the stroke where it was struck, while the lane plays what it hears.
+bool LaneCapture::mayRingOnAtWrap(const LaneSegment& segment, const OnsetRecord& onset,
+                                  std::int64_t position) const noexcept
 {
-    return wrapIntoSound && segment.run == rearmedRun &&
-           engine::ringsOnAtWrap(onset, segment.analysis.grid, position, *wrapIntoSound, config.sampleRate,
-                                 segment.analysis.trail);
+    if (!wrapIntoSound || segment.run != rearmedRun)
+        return false;
+    const auto& grid = segment.analysis.grid;
+    const auto trail = segment.analysis.trail;
+    return ringsOnAtWrap(onset, grid, position, *wrapIntoSound, config.sampleRate, trail) ||
+           (lane == core::Lane::Snare &&
+            comesInAtWrap(onset, grid, position, *wrapIntoSound, config.sampleRate, trail));
 }
 
 // The stroke whose ring a wrap landed in began before the loop's start, where this run never heard it, and its hit lies
@@ -259,7 +267,7 @@ void LaneCapture::writeTrackHit(const LaneSegment& segment, const OnsetRecord& o
     job.suppressed = position < suppressUntil;
     if (job.suppressed)
         suppressUntil = std::max(suppressUntil, position + windowFrames());
-    else if (ringsOnAtWrap(segment, onset, position)) {
+    else if (mayRingOnAtWrap(segment, onset, position)) {
         job.suppressed = true;
         // The hit of a stroke struck before the wrap lies less than a window after it.
         disownUntil(std::max(position, *wrapIntoSound + segment.analysis.grid.windowFrames()), segment.run);

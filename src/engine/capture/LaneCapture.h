@@ -71,9 +71,9 @@ private:
     void stopListening() noexcept;
     void rearm(const LaneSegment& segment) noexcept;
     void rearmAtWrap(const LaneSegment& segment) noexcept;
-    /// Whether an onset heard in `segment`, its window ending at `position`, is the edge of a sound that a wrap landed
-    /// in while it sounded.
-    bool ringsOnAtWrap(const LaneSegment& segment, const OnsetRecord& onset, std::int64_t position) const noexcept;
+    /// Whether an onset heard in `segment`, its window ending at `position`, may be the edge of a sound that a wrap
+    /// landed in while it sounded, as far as the lane can tell.
+    bool mayRingOnAtWrap(const LaneSegment& segment, const OnsetRecord& onset, std::int64_t position) const noexcept;
     /// Leaves what the run `inRun` heard before `position` out of the map's reach.
     void disownUntil(std::int64_t position, std::uint32_t inRun) noexcept;
     void feedSignal(const LaneSegment& segment, bool rangeMode) noexcept;

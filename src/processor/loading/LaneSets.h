@@ -5,6 +5,9 @@
 #include "processor/loading/LoadRequests.h"
 #include "processor/loading/QubBuild.h"
 
+#include <algorithm>
+#include <optional>
+
 namespace bt6 {
 
 /// A lane's main set, as it travels between the lane and the mode store.
@@ -60,7 +63,18 @@ public:
         failedRestores.push_back({lane, setPath, outcome});
     }
     void forgetFailedRestores() { failedRestores.clear(); }
-    std::vector<FailedRestore> takeFailedRestores() { return std::exchange(failedRestores, {}); }
+    /// One failure not yet told, `preferredLane`'s when it has one, else the first; the rest wait for their turn.
+    std::optional<FailedRestore> takeFailedRestore(int preferredLane)
+    {
+        if (failedRestores.empty())
+            return std::nullopt;
+        auto told = std::ranges::find(failedRestores, preferredLane, &FailedRestore::lane);
+        if (told == failedRestores.end())
+            told = failedRestores.begin();
+        auto taken = std::move(*told);
+        failedRestores.erase(told);
+        return taken;
+    }
 
     /// Brings the instruments of all lanes and stacks to the session's rate.
     void prepareForSessionRate();

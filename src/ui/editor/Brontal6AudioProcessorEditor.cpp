@@ -136,14 +136,12 @@ void Brontal6AudioProcessorEditor::timerCallback()
 
 void Brontal6AudioProcessorEditor::tellOfSetsNotRestored()
 {
-    // One notice at a time: the lane in view first, else the first lane that fell silent.
-    const auto failed = shared.processor.loadout().sets.takeFailedRestores();
-    if (failed.empty())
+    // One notice at a time, each once the one before is dismissed: the lane in view first, then in lane order.
+    if (shared.notices.isShowing())
         return;
-    const int current = shared.processor.context().currentLane;
-    const auto shown = std::ranges::find(failed, current, &LaneSets::FailedRestore::lane);
-    const auto& told = shown != failed.end() ? *shown : failed.front();
-    shared.laneLoading.showLoadFailure(ui::usermsg::LoadTarget::Lane, told.path, told.outcome);
+    const auto told = shared.processor.loadout().sets.takeFailedRestore(shared.processor.context().currentLane);
+    if (told)
+        shared.laneLoading.showLoadFailure(ui::usermsg::LoadTarget::Lane, told->path, told->outcome);
 }
 
 void Brontal6AudioProcessorEditor::showRoomTrackName()

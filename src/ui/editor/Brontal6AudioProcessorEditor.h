@@ -49,7 +49,7 @@ private:
     bool isEditGestureInProgress() const;
     /// The title bar of a host's room names the host's track.
     void showRoomTrackName();
-    /// A restored session whose set for a lane could not be loaded says so, once; also when the window opens later.
+    /// Each lane whose set a restored session could not load says so, once; also when the window opens later.
     void tellOfSetsNotRestored();
 
     ui::shell::ViewState settings;

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <numbers>
 #include <vector>
 
@@ -63,6 +64,46 @@ TEST(WrapEdge, TellsARingAtAWrapFromAFirstTouchWhereverTheAnalysisSpreadsTheStep
         onset.onsetIndex = wrapIndex;
         const auto wrap = grid.positionInWindow(windowEnd, wrapIndex);
         EXPECT_EQ(engine::ringsOnAtWrap(onset, grid, windowEnd, wrap, hostRate, c.spread * decimation), c.ring);
+    }
+}
+
+/// An analysis window that a loop's wrap at `wrapIndex` cuts into, the loop's end at `endLevel` of a snare's noisy ring
+/// that goes on after the wrap at full level.
+std::vector<float> wiresAtWrap(float endLevel)
+{
+    std::vector<float> window(dsp::captureLength, 0.0f);
+    std::uint32_t noise = 12345u;
+    for (int index = 0; index < dsp::captureLength; ++index) {
+        noise = noise * 1664525u + 1013904223u;
+        const auto white = static_cast<float>(noise >> 8) / static_cast<float>(1u << 24) * 2.0f - 1.0f;
+        const float level = index < wrapIndex ? endLevel : 0.4f;
+        window[static_cast<std::size_t>(index)] = level * white;
+    }
+    return window;
+}
+
+// A sound that the wrap brings in steps up from the loop's quieter end; a stroke whose touch the loop's end brought
+// goes on across the wrap at its level, and a stroke struck well after the wrap is none of the wrap's.
+TEST(WrapEdge, TellsASoundThatTheWrapBringsInFromOneGoingOnAcrossIt)
+{
+    const engine::AnalysisGrid grid{decimation, 0};
+    const auto wrap = grid.positionInWindow(windowEnd, wrapIndex);
+    struct Case {
+        float endLevel;
+        int onsetIndex;
+        int trail; ///< input frames
+        bool comesIn;
+    };
+    for (const Case c : {Case{0.0f, wrapIndex, 0, true}, Case{0.05f, wrapIndex + 2, 0, true},
+                         Case{0.05f, wrapIndex + 2, 16, true}, Case{0.4f, wrapIndex - 4, 0, false},
+                         Case{0.4f, wrapIndex - 4, 16, false}, Case{0.0f, wrapIndex + 200, 0, false}}) {
+        SCOPED_TRACE(testing::Message() << "loop's end at " << c.endLevel << ", onset at " << c.onsetIndex << ", trail "
+                                        << c.trail);
+        const auto window = wiresAtWrap(c.endLevel);
+        dsp::CaptureRecord onset;
+        onset.window = window;
+        onset.onsetIndex = c.onsetIndex;
+        EXPECT_EQ(engine::comesInAtWrap(onset, grid, windowEnd, wrap, hostRate, c.trail), c.comesIn);
     }
 }
 

@@ -137,12 +137,12 @@ TEST_F(LaneLoading, ARestoredSetThatDoesNotLoadIsKeptForTheUserToBeToldOfOnce)
         host.restoreState(state);
         EXPECT_EQ(playing(core::Lane::Snare), "");
         EXPECT_EQ(loadout.sets.path(core::Lane::Snare), path) << "the session still names its set";
-        const auto failed = loadout.sets.takeFailedRestores();
-        ASSERT_EQ(failed.size(), 1u) << path;
-        EXPECT_EQ(failed[0].lane, core::Lane::Snare);
-        EXPECT_EQ(failed[0].path, path);
-        EXPECT_EQ(failed[0].outcome.fileMissing, missing) << path;
-        EXPECT_TRUE(loadout.sets.takeFailedRestores().empty());
+        const auto failed = loadout.sets.takeFailedRestore(core::Lane::Kick);
+        ASSERT_TRUE(failed) << path;
+        EXPECT_EQ(failed->lane, core::Lane::Snare);
+        EXPECT_EQ(failed->path, path);
+        EXPECT_EQ(failed->outcome.fileMissing, missing) << path;
+        EXPECT_FALSE(loadout.sets.takeFailedRestore(core::Lane::Snare));
     }
 
     // A restore that loads its sets forgets what an earlier one could not load.
@@ -151,7 +151,7 @@ TEST_F(LaneLoading, ARestoredSetThatDoesNotLoadIsKeptForTheUserToBeToldOfOnce)
     load(core::Lane::Snare, other);
     host.restoreState(host.saveState());
     EXPECT_EQ(playing(core::Lane::Snare), other);
-    EXPECT_TRUE(loadout.sets.takeFailedRestores().empty());
+    EXPECT_FALSE(loadout.sets.takeFailedRestore(core::Lane::Snare));
 }
 
 class Previews : public LoadoutFixture {
@@ -248,7 +248,7 @@ TEST_F(Previews, ASetOfDroppedFilesIsMadeAgainWhenItIsGone)
     EXPECT_TRUE(isUnsavedQubPath(playing(core::Lane::Snare)));
     EXPECT_EQ(loadout.sets.path(core::Lane::Snare), playing(core::Lane::Snare));
     EXPECT_EQ(session.unsaved.dropSources[core::Lane::Snare], std::vector{dropped});
-    EXPECT_TRUE(loadout.sets.takeFailedRestores().empty()) << "the lane has its sound again";
+    EXPECT_FALSE(loadout.sets.takeFailedRestore(core::Lane::Snare)) << "the lane has its sound again";
 }
 
 } // namespace bt6::test

@@ -86,6 +86,34 @@ TEST_F(Editor, ASessionWhoseSetIsDamagedOrGoneSaysSoOnceAndShowsNoSetAsChosen)
     }
 }
 
+TEST_F(Editor, EachLaneWhoseSetARestoredSessionCannotLoadIsToldInTurn)
+{
+    // Kit mode plays a set in every lane.
+    setMode(params::InputMode::Kit);
+    const auto damaged = setNamed("damaged"), gone = setNamed("gone");
+    ASSERT_EQ(loadout.loader.loadQubNow(core::Lane::Kick, gone).error, "");
+    ASSERT_EQ(loadout.loader.loadQubNow(core::Lane::Snare, damaged).error, "");
+    juce::MemoryBlock saved;
+    processor->getStateInformation(saved);
+    const auto other = setNamed("other");
+    for (const int lane : {core::Lane::Kick, core::Lane::Snare})
+        ASSERT_EQ(loadout.loader.loadQubNow(lane, other).error, "");
+    std::filesystem::resize_file(damaged, std::filesystem::file_size(damaged) / 2);
+    juce::File(gone).deleteFile();
+
+    processor->setStateInformation(saved.getData(), static_cast<int>(saved.getSize()));
+    // The lane in view first, then the others.
+    for (const auto* body : {"It may be damaged, or it may not be a Brontal QUB.", "because its file is missing."}) {
+        editor.timerCallback();
+        EXPECT_NE(notice().find(body), std::string::npos) << notice();
+        editor.timerCallback();
+        EXPECT_NE(notice().find(body), std::string::npos) << "stays until dismissed";
+        press("OK");
+    }
+    editor.timerCallback();
+    EXPECT_EQ(notice(), "");
+}
+
 TEST_F(Editor, SaysWhyADropHasNothingToLoad)
 {
     juce::File(scratchPath("empty.qub")).createDirectory();

@@ -297,11 +297,22 @@ void LibraryViewModel::noteLoaded(int loadedLane, const std::string& path, std::
 
 void LibraryViewModel::forgetLoaded(int lane)
 {
-    if (!shared.loadedSelection || shared.loadedSelection->lane != clampLane(lane))
+    const int clamped = clampLane(lane);
+    const bool wasNoted = shared.loadedSelection && shared.loadedSelection->lane == clamped;
+    if (wasNoted)
+        shared.loadedSelection.reset();
+    if (clamped != shared.lane) {
+        if (wasNoted) {
+            pushToPeer();
+            commit();
+        }
         return;
-    shared.loadedSelection.reset();
-    pushToPeer();
-    commit();
+    }
+    // The lane in view shows its own group, and nothing in it as chosen: neither a set it held nor its first row.
+    const int shownGroup = shared.mapGroup();
+    holdGroupOfLane(clamped);
+    if (wasNoted || shared.selection || current.cursor >= 0 || shared.mapGroup() != shownGroup)
+        select({}, std::nullopt, false);
 }
 
 void LibraryViewModel::setLoadedPath(const std::string& path)

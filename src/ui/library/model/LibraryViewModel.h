@@ -129,7 +129,8 @@ public:
     /// The editor root reports which set a lane holds; reveals it in the lists.
     void noteLoaded(int lane, const std::string& path, std::optional<std::int64_t> articulation,
                     std::optional<SetIdentity> id);
-    /// The lane plays no set now (none was chosen, or the one that its session names did not load).
+    /// The lane plays no set now (none was chosen, or the one that its session names did not load). For the current
+    /// lane the map shows the lane's group and nothing stays selected, as after `select` of an empty path.
     void forgetLoaded(int lane);
     /// Here and in the peer; no commit.
     void setLoadedPath(const std::string& path);

@@ -5,6 +5,8 @@
 #include "ui/shell/pages/EditPage.h"
 #include "ui/shell/pages/LibraryPage.h"
 
+#include <filesystem>
+
 namespace bt6::test {
 namespace {
 
@@ -56,6 +58,59 @@ TEST_F(LibraryPageWiringTest, StarterSetsAreListedInBothPlacesAndTheLoadedOneIsS
     EXPECT_EQ(pane.matchModel.shared.selection->path, loadout.sets.path(lane));
     ASSERT_TRUE(page.matchModel.shared.selection.has_value());
     EXPECT_EQ(page.matchModel.shared.selection->path, loadout.sets.path(lane));
+}
+
+TEST_F(LibraryPageWiringTest, ASessionWhoseSetDoesNotLoadOpensWithNothingChosenInTheListsOrOnTheMaps)
+{
+    const int lane = processor->context().currentLane;
+    ASSERT_TRUE(tickUntil([&] { return !loadout.sets.path(lane).empty() && !pane.matchModel.laneList(lane).empty(); }));
+    const auto set = loadout.sets.path(lane);
+    juce::MemoryBlock saved;
+    processor->getStateInformation(saved);
+    const auto kept = scratchPath("kept.qub");
+    std::filesystem::copy_file(set, kept);
+
+    for (const bool gone : {false, true}) {
+        if (gone)
+            std::filesystem::remove(set);
+        else
+            std::filesystem::resize_file(set, std::filesystem::file_size(set) / 2);
+        // As the program starts again: the state comes before the window opens.
+        const auto reopened = makeStandaloneInstance();
+        reopened->setStateInformation(saved.getData(), static_cast<int>(saved.getSize()));
+        Brontal6AudioProcessorEditor window(*reopened, std::make_unique<ScriptedChoosers>());
+        auto& shown = window.context().shell.workspace;
+        auto& samples = *shown.page<ui::shell::EditPage>(ui::shell::ViewId::Edit)->samplePane();
+        auto& library = shown.page<ui::shell::LibraryPage>(ui::shell::ViewId::Library)->libraryView;
+        const auto tick = [&] {
+            reopened->timerCallback();
+            window.timerCallback();
+        };
+        // The damaged set keeps its place in the index; the lists have arrived once the library page has them.
+        ASSERT_TRUE(pumpUntil([&] {
+            tick();
+            return !library.matchModel.laneList(core::Lane::Kick).empty();
+        }));
+        for (int i = 0; i < 3; ++i)
+            tick();
+        EXPECT_EQ(reopened->context().engine.laneInstrument(lane), nullptr);
+        for (auto* model : {&samples.matchModel, &library.matchModel}) {
+            EXPECT_FALSE(model->shared.selection.has_value()) << "gone " << gone;
+            EXPECT_EQ(model->currentEntry(), nullptr) << "no row framed, no dot ringed; gone " << gone;
+        }
+    }
+
+    // With the set back in its place the next start plays it and shows it chosen.
+    std::filesystem::copy_file(kept, set);
+    const auto reopened = makeStandaloneInstance();
+    reopened->setStateInformation(saved.getData(), static_cast<int>(saved.getSize()));
+    Brontal6AudioProcessorEditor window(*reopened, std::make_unique<ScriptedChoosers>());
+    auto& samples = *window.context().shell.workspace.page<ui::shell::EditPage>(ui::shell::ViewId::Edit)->samplePane();
+    EXPECT_TRUE(pumpUntil([&] {
+        reopened->timerCallback();
+        window.timerCallback();
+        return samples.matchModel.currentEntry() != nullptr && samples.matchModel.currentEntry()->path == set;
+    }));
 }
 
 TEST_F(LibraryPageWiringTest, ALoadFromTheBrowsersModelPlaysInTheLaneAndMarksTheListsLoadedPath)

@@ -78,6 +78,34 @@ TEST(LibraryViewModel, AfterAPickALaneChangeKeepsTheOldMap)
     EXPECT_EQ(model.current.cursor, 1);
 }
 
+TEST(LibraryViewModel, ALaneThatPlaysNoSetShowsItsGroupWithNothingChosen)
+{
+    LibraryViewModel model;
+    model.setLaneList(core::Lane::Snare, {row("Crack"), row("Fat")});
+    model.setLaneList(core::Lane::Kick, {row("Boom")});
+    ASSERT_NE(model.currentEntry(), nullptr) << "a fresh list's first row is current";
+
+    model.forgetLoaded(core::Lane::Snare);
+    EXPECT_EQ(model.currentEntry(), nullptr);
+    EXPECT_FALSE(model.shared.selection);
+    model.setLaneList(core::Lane::Snare, {row("Crack"), row("Fat"), row("Wires")});
+    EXPECT_EQ(model.currentEntry(), nullptr) << "a new list marks nothing either";
+
+    // A lane left for one in another group that holds nothing.
+    model.noteLoaded(core::Lane::Snare, "/lib/Fat.qub", std::nullopt, std::nullopt);
+    ASSERT_NE(model.currentEntry(), nullptr);
+    model.setLane(core::Lane::Kick, false);
+    model.forgetLoaded(core::Lane::Kick);
+    EXPECT_EQ(model.mapGroup(), mapGroupOf(core::Lane::Kick));
+    EXPECT_EQ(model.currentEntry(), nullptr);
+
+    // Another lane's notice leaves the lane in view alone.
+    model.noteLoaded(core::Lane::Kick, "/lib/Boom.qub", std::nullopt, std::nullopt);
+    model.forgetLoaded(core::Lane::Snare);
+    ASSERT_NE(model.currentEntry(), nullptr);
+    EXPECT_EQ(model.currentEntry()->name, "Boom");
+}
+
 TEST(LibraryViewModel, OnlyTheThreeModesAreTaken)
 {
     LibraryViewModel model;
