@@ -1571,6 +1571,63 @@ TEST_F(KickTake, AHostLoopWithLoopPointsThatStartsInARingKeepsTheStrokeMappedAtE
     }
 }
 
+/// Two hi-hat parts that a lane hears otherwise once it has learned their later passages: six soft strokes and then,
+/// three seconds after the first, eight loud ones, which raise the lane's level far over that of the soft ones; and
+/// eight strokes that the snare's bleed opens, a quarter of a second before them.
+struct HatTakes : KickTake {
+    static std::vector<drums::Note> growingLouder()
+    {
+        auto notes = drums::pulse({.drum = drums::Drum::HiHat, .force = 0.25f}, 6, 0.5, 0.5);
+        std::ranges::copy(drums::pulse({.drum = drums::Drum::HiHat, .force = 1.0f}, 8, 0.5, 3.5),
+                          std::back_inserter(notes));
+        return notes;
+    }
+    static std::vector<drums::Note> openedByBleed()
+    {
+        auto notes = drums::pulse({.drum = drums::Drum::Snare, .force = 0.9f}, 1, 0.5, 0.25);
+        notes.front().gain = 0.1f;
+        std::ranges::copy(drums::pulse({.drum = drums::Drum::HiHat, .force = 0.6f}, 8, 0.5, 0.5),
+                          std::back_inserter(notes));
+        return notes;
+    }
+
+    const std::string hat = drums::writeSet(scratchPath("hat.qub"), {.drum = drums::Drum::HiHat});
+};
+
+// Back at the start of a take played through, whether the user returns there or a host cycles over it without loop
+// points, the lane hears it as it did the first time, though the soft strokes that opened it stand far under the level
+// the loud ones left, and though it has accepted strokes of its own by the time the bleed before them comes again:
+// every round plays the first one's notes, and the map keeps them, so a later play from the start plays what a fresh
+// instance plays.
+TEST_F(HatTakes, AReturnToTheStartPlaysWhatTheFirstPlayDid)
+{
+    struct Case {
+        const char* name;
+        std::vector<drums::Note> part;
+        double playedSeconds;
+        std::size_t notes;
+    };
+    for (const auto& [name, part, playedSeconds, notes] :
+         {Case{"growing louder", growingLouder(), 7.5, 14}, Case{"opened by bleed", openedByBleed(), 4.5, 8}}) {
+        SCOPED_TRACE(name);
+        const auto take = drums::renderTrack(part, rate, playedSeconds + 0.5);
+        LaneInstance fresh(core::Lane::Hat, hat);
+        const auto first = fresh.playStretch(take.mix, 0, at(playedSeconds));
+        ASSERT_EQ(first.size(), notes) << testing::PrintToString(first);
+
+        LaneInstance instance(core::Lane::Hat, hat);
+        const auto rounds = instance.playStretch(take.mix, 0, at(playedSeconds), 2);
+        std::vector<double> twice = timesOf(first);
+        twice.insert(twice.end(), twice.begin(), twice.end());
+        EXPECT_THAT(timesOf(rounds), testing::Pointwise(testing::DoubleNear(0.002 * rate), twice))
+            << testing::PrintToString(rounds);
+
+        const auto again = instance.playStretch(take.mix, 0, at(playedSeconds));
+        EXPECT_THAT(timesOf(again), testing::Pointwise(testing::DoubleNear(0.002 * rate), timesOf(first)))
+            << "from the map " << testing::PrintToString(again);
+    }
+}
+
 TEST_F(TrackMapTest, TheTomSplitsFollowTheSongUntilOneIsMovedByHand)
 {
     processor.loadout().currentLane.setCurrentLane(core::Lane::Toms);

@@ -141,6 +141,12 @@ void OnsetTracker::forgetPlace() noexcept
     alignedLead.reset();
 }
 
+void OnsetTracker::hearAnew() noexcept
+{
+    judge.forgetLane();
+    attacks.reset();
+}
+
 void OnsetTracker::setDetection(float threshold, float retriggerMs, float peakRatio) noexcept
 {
     config.threshold = threshold;

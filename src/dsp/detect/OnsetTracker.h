@@ -37,6 +37,9 @@ public:
     /// `reset` where playback jumps while it goes on: what the lane's strokes were like before tells another drum's
     /// bleed at the new place (see `CandidateJudge::jump`).
     void jump() noexcept;
+    /// Hears on as if from the start of the lane's hearing, as where playback comes back to where it began: what the
+    /// lane learned of its strokes and their level is forgotten, while the sound and its rings go on.
+    void hearAnew() noexcept;
 
     /// Changes what the user can adjust, without losing the tracker's state.
     void setDetection(float threshold, float retriggerMs, float peakRatio) noexcept;

@@ -33,6 +33,12 @@ public:
     void jump() noexcept;
     /// The same sound goes on at another place of the timeline.
     void reprime() noexcept;
+    /// See `dsp::OnsetTracker::hearAnew`.
+    void hearAnew() noexcept
+    {
+        if (!envelopeOn)
+            spectral.hearAnew();
+    }
 
     /// `gridOrigin` is the block's position on the host's timeline, for laying the hops on it; -1 for none.
     /// `inputSilent`: the input is known to be +0 throughout.

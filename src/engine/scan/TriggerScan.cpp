@@ -1,5 +1,6 @@
 #include "engine/scan/TriggerScan.h"
 
+#include "dsp/detect/LaneLevel.h"
 #include "dsp/detect/OnsetSearch.h"
 #include "dsp/math/Levels.h"
 #include "dsp/strip/BlockLevel.h"
@@ -45,6 +46,7 @@ int trackedOnset(const OnsetRecord& onset, HitOrigin origin) noexcept
 void TriggerScan::prepare(const DetectorConfig& config, int lane)
 {
     analysisRate = config.analysisRate();
+    levelKeptFrames = static_cast<std::int64_t>(dsp::LaneLevel::keptSpanSeconds * config.sampleRate);
     frontEnd.prepare(config, lane);
     history.prepare(config, frontEnd.analysisTrail());
     timing = EventTiming(config.sampleRate);
@@ -111,6 +113,7 @@ void TriggerScan::restoreState() noexcept
 
 const ScanResult& TriggerScan::scanTriggers(ConstStereoSpan input, const Context& segment) noexcept
 {
+    const std::int64_t heardUntil = context.block.trackPos + context.block.frames;
     context = segment;
     result.hits.clear();
     result.candidates.clear();
@@ -122,6 +125,12 @@ const ScanResult& TriggerScan::scanTriggers(ConstStereoSpan input, const Context
     chain.scheduler.beginBlock(context.block.start);
     if (!heardFromTrack)
         heardFromTrack = context.block.trackPos;
+    // Back where the lane began to hear, after a pass longer than a stroke holds the lane's level up, it hears as it
+    // did then, whatever it learned of the passages after: the return to the start of a take played through plays and
+    // maps what the first play did. A shorter loop's level is its own strokes', which keep its rings under the floor.
+    else if (context.wrapped && context.block.trackPos == *heardFromTrack &&
+             heardUntil - *heardFromTrack > levelKeptFrames)
+        frontEnd.hearAnew();
 
     const auto found = listen(input);
     if (context.wrapped) {

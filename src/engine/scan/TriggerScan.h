@@ -103,6 +103,7 @@ private:
 
     TriggerChain& chain;
     float analysisRate = 44100.0f;
+    std::int64_t levelKeptFrames = 0; ///< how long a stroke holds the lane's level up (`dsp::LaneLevel`), host frames
     Context context;
     ScanResult result;
     WaitingHits<16> timedHits; ///< those of a drum model, and those that an edit has moved later

@@ -187,6 +187,13 @@ public:
         memory = {};
         lane.reset();
     }
+    /// Forgets the lane's level and what it learned of its strokes, as where playback comes back to where it began: the
+    /// strokes of the last second, which may still ring there, stay.
+    void forgetLane() noexcept
+    {
+        memory = {.loud = memory.loud, .reference = memory.reference, .last = memory.last};
+        lane.reset();
+    }
 
     /// See `LaneLevel::secondsHeard`.
     double secondsHeard(std::int64_t position) const noexcept { return lane.secondsHeard(position); }

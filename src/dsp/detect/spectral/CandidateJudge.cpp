@@ -98,6 +98,14 @@ bool CandidateJudge::isKnownDrumsBleed(const CandidateGate::Evidence& evidence) 
            gate.secondsHeard(evidence.position) < firstHearingSeconds;
 }
 
+void CandidateJudge::forgetLane() noexcept
+{
+    gate.forgetLane();
+    strokeBands.reset();
+    strokeAttack.reset();
+    relearns = false;
+}
+
 void CandidateJudge::observeHop(float peak) noexcept
 {
     hopPeaks[hopsSeen++ % hopPeaks.size()] = {silence.samplesSeen() - 1, peak};

@@ -65,6 +65,8 @@ public:
     /// that the softest stroke it accepted before tells another drum's bleed in its first two seconds there (see
     /// `isKnownDrumsBleed`).
     void jump() noexcept;
+    /// See `CandidateGate::forgetLane`: what the lane's strokes are like goes with their level; what sounds stays.
+    void forgetLane() noexcept;
 
     /// See `SilenceTracker::startAfter`.
     void startAfterSilence(std::int64_t samples, bool opensStream) noexcept
