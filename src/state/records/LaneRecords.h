@@ -49,7 +49,10 @@ struct InstanceLaneRecord {
 };
 
 /// The polarity that was decided for each lane's set, so that loading the same set again does not decide anew.
+/// From minor version 1 on it is the input's own; before, a lane's phase switch took part in deciding it.
 struct LanePhaseRecord {
+    static constexpr std::uint16_t knownMinor = 1;
+
     struct Entry {
         std::uint32_t identityHash = 0;
         bool known = false;
@@ -60,7 +63,7 @@ struct LanePhaseRecord {
 
     bool present = false;
     core::PerLane<Entry> lanes;
-    ChunkExtension extension;
+    ChunkExtension extension{knownMinor};
 
     /// What was decided for the set of that identity on the lane; none when it was another set or nothing.
     std::optional<bool> keptFor(int lane, std::uint32_t identityHash) const noexcept
@@ -72,11 +75,13 @@ struct LanePhaseRecord {
     bool operator==(const LanePhaseRecord&) const = default;
 };
 
-/// The same for the sets in stack slots.
+/// The same for the sets in stack slots, which follow their lane's phase switch.
 struct SlotPhaseRecord {
+    static constexpr std::uint16_t knownMinor = 1;
+
     bool present = false;
     std::vector<SlotPhaseRow> rows;
-    ChunkExtension extension;
+    ChunkExtension extension{knownMinor};
 
     bool operator==(const SlotPhaseRecord&) const = default;
 };

@@ -1,5 +1,7 @@
 #include "support/gui/StateBytes.h"
 
+#include <algorithm>
+
 namespace bt6::test {
 namespace {
 
@@ -73,16 +75,44 @@ juce::MemoryBlock stateOf(const std::vector<Chunk>& chunks)
     return {block.data(), block.size()};
 }
 
-Chunk findChunk(const juce::MemoryBlock& state, std::string_view tag)
+namespace {
+
+std::vector<Chunk> chunksOf(const juce::MemoryBlock& state)
 {
+    std::vector<Chunk> chunks;
     auto rest = std::string_view(state.begin(), state.getSize()).substr(blockHeaderBytes);
     while (rest.size() >= chunkHeaderBytes) {
         const auto size = chunkHeaderBytes + juce::ByteOrder::littleEndianInt64(rest.data() + 8) + checksumBytes;
-        if (rest.starts_with(tag))
-            return Chunk(rest.substr(0, size));
+        chunks.emplace_back(rest.substr(0, size));
         rest.remove_prefix(std::min<std::size_t>(size, rest.size()));
     }
-    return {};
+    return chunks;
+}
+
+} // namespace
+
+Chunk findChunk(const juce::MemoryBlock& state, std::string_view tag)
+{
+    const auto chunks = chunksOf(state);
+    const auto found = std::ranges::find_if(chunks, [&](const Chunk& chunk) { return chunk.starts_with(tag); });
+    return found != chunks.end() ? *found : Chunk();
+}
+
+std::string payloadOf(const Chunk& chunk)
+{
+    return chunk.substr(chunkHeaderBytes, chunk.size() - chunkHeaderBytes - checksumBytes);
+}
+
+juce::MemoryBlock withChunk(const juce::MemoryBlock& state, const Chunk& chunk)
+{
+    auto chunks = chunksOf(state);
+    const auto tag = std::string_view(chunk).substr(0, 4);
+    if (const auto found = std::ranges::find_if(chunks, [&](const Chunk& each) { return each.starts_with(tag); });
+        found != chunks.end())
+        *found = chunk;
+    else
+        chunks.push_back(chunk);
+    return stateOf(chunks);
 }
 
 } // namespace bt6::test
