@@ -146,9 +146,9 @@ void BlockRoad::keepNoteOffs(juce::MidiBuffer& midi) noexcept
     }
     keptMidi.clear();
     for (const auto event : midi) {
-        const auto message = event.getMessage();
-        if (!message.isNoteOn())
-            keptMidi.addEvent(message, event.samplePosition);
+        const bool noteOn = event.numBytes >= 3 && (event.data[0] & 0xf0) == 0x90 && event.data[2] != 0;
+        if (!noteOn)
+            keptMidi.addEvent(event.data, event.numBytes, event.samplePosition);
     }
     midi.clear();
     midi.addEvents(keptMidi, 0, -1, 0);
