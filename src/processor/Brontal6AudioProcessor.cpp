@@ -221,10 +221,10 @@ void Brontal6AudioProcessor::processBlock(juce::AudioBuffer<float>& buffer, juce
     road().process(buffer, midi);
 }
 
-void Brontal6AudioProcessor::processBlockBypassed(juce::AudioBuffer<float>& buffer, juce::MidiBuffer&)
+void Brontal6AudioProcessor::processBlockBypassed(juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi)
 {
     BT6_AUDIO_BLOCK();
-    road().bypass(buffer);
+    road().bypass(buffer, midi);
 }
 
 bool Brontal6AudioProcessor::isBusesLayoutSupported(const BusesLayout& layout) const

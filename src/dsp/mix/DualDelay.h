@@ -50,6 +50,13 @@ public:
         right.process(rightIn, rightOut);
     }
 
+    /// Writes without reading, which keeps both lines current while their output is not wanted.
+    void push(std::span<const float> leftIn, std::span<const float> rightIn) noexcept
+    {
+        left.push(leftIn);
+        right.push(rightIn);
+    }
+
     /// As `process` with inputs of +0. True when both outputs are known to be +0.
     bool processSilence(std::span<float> leftOut, std::span<float> rightOut) noexcept
     {

@@ -6,12 +6,25 @@
 
 namespace bt6 {
 
+namespace {
+
+/// How long a switch of bypass crosses between the processed sound and the input.
+constexpr double switchSeconds = 0.005;
+constexpr std::size_t keptMidiBytes = 8192;
+
+} // namespace
+
 void BlockRoad::prepare()
 {
     monoInput = context.plugin.getMainBusNumInputChannels() == 1;
     monoOutput = context.plugin.getMainBusNumOutputChannels() == 1;
     missingRight.assign(static_cast<std::size_t>(context.blockSize), 0.0f);
     bypassDelay.setCapacity(static_cast<std::int64_t>(std::ceil(context.usableSampleRate())) + context.blockSize, 0);
+    for (auto& channel : delayedInput)
+        channel.assign(static_cast<std::size_t>(context.blockSize), 0.0f);
+    dryShare = 0.0f;
+    dryStep = static_cast<float>(1.0 / std::max(1.0, switchSeconds * context.usableSampleRate()));
+    keptMidi.ensureSize(keptMidiBytes);
 }
 
 /// Hands `work` the block with the input in its first two channels, and folds them back for a mono track.
@@ -63,19 +76,82 @@ void BlockRoad::timed(juce::AudioBuffer<float>& buffer, const auto& work) noexce
 void BlockRoad::process(juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi) noexcept
 {
     const juce::ScopedNoDenormals noDenormals;
-    asStereo(buffer, [&](auto& stereo) { timed(stereo, [&] { return render(stereo, midi); }); });
+    asStereo(buffer, [&](auto& stereo) { timed(stereo, [&] { return renderBeside(stereo, midi, false); }); });
 }
 
-void BlockRoad::bypass(juce::AudioBuffer<float>& buffer) noexcept
+void BlockRoad::bypass(juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi) noexcept
 {
-    asStereo(buffer, [this](auto& stereo) {
-        timed(stereo, [&] {
-            units.probes.tracer.traceInputBlock(channelPair(stereo));
-            units.laneOutputs.silence(stereo);
-            delayByLatency(channelPair(stereo));
-            return diag::RenderKind::Bypassed;
-        });
-    });
+    const juce::ScopedNoDenormals noDenormals;
+    asStereo(buffer, [&](auto& stereo) { timed(stereo, [&] { return renderBeside(stereo, midi, true); }); });
+}
+
+/// Renders the block with the input delayed by the latency beside it, and crosses to that input while bypassed.
+diag::RenderKind BlockRoad::renderBeside(juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi,
+                                         bool bypassing) noexcept
+{
+    const auto main = channelPair(buffer);
+    followLatency();
+    if (std::ssize(main.left) > std::ssize(delayedInput[0])) {
+        // Larger than prepared: no room for the input beside the render.
+        if (!bypassing)
+            return render(buffer, midi);
+        units.probes.tracer.traceInputBlock(main);
+        units.laneOutputs.silence(buffer);
+        delayByLatency(main);
+        midi.clear();
+        return diag::RenderKind::Bypassed;
+    }
+
+    const bool crossing = bypassing || dryShare > 0.0f;
+    if (crossing)
+        bypassDelay.process(main.left, main.right, std::span(delayedInput[0]).first(main.left.size()),
+                            std::span(delayedInput[1]).first(main.right.size()));
+    else
+        bypassDelay.push(main.left, main.right);
+
+    const auto kind = render(buffer, midi);
+    if (crossing)
+        crossToDry(main, bypassing);
+    if (!bypassing)
+        return kind;
+    units.laneOutputs.silence(buffer);
+    keepNoteOffs(midi);
+    return diag::RenderKind::Bypassed;
+}
+
+void BlockRoad::crossToDry(engine::StereoSpan main, bool bypassing) noexcept
+{
+    const float step = bypassing ? dryStep : -dryStep;
+    const auto frames = main.left.size();
+    for (std::size_t k = 0; k < frames; ++k) {
+        dryShare = std::clamp(dryShare + step, 0.0f, 1.0f);
+        if (dryShare >= 1.0f) {
+            main.left[k] = delayedInput[0][k];
+            main.right[k] = delayedInput[1][k];
+        } else {
+            main.left[k] += dryShare * (delayedInput[0][k] - main.left[k]);
+            main.right[k] += dryShare * (delayedInput[1][k] - main.right[k]);
+        }
+    }
+}
+
+/// A note that began before the bypass still ends; none begins.
+void BlockRoad::keepNoteOffs(juce::MidiBuffer& midi) noexcept
+{
+    if (midi.isEmpty())
+        return;
+    if (static_cast<std::size_t>(midi.data.size()) > keptMidiBytes) {
+        midi.clear();
+        return;
+    }
+    keptMidi.clear();
+    for (const auto event : midi) {
+        const bool noteOn = event.numBytes >= 3 && (event.data[0] & 0xf0) == 0x90 && event.data[2] != 0;
+        if (!noteOn)
+            keptMidi.addEvent(event.data, event.numBytes, event.samplePosition);
+    }
+    midi.clear();
+    midi.addEvents(keptMidi, 0, -1, 0);
 }
 
 diag::RenderKind BlockRoad::render(juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi) noexcept
@@ -130,13 +206,17 @@ void BlockRoad::listenForInput(const juce::AudioBuffer<float>& buffer) noexcept
         units.kit.inputSeen = true;
 }
 
-void BlockRoad::delayByLatency(engine::StereoSpan main) noexcept
+void BlockRoad::followLatency() noexcept
 {
     const auto delay = std::min<std::int64_t>(units.latency.samples(), bypassDelay.capacity());
     if (delay != bypassDelay.delay()) {
         bypassDelay.clear();
         bypassDelay.setDelay(delay);
     }
+}
+
+void BlockRoad::delayByLatency(engine::StereoSpan main) noexcept
+{
     bypassDelay.process(main.left, main.right, main.left, main.right);
 }
 

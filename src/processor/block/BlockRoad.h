@@ -36,8 +36,9 @@ public:
     /// @name Audio thread. Under the callback lock
     /// @{
     void process(juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi) noexcept;
-    /// Passes the input on as late as the processed sound would be.
-    void bypass(juce::AudioBuffer<float>& buffer) noexcept;
+    /// Passes the input on as late as the processed sound would be. The block is rendered all the same, unheard, so
+    /// that the lanes go on hearing the take through the bypass; only its note-offs are sent.
+    void bypass(juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi) noexcept;
     /// @}
 
     const CallbackWatch& callbacks() const noexcept { return watch; }
@@ -50,6 +51,10 @@ private:
     diag::RenderKind render(juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi) noexcept;
     void listenForInput(const juce::AudioBuffer<float>& buffer) noexcept;
     void delayByLatency(engine::StereoSpan main) noexcept;
+    diag::RenderKind renderBeside(juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi, bool bypassing) noexcept;
+    void followLatency() noexcept;
+    void crossToDry(engine::StereoSpan main, bool bypassing) noexcept;
+    void keepNoteOffs(juce::MidiBuffer& midi) noexcept;
 
     ProcessorContext& context;
     const Units units;
@@ -58,7 +63,12 @@ private:
     bool monoInput = false;
     bool monoOutput = false;
     std::vector<float> missingRight; ///< the second channel of a mono track
+    /// Fed the input at every block, so that a bypass has the input of one latency before it to play at once.
     dsp::DualDelay bypassDelay;
+    std::array<std::vector<float>, 2> delayedInput; ///< the block's input as late as the processed sound
+    float dryShare = 0.0f;                          ///< of the output; glides between 0 (processed) and 1 (bypassed)
+    float dryStep = 1.0f;                           ///< a frame's change of `dryShare`
+    juce::MidiBuffer keptMidi;                      ///< a bypassed block's note-offs, sized at prepare
 };
 
 } // namespace bt6

@@ -91,6 +91,61 @@ TEST_F(BlockRoadTest, BypassKeepsTheLatency)
     EXPECT_EQ(block.getMagnitude(13, 0, 8192), 0.0f);
 }
 
+struct PlayedTake {
+    Signal left;
+    std::vector<NoteOn> notes; ///< with the frame in the take
+};
+
+// The transport runs straight through a bypass: the lanes go on hearing the take, and the output crosses to the input
+// as late as the processed sound, and back, without a gap.
+TEST_F(BlockRoadTest, ABypassWhileTheTakePlaysLeavesTheLanesAsAPlainPlayAndKeepsTheSoundGoing)
+{
+    const auto track = drums::renderTrack(drums::rockBeat(4, 110.0), rate);
+    const auto play = [&](std::int64_t bypassFrom, std::int64_t bypassTo) {
+        loadSnare();
+        // Offline, so that every tail the voices stream arrives in time in both plays.
+        host.prepare(rate, blockSize, true);
+        host.positionSamples = 0;
+        host.playing = true;
+        PlayedTake take;
+        for (std::size_t played = 0; played + blockSize <= track.mix.size(); played += blockSize) {
+            auto block = blockOf(std::span(track.mix).subspan(played, blockSize));
+            midi.clear();
+            const auto at = static_cast<std::int64_t>(played);
+            if (at >= bypassFrom && at < bypassTo)
+                processor.processBlockBypassed(block, midi);
+            else
+                processor.processBlock(block, midi);
+            host.positionSamples += blockSize;
+            take.left.insert(take.left.end(), block.getReadPointer(0), block.getReadPointer(0) + blockSize);
+            for (auto note : noteOnsOf(midi))
+                take.notes.push_back({note.time + static_cast<int>(played), note.channel, note.note, note.velocity});
+        }
+        return take;
+    };
+
+    const std::int64_t on = 172 * blockSize, off = on + 86 * blockSize;
+    const auto plain = play(-1, -1), bypassed = play(on, off);
+    ASSERT_GE(plain.notes.size(), 8u);
+
+    const auto fade = static_cast<std::int64_t>(0.006 * rate);
+    const auto dry = delayed(track.mix, lookahead);
+    const auto frames = static_cast<std::int64_t>(bypassed.left.size());
+    for (std::int64_t k = 0; k < frames; ++k) {
+        const auto wanted = k < on || k >= off + fade ? plain.left[static_cast<std::size_t>(k)]
+                            : k >= on + fade && k < off ? dry[static_cast<std::size_t>(k)]
+                                                        : bypassed.left[static_cast<std::size_t>(k)];
+        ASSERT_EQ(bypassed.left[static_cast<std::size_t>(k)], wanted) << k;
+    }
+    std::vector<NoteOn> plainOutside, heardThrough;
+    for (const auto& note : plain.notes)
+        if (note.time < on || note.time >= off)
+            plainOutside.push_back(note);
+    for (const auto& note : bypassed.notes)
+        heardThrough.push_back(note);
+    EXPECT_EQ(heardThrough, plainOutside);
+}
+
 TEST_F(BlockRoadTest, ABlockThatItWasNotPreparedForPassesUntouched)
 {
     const auto input = noise(blockSize + 1);
