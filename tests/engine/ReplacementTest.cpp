@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <cmath>
 #include <functional>
+#include <iterator>
 #include <limits>
 #include <numbers>
 #include <optional>
@@ -416,6 +417,50 @@ TEST(Replacement, AStrokeCutShortAtTheStartLeavesThePolarityToTheWholeStrokes)
                 EXPECT_EQ(rig.played.size(), 5u);
                 EXPECT_EQ(rig.engine->lane(rig.lane).chain.polarity.decision(), sign < 0.0f);
             }
+}
+
+// A play that starts inside a kick's ring hears the ring at whatever phase it has reached, and in small blocks the lane
+// may place an onset a few milliseconds into it. Cut there, the ring fits the set surely the other way up; were it to
+// decide, every kick after it would play half a cycle out of time.
+TEST(Replacement, APlayStartedInsideAKicksRingLeavesThePolarityAsTheTakesStrokesDecideIt)
+{
+    constexpr int rate = 48000;
+    const auto starterKicks = drums::makeSet({.drum = Drum::Kick,
+                                              .bands = 5,
+                                              .takes = 3,
+                                              .bits = 24,
+                                              .name = "Starter",
+                                              .levelling = drums::Levelling::Attack});
+    const auto notes = drums::rockBeat(8, 100);
+    const auto track = drums::renderTrack(notes, rate, 12.0);
+    Signal kickMic(track.stem(Drum::Kick).begin(), track.stem(Drum::Kick).end());
+    mixInto(kickMic, Signal(track.stem(Drum::Snare).begin(), track.stem(Drum::Snare).end()), 24, 0.08f);
+    const float gain = 0.7f / peak(kickMic);
+    std::ranges::transform(kickMic, kickMic.begin(), [gain](float x) { return gain * x; });
+    const auto playedFrom = [&](std::int64_t from) {
+        EngineRig rig(rate, 64);
+        rig.lane = core::Lane::Kick;
+        rig.engine->exchangeLaneInstrument(rig.lane, drums::makeInstrument(starterKicks, rate));
+        rig.transport.position = from;
+        rig.render(std::span(kickMic).subspan(static_cast<std::size_t>(from)));
+        std::vector<std::int64_t> frames;
+        for (const auto& hit : rig.played)
+            frames.push_back(from + hit.frame);
+        return std::pair(frames, rig.engine->lane(rig.lane).chain.polarity.decision());
+    };
+    const auto [fresh, freshPolarity] = playedFrom(0);
+    // 100 ms after the kick at 7.45 s.
+    const std::int64_t start = std::llround(7.55 * rate);
+    const auto [started, polarity] = playedFrom(start);
+    EXPECT_EQ(polarity, freshPolarity);
+    // The first kick after the start decides; every one after it plays where a play from the top puts it.
+    std::vector<std::int64_t> later;
+    std::ranges::copy_if(fresh, std::back_inserter(later), [&](std::int64_t frame) { return frame > start + rate / 10; });
+    ASSERT_GE(later.size(), 4u);
+    for (const auto frame : std::span(later).subspan(1)) {
+        const auto near = [&](std::int64_t at) { return std::abs(at - frame) <= 1; };
+        EXPECT_TRUE(std::ranges::any_of(started, near)) << "the kick played at " << frame << " from the top";
+    }
 }
 
 TEST(Replacement, RendersRepeatBitForBitAndAnExportLeavesNoTrace)

@@ -247,8 +247,8 @@ std::optional<HitRecord> TriggerScan::measureOnset(const OnsetRecord& onset, Hit
     hit.setLevel(hit.levelFromRms ? rms : hit.rawLevel);
     // A stroke on a wrap's edge begins on the other place's sound, and where the wrap cut into a ring its attack is
     // the cut, at whatever phase: it matches its sample either way up by chance, and would set the polarity of all the
-    // rest.
-    hit.noProbe = onset.forcedAtStreamStart ||
+    // rest. So does a ring that the lane began to hear in, wherever its first frames place the onset.
+    hit.noProbe = onset.forcedAtStreamStart || ringsAtHearing(onset, openingSeconds) ||
                   (wrapIntoSound && onsetOnWrap(onset, result.analysis.grid, onset.position, *wrapIntoSound,
                                                 analysisRate * static_cast<double>(result.analysis.grid.decimation)));
 
@@ -295,6 +295,11 @@ void TriggerScan::scanLiveOnset(const OnsetRecord& onset) noexcept
 // the timeline, or off it, where nothing came before.
 bool TriggerScan::opensHearing(const OnsetRecord& onset) const noexcept
 {
+    return ringsAtHearing(onset, hearingEdgeSeconds);
+}
+
+bool TriggerScan::ringsAtHearing(const OnsetRecord& onset, double edgeSeconds) const noexcept
+{
     if (!hasOnset(onset) || onset.window.empty() || heardFromTrack.value_or(0) <= 0)
         return false;
     const auto& grid = result.analysis.grid;
@@ -303,7 +308,7 @@ bool TriggerScan::opensHearing(const OnsetRecord& onset) const noexcept
     std::int64_t first = 0;
     while (first < size && grid.positionInWindow(onset.position, first) < heardFrom)
         ++first;
-    const auto edge = std::max<std::int64_t>(1, std::llround(hearingEdgeSeconds * analysisRate));
+    const auto edge = std::max<std::int64_t>(1, std::llround(edgeSeconds * analysisRate));
     if (first == 0 || first >= size || onset.onsetIndex > first + edge)
         return false;
     const auto peakIn = [&](std::int64_t from, std::int64_t to) {

@@ -91,6 +91,8 @@ private:
     void scanLiveOnset(const OnsetRecord& onset) noexcept;
     /// Whether the onset is the edge of a sound that was already there when the lane began to hear.
     bool opensHearing(const OnsetRecord& onset) const noexcept;
+    /// Whether the onset lies within `edgeSeconds` of where the lane began to hear, on a sound already there.
+    bool ringsAtHearing(const OnsetRecord& onset, double edgeSeconds) const noexcept;
     /// Takes back the last live hit where the tracker has picked its stroke again.
     void withdrawFoundAgain(const OnsetRecord& onset) noexcept;
     void scanWindowedOnset(const OnsetRecord& onset) noexcept;
