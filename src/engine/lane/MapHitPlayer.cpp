@@ -72,7 +72,10 @@ bool MapHitPlayer::linesUp(const map::PlanCaptureWindow& captured, const ScanBlo
 {
     const auto at = block.plan->toEngine(captured.position);
     return std::ranges::any_of(block.plan.secondaryIn(at, at + 1), [&](const map::PlanTrigger& copy) {
-        return copy.sourcePosition == captured.position && canAlign(copy, lanePositionOf(copy, block));
+        const auto position = lanePositionOf(copy, block);
+        const auto queued = [&](const QueuedHit& hit) { return hit.key == keyOf(copy) && hit.position == position; };
+        return copy.sourcePosition == captured.position && canAlign(copy, position) &&
+               std::ranges::any_of(recent, queued);
     });
 }
 

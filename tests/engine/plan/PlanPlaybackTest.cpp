@@ -235,6 +235,46 @@ TEST(PlanPlayback, AStrokeThatThePlanStillMeasuresPlaysOnEveryPassOfALoop)
     }
 }
 
+// A plan that still measures a stroke may come in while the lane holds the stroke it has just heard. Its copy of the
+// stroke plays in the live hit's place only where the lane could queue it, as its scan heard the stroke under that
+// plan; a plan that comes in later leaves the stroke to play live. Either way it plays once.
+TEST(PlanPlayback, AStrokeHeardLiveWhileItsCopyAwaitsAMeasurePlaysOnceWhenThePlanComes)
+{
+    constexpr int rate = 44100, blockSize = 256, copyHint = 7;
+    for (const auto& [blocksAfter, hint] : {std::pair(-2, copyHint), {0, 0}, {4, 0}}) {
+        AnalysedTrack track(rate, blockSize, {rate / 4});
+        ASSERT_EQ(track.hits.size(), 1u);
+        const auto& heard = track.hits[0];
+        ASSERT_GE(heard.onsetIndex, 0);
+        auto& plan = track.plan;
+        plan.analysedRanges[lane] = {{0, std::ssize(track.input)}};
+        plan.window = {.factor = 1, .fixedGap = rate / 100};
+        plan.windowValid = true;
+        plan.captureWindows[lane].push_back(
+            {heard.position, heard.position - (dsp::captureLength - 1 - heard.onsetIndex), true});
+        plan.awaiting[lane].push_back(heard.position);
+        auto copy = track.triggerOf(0);
+        copy.optionValue = copyHint;
+        plan.secondary[lane].push_back(copy);
+        plan.unchangedHits[lane].push_back({heard.position, 0});
+
+        auto& rig = track.rig;
+        rig.engine->installMapSnapshot(std::make_shared<map::TriggerPlan>());
+        rig.engine->resetTransport();
+        rig.transport.position = 0;
+        const auto installAt = (heard.position / blockSize + blocksAfter) * blockSize;
+        ASSERT_LT(installAt, track.onsets[0] + plan.maxStageDelay) << "the live hit has yet to play";
+        rig.render(track.input, [&](std::int64_t frame) {
+            if (frame == installAt)
+                rig.engine->installMapSnapshot(std::make_shared<map::TriggerPlan>(plan));
+        });
+
+        ASSERT_EQ(rig.played.size(), 1u) << "plan in " << blocksAfter << " blocks after the stroke's block";
+        EXPECT_NEAR(rig.played[0].frame, track.onsets[0] + plan.maxStageDelay, 1) << blocksAfter;
+        EXPECT_EQ(rig.played[0].mapHint, hint) << blocksAfter << (hint == 0 ? ": live" : ": the plan's copy");
+    }
+}
+
 // A host may hand over a block that runs across a loop's end and tell only where it starts. Where playback began
 // inside the loop, past its first stroke, that stroke began before the run on the first pass only: from the wrap on
 // it plays on every pass, as where the loop ends on a block's edge.
