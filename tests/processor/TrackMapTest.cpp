@@ -36,14 +36,9 @@ namespace {
 /// An instance in Drum mode with a set in one lane, which is the one it plays.
 struct LaneInstance : RunningInstance {
     /// `frames`: the host's block size.
-    LaneInstance(int lane, const std::string& set, int frames = blockSize)
-        : LaneInstance(stateOf({laneSetsChunk({{lane, set}}), currentLaneChunk(lane)}), frames)
-    {}
-
-    /// An instance that reopens a saved session.
-    explicit LaneInstance(const juce::MemoryBlock& state, int frames = blockSize) : blockFrames(frames)
+    LaneInstance(int lane, const std::string& set, int frames = blockSize) : blockFrames(frames)
     {
-        host.restoreState(state);
+        host.restoreState(stateOf({laneSetsChunk({{lane, set}}), currentLaneChunk(lane)}));
         host.prepare(rate, std::max(frames, blockSize));
     }
 
@@ -299,56 +294,6 @@ TEST(PhaseFlip, TurnsEveryStrokeOverInPlaceLiveAndFromTheMap)
                     }
                 }
             }
-    }
-}
-
-// A session saved by an earlier build with the phase switch on kept the lane's polarity as the strokes decided it
-// through the switch: the other way up from the take's own. Reopened, it plays the take as a session saved now does,
-// the replacement turned over and every stroke in place, live and from the map, and it keeps the take's own way up.
-TEST(PhaseFlip, ASessionSavedThroughTheSwitchReopensTurnedOver)
-{
-    constexpr int rate = RunningInstance::rate;
-    const auto notes = drums::pulse({.drum = drums::Drum::Snare, .force = 0.9f}, 8, 0.5);
-    for (const bool inverted : {false, true}) {
-        SCOPED_TRACE(inverted ? "inverted take" : "upright take");
-        auto take = drums::renderTrack(notes, rate, 4.5).mix;
-        if (inverted)
-            std::ranges::transform(take, take.begin(), std::negate{});
-        SnareInstance saving;
-        saving.set("snare.phase", 1.0f);
-        saving.playFromStart(take);
-        const auto expected = saving.playFromStart(take);
-        const auto saved = saving.host.saveState();
-        auto phases = payloadOf(findChunk(saved, "APHS"));
-        ASSERT_GE(phases.size(), 40u);
-        const auto flag = 4 + 6 * core::Lane::Snare + 5;
-        ASSERT_EQ(phases[flag - 1], 1) << "known";
-        ASSERT_EQ(phases[flag], inverted ? 1 : 0);
-        // As the earlier build wrote it: the decision taken through the switch, in a record of minor version 0.
-        auto earlier = phases;
-        earlier[2] = earlier[3] = 0;
-        earlier[flag] = inverted ? 0 : 1;
-        const std::array states{withChunk(saved, frameChunk("APHS", earlier)), saved};
-        for (std::size_t which = 0; which < states.size(); ++which) {
-            SCOPED_TRACE(which == 0 ? "saved by the earlier build" : "saved now");
-            LaneInstance reopened(states[which]);
-            for (int play = 0; play < 2; ++play) {
-                SCOPED_TRACE(testing::Message() << "play " << play);
-                const auto actual = reopened.playFromStart(take);
-                EXPECT_EQ(noteOnsOf(actual.midi), noteOnsOf(expected.midi));
-                const int latency = reopened.host.plugin().getLatencySamples();
-                for (const auto& note : notes) {
-                    const auto start = static_cast<std::size_t>(std::llround(note.seconds * rate)) + latency - 64;
-                    const auto length = std::size_t{rate / 5};
-                    const auto wanted = std::span(expected.channels.front()).subspan(start, length);
-                    ASSERT_GT(peak(wanted), 0.05f) << note.seconds;
-                    EXPECT_LT(errorDb(std::span(actual.channels.front()).subspan(start, length), wanted), -60.0)
-                        << "stroke at " << note.seconds;
-                }
-            }
-            EXPECT_EQ(reopened.context.engine.lane(core::Lane::Snare).chain.polarity.decision(), inverted);
-            EXPECT_EQ(payloadOf(findChunk(reopened.host.saveState(), "APHS")), phases);
-        }
     }
 }
 

@@ -36,7 +36,6 @@ fmt::ReadStatus SessionRestorer::applyState(fmt::ByteSpan block)
         return fmt::makeReadError(fmt::ReadCode::CrcMismatch, "the analysed track's hit map is damaged");
 
     state::repairRetiredCachePaths(*saved);
-    state::judgePhasesWithoutTheSwitch(*saved);
     for (int lane = 0; lane < core::laneCount; ++lane)
         saved->editPanel.lanes[lane].roomMixMode = state::resolveRoomMixMode(*saved, lane);
     traceLayerState(context.instanceNumber(), LayerTraceStage::Read, *saved);

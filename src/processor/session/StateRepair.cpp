@@ -1,7 +1,6 @@
 #include "processor/session/StateRepair.h"
 
 #include "library/cache/AudioFileCache.h"
-#include "params/Catalogue.h"
 #include "platform/PathText.h"
 #include "processor/lanes/PanelValues.h"
 
@@ -111,23 +110,6 @@ RoomMixMode resolveRoomMixMode(const SessionState& state, int lane)
         agrees &= agreesWithParameters(state, lane, layer);
     }
     return !hasLevels ? mode : agrees ? RoomMixMode::WholePercent : RoomMixMode::Measured;
-}
-
-void judgePhasesWithoutTheSwitch(SessionState& state)
-{
-    core::PerLane<bool> flipped{};
-    for (int lane = 0; lane < core::laneCount; ++lane)
-        flipped[lane] = params::isOn(lastFiniteValue(state, params::laneParamId(lane, "phase")).value_or(0.0f));
-    if (auto& record = state.lanePhases; record.extension.minorVersion < LanePhaseRecord::knownMinor) {
-        for (int lane = 0; lane < core::laneCount; ++lane)
-            record.lanes[lane].inverted = record.lanes[lane].inverted != (record.lanes[lane].known && flipped[lane]);
-        record.extension.minorVersion = LanePhaseRecord::knownMinor;
-    }
-    if (auto& record = state.slotPhases; record.extension.minorVersion < SlotPhaseRecord::knownMinor) {
-        for (auto& row : record.rows)
-            row.inverted = row.inverted != (core::isLane(row.lane) && flipped[row.lane]);
-        record.extension.minorVersion = SlotPhaseRecord::knownMinor;
-    }
 }
 
 } // namespace bt6::state

@@ -13,10 +13,6 @@ void repairRetiredCachePaths(SessionState& state);
 /// They are whole numbers if its parameters and its panel agree.
 RoomMixMode resolveRoomMixMode(const SessionState& state, int lane);
 
-/// A state from before the lanes judged their input's polarity apart from the phase switch holds, for each lane whose
-/// switch was on, its sets' polarity the other way up from the input's own: it is turned over.
-void judgePhasesWithoutTheSwitch(SessionState& state);
-
 } // namespace bt6::state
 
 namespace bt6 {

@@ -33,9 +33,9 @@ ChunkOutcome readSixLanes(PayloadReader& in, core::PerLane<Record>& lanes, auto 
     return in.onlyPaddingLeft() ? ChunkOutcome::applied() : in.trailingBytesAfter("lanes");
 }
 
-ChunkOutcome finishRecord(PayloadReader& in, ChunkExtension& extension, std::uint16_t knownMinor = 0)
+ChunkOutcome finishRecord(PayloadReader& in, ChunkExtension& extension)
 {
-    return in.finish(extension, knownMinor) ? ChunkOutcome::applied() : in.trailingBytesAfter("record");
+    return in.finish(extension) ? ChunkOutcome::applied() : in.trailingBytesAfter("record");
 }
 
 } // namespace
@@ -120,7 +120,7 @@ void writeLanePhaseChunk(PayloadWriter& out, const LanePhaseRecord& record)
 {
     if (!record.present)
         return;
-    out.version(std::max(record.extension.minorVersion, LanePhaseRecord::knownMinor));
+    out.version(record.extension.minorVersion);
     for (const auto& lane : record.lanes) {
         out.u32(lane.identityHash);
         out.flag(lane.known);
@@ -144,15 +144,14 @@ ChunkOutcome readLanePhaseChunk(PayloadReader& in, LanePhaseRecord& record)
     }
     if (!in.ok())
         return in.truncated("body");
-    return inRange ? finishRecord(in, record.extension, LanePhaseRecord::knownMinor)
-                   : in.outOfBounds("flag out of range");
+    return inRange ? finishRecord(in, record.extension) : in.outOfBounds("flag out of range");
 }
 
 void writeSlotPhaseChunk(PayloadWriter& out, const SlotPhaseRecord& record)
 {
     if (!record.present)
         return;
-    out.version(std::max(record.extension.minorVersion, SlotPhaseRecord::knownMinor));
+    out.version(record.extension.minorVersion);
     for (const auto& row : out.counted<std::uint16_t>(record.rows, maxSlotPhaseRows)) {
         out.u8(row.lane);
         out.u8(row.slot);
@@ -180,8 +179,7 @@ ChunkOutcome readSlotPhaseChunk(PayloadReader& in, SlotPhaseRecord& record)
     }
     if (!in.ok())
         return in.truncated("body");
-    return inRange ? finishRecord(in, record.extension, SlotPhaseRecord::knownMinor)
-                   : in.outOfBounds("field out of range");
+    return inRange ? finishRecord(in, record.extension) : in.outOfBounds("field out of range");
 }
 
 void writeAutoTomRoutesChunk(PayloadWriter& out, const AutoTomRoutes& record)

@@ -49,10 +49,7 @@ struct InstanceLaneRecord {
 };
 
 /// The polarity that was decided for each lane's set, so that loading the same set again does not decide anew.
-/// From minor version 1 on it is the input's own; before, a lane's phase switch took part in deciding it.
 struct LanePhaseRecord {
-    static constexpr std::uint16_t knownMinor = 1;
-
     struct Entry {
         std::uint32_t identityHash = 0;
         bool known = false;
@@ -63,7 +60,7 @@ struct LanePhaseRecord {
 
     bool present = false;
     core::PerLane<Entry> lanes;
-    ChunkExtension extension{knownMinor};
+    ChunkExtension extension;
 
     /// What was decided for the set of that identity on the lane; none when it was another set or nothing.
     std::optional<bool> keptFor(int lane, std::uint32_t identityHash) const noexcept
@@ -75,13 +72,11 @@ struct LanePhaseRecord {
     bool operator==(const LanePhaseRecord&) const = default;
 };
 
-/// The same for the sets in stack slots, which follow their lane's phase switch.
+/// The same for the sets in stack slots.
 struct SlotPhaseRecord {
-    static constexpr std::uint16_t knownMinor = 1;
-
     bool present = false;
     std::vector<SlotPhaseRow> rows;
-    ChunkExtension extension{knownMinor};
+    ChunkExtension extension;
 
     bool operator==(const SlotPhaseRecord&) const = default;
 };

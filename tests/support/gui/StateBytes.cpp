@@ -1,7 +1,5 @@
 #include "support/gui/StateBytes.h"
 
-#include <algorithm>
-
 namespace bt6::test {
 namespace {
 
@@ -75,44 +73,16 @@ juce::MemoryBlock stateOf(const std::vector<Chunk>& chunks)
     return {block.data(), block.size()};
 }
 
-namespace {
-
-std::vector<Chunk> chunksOf(const juce::MemoryBlock& state)
+Chunk findChunk(const juce::MemoryBlock& state, std::string_view tag)
 {
-    std::vector<Chunk> chunks;
     auto rest = std::string_view(state.begin(), state.getSize()).substr(blockHeaderBytes);
     while (rest.size() >= chunkHeaderBytes) {
         const auto size = chunkHeaderBytes + juce::ByteOrder::littleEndianInt64(rest.data() + 8) + checksumBytes;
-        chunks.emplace_back(rest.substr(0, size));
+        if (rest.starts_with(tag))
+            return Chunk(rest.substr(0, size));
         rest.remove_prefix(std::min<std::size_t>(size, rest.size()));
     }
-    return chunks;
-}
-
-} // namespace
-
-Chunk findChunk(const juce::MemoryBlock& state, std::string_view tag)
-{
-    const auto chunks = chunksOf(state);
-    const auto found = std::ranges::find_if(chunks, [&](const Chunk& chunk) { return chunk.starts_with(tag); });
-    return found != chunks.end() ? *found : Chunk();
-}
-
-std::string payloadOf(const Chunk& chunk)
-{
-    return chunk.substr(chunkHeaderBytes, chunk.size() - chunkHeaderBytes - checksumBytes);
-}
-
-juce::MemoryBlock withChunk(const juce::MemoryBlock& state, const Chunk& chunk)
-{
-    auto chunks = chunksOf(state);
-    const auto tag = std::string_view(chunk).substr(0, 4);
-    if (const auto found = std::ranges::find_if(chunks, [&](const Chunk& each) { return each.starts_with(tag); });
-        found != chunks.end())
-        *found = chunk;
-    else
-        chunks.push_back(chunk);
-    return stateOf(chunks);
+    return {};
 }
 
 } // namespace bt6::test

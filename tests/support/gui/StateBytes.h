@@ -24,10 +24,4 @@ juce::MemoryBlock stateOf(const std::vector<Chunk>& chunks);
 /// Empty when the state has none with that tag.
 Chunk findChunk(const juce::MemoryBlock& state, std::string_view tag);
 
-/// The payload of a framed chunk, padding included.
-std::string payloadOf(const Chunk& chunk);
-
-/// The state with `chunk` in place of the first chunk of its tag, or after the rest when it has none.
-juce::MemoryBlock withChunk(const juce::MemoryBlock& state, const Chunk& chunk);
-
 } // namespace bt6::test
