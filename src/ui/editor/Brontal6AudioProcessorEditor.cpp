@@ -139,7 +139,13 @@ void Brontal6AudioProcessorEditor::tellOfSetsNotRestored()
     // One notice at a time, each once the one before is dismissed: the lane in view first, then in lane order.
     if (shared.notices.isShowing())
         return;
-    const auto told = shared.processor.loadout().sets.takeFailedRestore(shared.processor.context().currentLane);
+    auto& context = shared.processor.context();
+    std::optional<LaneSets::FailedRestore> told;
+    {
+        // A host may restore the session off the message thread while this timer looks for what it left untold.
+        const juce::ScopedLock lock(context.stateLock);
+        told = shared.processor.loadout().sets.takeFailedRestore(context.currentLane);
+    }
     if (told)
         shared.laneLoading.showLoadFailure(ui::usermsg::LoadTarget::Lane, told->path, told->outcome);
 }
