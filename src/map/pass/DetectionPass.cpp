@@ -94,7 +94,7 @@ private:
     {
         struct KeptProbe {
             Hit* hit;
-            int sample;
+            SampleChoice choice;
             PolarityProbe probe;
         };
 
@@ -102,13 +102,14 @@ private:
         std::vector<KeptProbe> kept;
         auto chooser = makeChooser();
         for (const LaneHit& hit : hits) {
-            const int sample = chooser.choose(hit).sample;
+            const auto choice = chooser.choose(hit);
+            const int sample = choice.sample;
             const auto window = windowOf(hit);
             if (sample == 0 || !isInFocus(hit) || window.empty())
                 continue;
-            const auto probe = vote.measure(window, sample, hit.sourcePosition, trackedOnsetOf(hit));
+            const auto probe = vote.measure(window, choice.lineUpSample(), hit.sourcePosition, trackedOnsetOf(hit));
             if (context.collectProbes && hit.source != nullptr)
-                kept.push_back({hit.source, sample, probe});
+                kept.push_back({hit.source, choice, probe});
         }
 
         stats.noteVote(lane, vote.tally());
@@ -116,8 +117,8 @@ private:
         if (context.focus && context.collectProbes && kept.empty())
             stats.voteRan[lane] = false;
 
-        for (const auto& [hit, sample, probe] : kept)
-            cache(*hit, sample, probe.resultFor(inverted));
+        for (const auto& [hit, choice, probe] : kept)
+            cache(*hit, choice.sample, lineUp(probe.resultFor(inverted), choice));
         if (!kept.empty())
             result.detector = std::make_unique<detect::Al6>(std::move(vote.detectorFor(inverted)));
     }
@@ -159,10 +160,10 @@ private:
 
         const auto window = windowOf(hit);
         if (choice.sample != 0 && !isCached(*hit.source, choice.sample) && mustDefer(hit, window)) {
-            defer(hit, choice.sample, !window.empty());
+            defer(hit, choice, !window.empty());
             if (confirm)
                 plan.secondary[lane].push_back(passThroughTrigger(hit, choice));
-        } else if (const auto alignment = align(hit, choice.sample, window)) {
+        } else if (const auto alignment = align(hit, choice, window)) {
             auto& trigger = plan.lanes[lane].emplace_back(alignedTrigger(hit, choice, *alignment));
             if (confirm && choice.sample != 0)
                 plan.secondary[lane].emplace_back(trigger).confirmed = true;
@@ -190,10 +191,11 @@ private:
         return context.windowsValid && !(context.measureEditedWithOnset && hit.edited && hit.onsetIndex >= 0);
     }
 
-    void defer(const LaneHit& hit, int sample, bool hasWindow)
+    void defer(const LaneHit& hit, const SampleChoice& choice, bool hasWindow)
     {
-        result.measureRequests.push_back({hit.lane, hit.position, sample, instrumentHash, hit.captureSerial,
-                                          hit.sourcePosition, trackedOnsetOf(hit), context.kitStems});
+        result.measureRequests.push_back({hit.lane, hit.position, choice.sample, choice.lineUpBy, instrumentHash,
+                                          hit.captureSerial, hit.sourcePosition, trackedOnsetOf(hit),
+                                          context.kitStems});
         if (hasWindow)
             plan.awaiting[lane].push_back(hit.position);
         if (isVoteEligible() && context.runnerAvailable)
@@ -201,8 +203,9 @@ private:
     }
 
     /// By the best means at hand; none when there is neither a window nor an onset.
-    std::optional<Alignment> align(const LaneHit& hit, int sample, core::SerialRing::Window window)
+    std::optional<Alignment> align(const LaneHit& hit, const SampleChoice& choice, core::SerialRing::Window window)
     {
+        const int sample = choice.sample;
         if (sample == 0) {
             ++stats.fallbacks;
             return Alignment{};
@@ -210,8 +213,9 @@ private:
         if (isCached(*hit.source, sample)) {
             ++stats.cacheHits;
         } else if (!window.empty()) {
-            const auto measure = measureWindow(detector(), window, sample, hit.sourcePosition, measuresNegated(),
-                                               trackedOnsetOf(hit), context.kitStems);
+            const auto measure = lineUp(measureWindow(detector(), window, choice.lineUpSample(), hit.sourcePosition,
+                                                      measuresNegated(), trackedOnsetOf(hit), context.kitStems),
+                                        choice);
             cache(*hit.source, sample, measure);
             ++stats.measured;
             ++(measure.fallback ? stats.unreliableMeasures : stats.reliableMeasures);
@@ -222,6 +226,14 @@ private:
             return std::nullopt;
         }
         return Alignment{hit.source->cachedOffset, hit.source->cachedFraction};
+    }
+
+    /// Where the chosen sample goes by the measure of the sample that lines it up.
+    MeasureResult lineUp(const MeasureResult& measured, const SampleChoice& choice)
+    {
+        if (choice.lineUpBy == 0)
+            return measured;
+        return movedToSample(measured, attackOffset(choice.lineUpBy), attackOffset(choice.sample));
     }
 
     /// A sample that matches the hit by no lag goes where the lane placed it live.
