@@ -154,11 +154,12 @@ void Brontal6AudioProcessor::prepareToPlay(double sampleRate, int maximumBlockSi
 
 // A host's reset while it plays, or its device's restart, resets the plug-in and prepares it again with the setting it
 // has: the transport goes on, and the lanes with it. Where the host's position moved meanwhile, the next block hears
-// that as any jump. A prepare once the host stands, or with no reset before it, starts afresh as ever.
+// that as any jump. A prepare once the host stands, or with no reset before it, starts afresh as ever, and so does one
+// for a render, which a host begins afresh from where it starts, whether or not it told the end of the last.
 bool Brontal6AudioProcessor::playsOnThrough(const PreparedSetting& setting) const
 {
-    return shared.isPlainPlugin() && resetSinceBlock.load(std::memory_order_relaxed) && shared.engine.isPrepared() &&
-           shared.engine.hostPlaying() && setting == preparedFor;
+    return shared.isPlainPlugin() && !setting.offline && resetSinceBlock.load(std::memory_order_relaxed) &&
+           shared.engine.isPrepared() && shared.engine.hostPlaying() && setting == preparedFor;
 }
 
 void Brontal6AudioProcessor::goOnPlaying()

@@ -104,8 +104,7 @@ Played playTaking(const Signal& take, const HostTurn& turn)
     RunningInstance instance;
     instance.host.restoreState(
         stateOf({laneSetsChunk({{lane, drums::writeSet(scratchPath("snare.qub"))}}), currentLaneChunk(lane)}));
-    // Offline, so that every tail the voices stream arrives in time in every play.
-    instance.host.prepare(RunningInstance::rate, RunningInstance::blockSize, true);
+    instance.host.prepare(RunningInstance::rate, RunningInstance::blockSize);
     auto& plugin = instance.processor;
     const int frames = RunningInstance::blockSize;
     juce::AudioBuffer<float> block(std::max(plugin.getTotalNumInputChannels(), plugin.getTotalNumOutputChannels()),
@@ -155,7 +154,9 @@ TEST(PrepareAgain, AResetWhileTheHostPlaysLeavesThePlayAsItWas)
         const auto reset = playTaking(take, {at, true, goesTo});
         ASSERT_GE(unreset.notes.size(), 16u);
         EXPECT_EQ(reset.notes, unreset.notes);
-        EXPECT_EQ(reset.output, unreset.output);
+        // A real-time block never waits for the streamer, which on a busy machine can fade a sample's tail; a voice
+        // cut or a stroke lost would leave the error near the sound's own level.
+        EXPECT_LT(errorDb(reset.output, unreset.output), -30.0);
     }
 }
 
