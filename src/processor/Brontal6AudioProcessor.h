@@ -75,8 +75,8 @@ public:
     /// Not the audio thread.
     void prepareToPlay(double sampleRate, int maximumBlockSize) override;
     void releaseResources() override;
-    /// Any thread: a VST3 host resets from its message thread or its audio thread. Only noted, for the prepare that
-    /// may follow.
+    /// Any thread. A VST3 host resets from its message thread or its audio thread; the reset is only noted, for the
+    /// prepare that may follow.
     void reset() override;
     /// Audio thread. The caller holds the callback lock, as JUCE's wrappers do.
     void processBlock(juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi) override;
