@@ -33,6 +33,9 @@ constexpr int tickPeriodMs = 33;
 constexpr int smallestBlockSize = 16;
 constexpr int tracedLayoutRefusals = 4;
 
+/// How a prepare went, as its trace tells.
+enum class Preparation { First = 0, Again = 1, AtAnotherRate = 2, PlayedOn = 3 };
+
 enum TraceCode : std::uint16_t {
     Prepared = 0x0101,
     Buses = 0x0103,
@@ -137,30 +140,63 @@ void Brontal6AudioProcessor::prepareToPlay(double sampleRate, int maximumBlockSi
         const juce::ScopedLock state(shared.stateLock);
         standalone().deviceStarting(sampleRate, maximumBlockSize);
         const juce::ScopedLock audio(getCallbackLock());
-        const bool wasPrepared = shared.engine.isPrepared();
-        const bool rateChanged = shared.sampleRate.exchange(sampleRate) != sampleRate;
-        const int previousLatency = latency().samples();
-        shared.blockSize = std::max(maximumBlockSize, smallestBlockSize);
-
-        shared.auditionCache.isReady();
-        if (!wasPrepared || rateChanged)
-            shared.auditionCache.invalidate();
-
-        trackMap().collectCapture();
-        prepareEngine();
-        prepareLanes();
-        trackMap().prepare();
-        loadout().mapLink.applyEnvelopeSettings();
-        prepareBlockPath();
-        latency().refresh();
-        log::trace(Prepared, {sampleRate, shared.blockSize.load(), shared.engine.hostPlaying(), latency().samples(),
-                              previousLatency, shared.engine.transport().stallResets.load(),
-                              shared.engine.laneBank().usesEnvelopeTrigger(), shared.map.store.liveInput,
-                              wasPrepared ? 1 + rateChanged : 0});
+        const PreparedSetting setting{sampleRate, std::max(maximumBlockSize, smallestBlockSize), isNonRealtime(),
+                                      getBusesLayout(), shared.inputMode()};
+        if (playsOnThrough(setting))
+            goOnPlaying();
+        else
+            prepareAfresh(setting);
     }
     latency().awaitAnnouncement();
     if (const auto& instrument = shared.extensions.hostedInstrument)
         instrument->prepare(shared.usableSampleRate(), shared.blockSize);
+}
+
+// A host's reset while it plays, or its device's restart, resets the plug-in and prepares it again with the setting it
+// has: the transport goes on, and the lanes with it. Where the host's position moved meanwhile, the next block hears
+// that as any jump. A prepare once the host stands, or with no reset before it, starts afresh as ever, and so does one
+// for a render, which a host begins afresh from where it starts, whether or not it told the end of the last.
+bool Brontal6AudioProcessor::playsOnThrough(const PreparedSetting& setting) const
+{
+    return shared.isPlainPlugin() && !setting.offline && resetSinceBlock.load(std::memory_order_relaxed) &&
+           shared.engine.isPrepared() && shared.engine.hostPlaying() && setting == preparedFor;
+}
+
+void Brontal6AudioProcessor::goOnPlaying()
+{
+    const int previousLatency = latency().samples();
+    latency().refresh();
+    log::trace(Prepared, {shared.sampleRate.load(), shared.blockSize.load(), true, latency().samples(), previousLatency,
+                          shared.engine.transport().stallResets.load(), shared.engine.laneBank().usesEnvelopeTrigger(),
+                          shared.map.store.liveInput, static_cast<int>(Preparation::PlayedOn)});
+}
+
+void Brontal6AudioProcessor::prepareAfresh(const PreparedSetting& setting)
+{
+    const bool wasPrepared = shared.engine.isPrepared();
+    const bool rateChanged = shared.sampleRate.exchange(setting.sampleRate) != setting.sampleRate;
+    const int previousLatency = latency().samples();
+    shared.blockSize = setting.blockSize;
+    preparedFor = setting;
+
+    shared.auditionCache.isReady();
+    if (!wasPrepared || rateChanged)
+        shared.auditionCache.invalidate();
+
+    trackMap().collectCapture();
+    prepareEngine();
+    prepareLanes();
+    trackMap().prepare();
+    loadout().mapLink.applyEnvelopeSettings();
+    prepareBlockPath();
+    latency().refresh();
+    const auto preparation = !wasPrepared  ? Preparation::First
+                             : rateChanged ? Preparation::AtAnotherRate
+                                           : Preparation::Again;
+    log::trace(Prepared, {setting.sampleRate, shared.blockSize.load(), shared.engine.hostPlaying(), latency().samples(),
+                          previousLatency, shared.engine.transport().stallResets.load(),
+                          shared.engine.laneBank().usesEnvelopeTrigger(), shared.map.store.liveInput,
+                          static_cast<int>(preparation)});
 }
 
 void Brontal6AudioProcessor::prepareEngine()
@@ -215,16 +251,29 @@ void Brontal6AudioProcessor::releaseResources()
         shared.extensions.ara->release();
 }
 
+void Brontal6AudioProcessor::reset()
+{
+    resetSinceBlock.store(true, std::memory_order_relaxed);
+}
+
 void Brontal6AudioProcessor::processBlock(juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi)
 {
     BT6_AUDIO_BLOCK();
+    noteBlock();
     road().process(buffer, midi);
 }
 
 void Brontal6AudioProcessor::processBlockBypassed(juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi)
 {
     BT6_AUDIO_BLOCK();
+    noteBlock();
     road().bypass(buffer, midi);
+}
+
+void Brontal6AudioProcessor::noteBlock() noexcept
+{
+    if (resetSinceBlock.load(std::memory_order_relaxed))
+        resetSinceBlock.store(false, std::memory_order_relaxed);
 }
 
 bool Brontal6AudioProcessor::isBusesLayoutSupported(const BusesLayout& layout) const

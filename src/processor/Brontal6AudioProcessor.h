@@ -1,6 +1,7 @@
 #pragma once
 
 #include "processor/ProcessorContext.h"
+#include "processor/host/PreparedSetting.h"
 
 namespace bt6 {
 
@@ -74,6 +75,9 @@ public:
     /// Not the audio thread.
     void prepareToPlay(double sampleRate, int maximumBlockSize) override;
     void releaseResources() override;
+    /// Any thread. A VST3 host resets from its message thread or its audio thread; the reset is only noted, for the
+    /// prepare that may follow.
+    void reset() override;
     /// Audio thread. The caller holds the callback lock, as JUCE's wrappers do.
     void processBlock(juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi) override;
     void processBlockBypassed(juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi) override;
@@ -110,6 +114,10 @@ public:
 private:
     static BusesProperties makeBusesProperties();
 
+    bool playsOnThrough(const PreparedSetting& setting) const;
+    void goOnPlaying();
+    void prepareAfresh(const PreparedSetting& setting);
+    void noteBlock() noexcept;
     void prepareEngine();
     void prepareLanes();
     void prepareBlockPath();
@@ -149,6 +157,8 @@ private:
 
     std::unique_ptr<ReaperVst3Extensions> vst3Extensions;
     mutable std::atomic<int> refusedLayouts{0};
+    PreparedSetting preparedFor; ///< message thread, under the state lock
+    std::atomic<bool> resetSinceBlock{false};
 };
 
 } // namespace bt6

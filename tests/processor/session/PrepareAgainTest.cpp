@@ -91,7 +91,74 @@ Played playInBlocks(RunningInstance& instance, const Signal& take)
     return played;
 }
 
+/// What the host does once it has played `at` frames of a take that it plays from the start in a fresh instance.
+struct HostTurn {
+    std::int64_t at = 0;
+    bool resets = false; ///< as a VST3 host does: stops processing, takes the plug-in down and prepares it as it was
+    std::int64_t goesTo = -1; ///< the take's frame it then goes on from, or straight on
+};
+
+Played playTaking(const Signal& take, const HostTurn& turn)
+{
+    const int lane = core::Lane::Snare;
+    RunningInstance instance;
+    instance.host.restoreState(
+        stateOf({laneSetsChunk({{lane, drums::writeSet(scratchPath("snare.qub"))}}), currentLaneChunk(lane)}));
+    instance.host.prepare(RunningInstance::rate, RunningInstance::blockSize);
+    auto& plugin = instance.processor;
+    const int frames = RunningInstance::blockSize;
+    juce::AudioBuffer<float> block(std::max(plugin.getTotalNumInputChannels(), plugin.getTotalNumOutputChannels()),
+                                   frames);
+    juce::MidiBuffer midi;
+    Played played;
+    instance.host.positionSamples = 0;
+    for (std::int64_t at = 0, heard = 0; heard + frames <= static_cast<std::int64_t>(take.size()); at += frames) {
+        if (at == turn.at && turn.resets) {
+            plugin.reset();
+            plugin.releaseResources();
+            plugin.prepareToPlay(RunningInstance::rate, frames);
+        }
+        if (at == turn.at && turn.goesTo >= 0)
+            heard = turn.goesTo;
+        instance.host.positionSamples = heard;
+        block.clear();
+        for (int channel = 0; channel < plugin.getTotalNumInputChannels(); ++channel)
+            block.copyFrom(channel, 0, take.data() + heard, frames);
+        midi.clear();
+        {
+            const juce::ScopedLock lock(plugin.getCallbackLock());
+            plugin.processBlock(block, midi);
+        }
+        for (auto on : noteOnsOf(midi)) {
+            on.time += static_cast<int>(at);
+            played.notes.push_back(on);
+        }
+        played.output.insert(played.output.end(), block.getReadPointer(0), block.getReadPointer(0) + frames);
+        heard += frames;
+    }
+    return played;
+}
+
 } // namespace
+
+// A host that resets the plug-in while it plays, and prepares it again as it was, leaves it playing as if nothing had
+// happened: the snare lane goes on with what it heard of the take, and so plays no other drum's bleed, loses no stroke
+// and cuts no sound. Where the host goes on elsewhere, that is heard as the same jump without a reset.
+TEST(PrepareAgain, AResetWhileTheHostPlaysLeavesThePlayAsItWas)
+{
+    const auto take = drums::renderTrack(drums::rockBeat(8, 110.0), RunningInstance::rate).mix;
+    const std::int64_t at = 260 * RunningInstance::blockSize, back = 130 * RunningInstance::blockSize;
+    for (const std::int64_t goesTo : {std::int64_t{-1}, back}) {
+        SCOPED_TRACE(goesTo < 0 ? "straight on" : "a jump back");
+        const auto unreset = playTaking(take, {at, false, goesTo});
+        const auto reset = playTaking(take, {at, true, goesTo});
+        ASSERT_GE(unreset.notes.size(), 16u);
+        EXPECT_EQ(reset.notes, unreset.notes);
+        // A real-time block never waits for the streamer, which on a busy machine can fade a sample's tail; a voice
+        // cut or a stroke lost would leave the error near the sound's own level.
+        EXPECT_LT(errorDb(reset.output, unreset.output), -30.0);
+    }
+}
 
 // A host that prepares the plug-in again between two plays of one take, and renders faster than real time on its
 // message thread, hears the second play as the first: the stroke that opens it as well.
