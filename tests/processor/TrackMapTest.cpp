@@ -161,10 +161,13 @@ struct LaneInstance : RunningInstance {
     int blockFrames;
 };
 
-/// An instance with a snare set in its snare lane.
+/// An instance with a snare set in its snare lane. The set's own samples load whole: the plays run many times faster
+/// than real time, which on a busy machine can leave the streamer behind a voice that has rung past its loaded head,
+/// and the voice then fades out where another play's rings on.
 struct SnareInstance : LaneInstance {
     explicit SnareInstance(const std::string& set = {})
-        : LaneInstance(core::Lane::Snare, set.empty() ? drums::writeSet(scratchPath("snare.qub")) : set)
+        : LaneInstance(core::Lane::Snare,
+                       set.empty() ? drums::writeSet(scratchPath("snare.qub"), {.headMs = std::nullopt}) : set)
     {}
 };
 

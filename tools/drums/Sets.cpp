@@ -111,7 +111,7 @@ void addTake(fmt::SetDraft& set, const SetRecipe& recipe, const Take& take)
     direct.float13 = std::exp(dsp::logRms(audio.toFloat()));
     if (recipe.withRoom)
         direct.setRoomPartners({uid + 1, 0, 0});
-    orThrow(set.addSample(direct, audio));
+    orThrow(set.addSample(direct, audio, {.headMs = recipe.headMs}));
     if (!recipe.withRoom)
         return;
 
@@ -121,7 +121,8 @@ void addTake(fmt::SetDraft& set, const SetRecipe& recipe, const Take& take)
     room.unsigned21 = uid;
     Stroke stroke = take.stroke;
     ++stroke.seed;
-    orThrow(set.addSample(room, record(stroke, recipe, take.gain, static_cast<std::size_t>(recipe.sampleRate / 100))));
+    orThrow(set.addSample(room, record(stroke, recipe, take.gain, static_cast<std::size_t>(recipe.sampleRate / 100)),
+                          {.headMs = recipe.headMs}));
 }
 
 } // namespace

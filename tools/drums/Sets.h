@@ -33,6 +33,8 @@ struct SetRecipe {
     std::vector<Articulation> articulations; ///< one plain stroke when empty
     std::string name = "Test Set";
     Levelling levelling = Levelling::Peak;
+    /// How much of each sample loads with the set; none keeps every sample whole, so that no voice streams its tail.
+    std::optional<std::uint32_t> headMs = fmt::standardHeadMs;
 };
 
 /// Closed, half open, open, pedal.
