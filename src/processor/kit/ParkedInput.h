@@ -1,5 +1,6 @@
 #pragma once
 
+#include "dsp/strip/BlockLevel.h"
 #include "engine/StereoSpan.h"
 
 #include <algorithm>
@@ -24,11 +25,12 @@ public:
     void clear() noexcept { held = end = 0; }
     int frames() const noexcept { return held; }
 
-    /// The oldest frames give way once it is full.
+    /// The oldest frames give way once it is full. Silence before the first sound is left out: its stems are silence
+    /// either way, and the separator has that much less to catch up on.
     void keep(engine::ConstStereoSpan input) noexcept
     {
         const int frames = input.frames();
-        if (capacity == 0)
+        if (capacity == 0 || (held == 0 && dsp::isPositiveZero(input.left) && dsp::isPositiveZero(input.right)))
             return;
         const int skipped = std::max(frames - capacity, 0);
         for (int done = skipped; done < frames;) {
