@@ -16,6 +16,7 @@ void KitPath::prepare()
     pipeline.timing = engine::KitTiming::forRate(context.sampleRate);
     router.prepare(pipeline.timing);
     separatorInput.prepare(context.usableSampleRate(), context.blockSize);
+    parked.prepare(feed.latency());
     modelsLoaded = modelsLoaded && !rebuilt;
     gaveUpWaiting = wasPlaying = false;
     mirror.bouncingWithoutStems = mirror.blockSincePrepare = false;
@@ -172,6 +173,15 @@ void KitPath::park(const Block& block) noexcept
         feed.discardOffline(block.main);
     else
         feed.skip(0);
+
+    // A play in real time goes on while the models load; what it played meanwhile is heard once they run, and its
+    // transport is the one that the stems of it are then rendered at.
+    if (!stemsAreComing || block.offline || block.purpose != BlockPurpose::Host) {
+        parked.clear();
+        return;
+    }
+    parked.keep(block.main);
+    transportDelay.recordAndLookup({0, block.transport}, block.frames(), feed.latency());
 }
 
 void KitPath::render(const Block& block, BlockHits& played) noexcept
@@ -226,13 +236,28 @@ bool KitPath::separate(const Block& block, const PipelineStep& step) noexcept
     else if (step.nudgeSeparator && feed.isAvailable() && !feed.worker()->isResyncing())
         feed.worker()->requestResync(false);
 
-    router.takeInput(block.main, restart);
     if (restart)
         separatorInput.reset();
+    const bool heardParked = restart && !block.offline && hearParkedInput();
+    parked.clear();
+    router.takeInput(block.main, restart && !heardParked);
     if (step.runSeparator)
         return feed.separate(separatorInput.process(block.main), block.offline, step.stemRouting);
     feed.skip(block.frames());
     return false;
+}
+
+bool KitPath::hearParkedInput() noexcept
+{
+    bool heard = false;
+    parked.replay(context.blockSize, [&](engine::ConstStereoSpan earlier) {
+        router.takeInput(earlier, !heard);
+        heard = feed.hearFirst(separatorInput.process(earlier));
+        return heard;
+    });
+    if (!heard)
+        separatorInput.reset();
+    return heard;
 }
 
 /// The first block that the worker misses fades the lanes out, and the engine plays the input in their place. A

@@ -2,6 +2,7 @@
 
 #include "engine/RestingInput.h"
 #include "processor/kit/JumpDetector.h"
+#include "processor/kit/ParkedInput.h"
 #include "processor/kit/StemRouter.h"
 
 namespace bt6 {
@@ -106,6 +107,9 @@ private:
     void restartPipeline() noexcept;
     engine::PipelineStep stepPipeline(const Block& block) noexcept;
     bool separate(const Block& block, const engine::PipelineStep& step) noexcept;
+    /// Right after the separator was told to start afresh: it hears what the parked blocks played first, so that the
+    /// stems of the block come the latency after its input still. True when it heard any.
+    bool hearParkedInput() noexcept;
     void fallBackIfStemsStopped(engine::PipelineStep& step, bool stemsOk, const Block& block) noexcept;
     void instructEngine(const engine::PipelineStep& step) noexcept;
     void countFrames(const Block& block, bool stemsOk) noexcept;
@@ -118,6 +122,7 @@ private:
     engine::PipelineMachine pipeline;
     JumpDetector jumps;
     diag::TransportDelayLine transportDelay;
+    ParkedInput parked;
     bool hadStems = true;
     bool wasPlaying = false;
     bool stemsCompensated = false; ///< the host's play began with the stems' share in the latency

@@ -56,6 +56,22 @@ bool StemFeed::separate(engine::ConstStereoSpan input, bool offline, bool heard)
     return offline ? stepOffline(input) : stepRealtime(input, heard);
 }
 
+bool StemFeed::hearFirst(engine::ConstStereoSpan earlier) noexcept
+{
+    if (!isAvailable() || !separator->isRunning())
+        return false;
+    if (std::exchange(stream, streamIdentity()) != stream)
+        deficit = 0;
+    if (separator->pushInput(earlier.left.data(), earlier.right.data(), earlier.frames(), false)) {
+        deficit += earlier.frames();
+        return true;
+    }
+    separator->requestResync(true);
+    stream = streamIdentity();
+    deficit = 0;
+    return false;
+}
+
 void StemFeed::skip(int frames) noexcept
 {
     blockFrames = frames;

@@ -41,6 +41,10 @@ public:
     /// True when the stems are those of the input `latency()` frames ago. Otherwise they are silent or stale.
     /// `heard` says that the lanes listen to them.
     bool separate(engine::ConstStereoSpan input, bool offline, bool heard) noexcept;
+    /// Right after the worker was told to start afresh, before the block's own input, in real time: the worker hears
+    /// `earlier`, which went before the block, and its stems are owed, so that the block's own still come `latency()`
+    /// after it. False when it could not take it, and the worker starts afresh once more without it.
+    bool hearFirst(engine::ConstStereoSpan earlier) noexcept;
     /// For a block that the worker does not get.
     void skip(int frames) noexcept;
     /// The worker has been emptied: nothing it gave before counts, and nothing is owed.

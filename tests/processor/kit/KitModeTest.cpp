@@ -100,9 +100,10 @@ struct KitModeTest : testing::Test, RunningInstance {
     Rendered playLiveWithNotes(const Signal& input)
     {
         const auto& worker = *processor.kit().feed().worker();
+        const auto& feed = processor.kit().feed();
         const auto hasKeptUp = [&] {
             return state() == PipelineState::SingleLane || state() == PipelineState::HandingBack ||
-                   (!worker.isResyncing() && worker.availableOutput() >= 2 * blockSize);
+                   (!worker.isResyncing() && worker.availableOutput() >= feed.deficit + 2 * blockSize);
         };
         Rendered output{.channels = {Signal{}}};
         for (std::size_t at = 0; at + blockSize <= input.size(); at += blockSize) {
@@ -185,6 +186,43 @@ TEST_F(KitModeTest, AFirstPlayInRealTimeAfterTheModelsAreReadyPlaysEachLaneFromI
     const auto played = noteOnsOf(playLiveWithNotes(song).midi);
     for (int lane = 0; lane < core::laneCount; ++lane)
         EXPECT_EQ(onTime(played, lane, hitSample(lane, rate) + latency, rate), 1)
+            << lane << testing::PrintToString(played);
+}
+
+// A host that plays at once after its prepare: the strokes that came while the separator was still loading, and whose
+// stems are still due within the latency, are played where the host expects them.
+TEST_F(KitModeTest, AFirstPlayInRealTimeThatBeginsWhileTheModelsLoadPlaysEachLaneFromItsFirstHit)
+{
+    enterKitMode(setForEachLane());
+    set("hat.art.auto", 0.0f);
+    set("toms.art.auto", 0.0f);
+    host.prepare(rate, blockSize);
+
+    const int latency = processor.getLatencySamples();
+    Signal song = roundOfHits(rate);
+    song.resize(song.size() + static_cast<std::size_t>(latency));
+
+    // Until the timer has had a turn the stems are not in the signal path, however far the worker has come.
+    const int parkedFrames = latency / 2 / blockSize * blockSize;
+    ASSERT_GT(parkedFrames, hitSample(0, rate) + 0.02 * rate);
+    juce::AudioBuffer<float> block(std::max(processor.getTotalNumInputChannels(), processor.getTotalNumOutputChannels()),
+                                   blockSize);
+    juce::MidiBuffer midi;
+    for (int at = 0; at < parkedFrames; at += blockSize) {
+        block.clear();
+        for (int channel = 0; channel < processor.getTotalNumInputChannels(); ++channel)
+            block.copyFrom(channel, 0, song.data() + at, blockSize);
+        processor.processBlock(block, midi);
+        host.positionSamples += blockSize;
+        EXPECT_TRUE(midi.isEmpty());
+    }
+    ASSERT_FALSE(processor.kit().isSeparating());
+    waitForWorker();
+
+    const auto played = noteOnsOf(playLiveWithNotes(Signal(song.begin() + parkedFrames, song.end())).midi);
+    ASSERT_TRUE(processor.kit().isSeparating());
+    for (int lane = 0; lane < core::laneCount; ++lane)
+        EXPECT_EQ(onTime(played, lane, hitSample(lane, rate) + latency - parkedFrames, rate), 1)
             << lane << testing::PrintToString(played);
 }
 

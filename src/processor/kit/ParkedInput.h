@@ -1,0 +1,66 @@
+#pragma once
+
+#include "dsp/strip/BlockLevel.h"
+#include "engine/StereoSpan.h"
+
+#include <algorithm>
+#include <utility>
+
+namespace bt6 {
+
+/// The input of the latest blocks that the kit path parked while its stems were on their way: the separator hears it
+/// once it runs, so that the strokes whose stems are still due within the latency are not lost to the model's start.
+class ParkedInput {
+public:
+    /// Not the audio thread. Holds up to `frames`, and forgets what it held.
+    void prepare(int frames)
+    {
+        ring.resize(std::max(frames, 0));
+        capacity = std::max(frames, 0);
+        clear();
+    }
+
+    /// @name Audio thread.
+    /// @{
+    void clear() noexcept { held = end = 0; }
+    int frames() const noexcept { return held; }
+
+    /// The oldest frames give way once it is full. Silence before the first sound is left out: its stems are silence
+    /// either way, and the separator has that much less to catch up on.
+    void keep(engine::ConstStereoSpan input) noexcept
+    {
+        const int frames = input.frames();
+        if (capacity == 0 || (held == 0 && dsp::isPositiveZero(input.left) && dsp::isPositiveZero(input.right)))
+            return;
+        const int skipped = std::max(frames - capacity, 0);
+        for (int done = skipped; done < frames;) {
+            const int run = std::min(frames - done, capacity - end);
+            ring.first(capacity).slice(end, run).copyFrom(input.slice(done, run));
+            done += run;
+            end = (end + run) % capacity;
+        }
+        held = std::min(held + frames, capacity);
+    }
+
+    /// Oldest first, in pieces of at most `most` frames. `take` returns false to stop.
+    template <class Take>
+    void replay(int most, const Take& take) const noexcept
+    {
+        for (int done = 0; done < held && most > 0;) {
+            const int start = (end - held + done + capacity) % capacity;
+            const int run = std::min({held - done, capacity - start, most});
+            if (!take(std::as_const(ring).first(capacity).slice(start, run)))
+                return;
+            done += run;
+        }
+    }
+    /// @}
+
+private:
+    engine::StereoBuffer ring;
+    int capacity = 0;
+    int held = 0;
+    int end = 0; ///< where the next frame goes
+};
+
+} // namespace bt6
