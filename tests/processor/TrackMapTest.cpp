@@ -1395,6 +1395,38 @@ TEST_F(KickTake, ASnareTakePutOnTheKickLanePlaysFromItsFirstStroke)
 
 /// A kick microphone's take: four kicks, a toms fill that it hears 26 dB under them, and three kicks after it, the
 /// first of them 6 dB softer.
+// A hi-hat part whose mic hears the kick 40 dB down, with a rest of the hats in which only the kicks bleed. A first
+// play started in the rest hears nothing of the hats for more than a second: it plays none of the kicks, and a play
+// from the take's start after it plays the hats alone.
+struct HatOverKickBleed : KickTake {
+    static std::vector<drums::Note> part()
+    {
+        auto notes = drums::pulse({.drum = drums::Drum::HiHat, .force = 0.9f}, 6, 0.25, 0.25);
+        for (auto bleed : drums::pulse({.drum = drums::Drum::Kick, .force = 0.95f}, 8, 0.4, 2.0)) {
+            bleed.gain = 0.01f;
+            notes.push_back(bleed);
+        }
+        std::ranges::sort(notes, {}, &drums::Note::seconds);
+        return notes;
+    }
+
+    const std::string hat = drums::writeSet(scratchPath("hat.qub"), {.drum = drums::Drum::HiHat});
+    const drums::Track bled = drums::renderTrack(part(), rate, 5.6);
+};
+
+TEST_F(HatOverKickBleed, AFirstPlayStartedWhereOnlyTheKicksBleedPlaysNoneOfThem)
+{
+    LaneInstance instance(core::Lane::Hat, hat);
+    const auto first = instance.playStretch(bled.mix, at(2.1), bled.mix.size());
+    EXPECT_THAT(first, testing::IsEmpty()) << testing::PrintToString(first);
+    std::vector<double> hats;
+    for (const auto onset : bled.onsets(drums::Drum::HiHat))
+        hats.push_back(static_cast<double>(onset));
+    const auto again = instance.playStretch(bled.mix, 0, bled.mix.size());
+    EXPECT_THAT(timesOf(again), testing::Pointwise(testing::DoubleNear(0.002 * rate), hats))
+        << "from the take's start " << testing::PrintToString(again);
+}
+
 struct KickTakeWithFill : KickTake {
     static std::vector<drums::Note> notes()
     {

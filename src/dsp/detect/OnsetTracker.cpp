@@ -536,7 +536,8 @@ CaptureRecord OnsetTracker::captureOf(const OnsetCandidate& candidate, const Exa
             .forcedAtStreamStart = ruling.forced && ruling.start == SilenceTracker::Start::AfterLeadingSilence,
             .retested = ruling.verdict.retested,
             .clearOfRing = ruling.verdict.clearOfRing,
-            .bleedAfterJump = ruling.bleedAfterJump};
+            .bleedAfterJump = ruling.bleedAfterJump,
+            .bleedOpening = ruling.verdict.openedOnBleed};
 }
 
 CandidateJudge::LevelTests OnsetTracker::levelTests() const noexcept

@@ -170,6 +170,9 @@ struct CaptureRecord {
     /// Turned away as another drum's bleed on what the lane's strokes were like before a jump: a play that reached
     /// this place otherwise may take it for a stroke.
     bool bleedAfterJump = false;
+    /// Turned away as another drum's bleed in a lane that has heard only bleed since it began to hear: a play that
+    /// reached this place after the lane's own strokes may take it for a stroke.
+    bool bleedOpening = false;
     std::optional<std::uint16_t> confidence; ///< given by the engine's model gate
 };
 

@@ -172,9 +172,9 @@ void LaneCapture::writeTrack(const LaneSegment& segment) noexcept
             writeOnsetMark(onset, position);
         if (position >= 0 && (onset.accepted || onset.queued) && !beganBeforeRun(segment, onset, position))
             writeTrackHit(segment, onset, position);
-        // What the lanes knew before a jump turned this one away; a play that reaches it otherwise may hear a stroke,
-        // and the map keeps what such a play heard.
-        if (position >= 0 && onset.bleedAfterJump)
+        // What the lanes knew before a jump turned this one away, or a lane that had heard only bleed; a play that
+        // reaches it otherwise may hear a stroke, and the map keeps what such a play heard.
+        if (position >= 0 && (onset.bleedAfterJump || onset.bleedOpening))
             disownUntil(position + windowFrames(), segment.run);
     }
     for (const auto position : segment.analysis.takenBack)

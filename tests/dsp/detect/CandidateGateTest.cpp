@@ -181,14 +181,19 @@ TEST(CandidateGate, ASoftBrushedStrokeRisingOutOfASnaresWiresReachesTheDeeperFlo
 
 TEST(CandidateGate, UntilTheLaneAcceptsAStrokeAnotherDrumsSpreadNeitherPlaysNorSetsItsLevel)
 {
-    // Counted in milliseconds; the candidate comes at 900 ms, what the lane heard before it 100 ms or 1.1 s before.
-    enum class Before { Nothing, Candidate, LongBefore, Stroke };
+    // Counted in milliseconds; the candidate comes at 900 ms, what the lane heard before it 100 ms or 1.1 s before, at
+    // a take's level (a tenth of full scale) or as bleed 40 dB under full scale.
+    enum class Before { Nothing, Candidate, LongBefore, LongBeforeBleed, Stroke };
     const auto judged = [](float floor, float peak, bool addsAsLaneDrum, Before before) {
         CandidateGate gate;
         gate.floor = floor;
         gate.prepare(1000.0f);
-        if (before == Before::Candidate || before == Before::LongBefore)
-            gate.hear(before == Before::Candidate ? 800 : -200, 0.0f);
+        if (before == Before::Candidate)
+            gate.hear(800, 0.0f);
+        if (before == Before::LongBefore)
+            gate.hear(-200, 0.1f, false);
+        if (before == Before::LongBeforeBleed)
+            gate.hear(-200, 0.01f, false);
         if (before == Before::Stroke) {
             gate.hear(0, 1.0f);
             gate.learn(0, 1.0f, 1e6f, 1e6f);
@@ -214,6 +219,10 @@ TEST(CandidateGate, UntilTheLaneAcceptsAStrokeAnotherDrumsSpreadNeitherPlaysNorS
         {"another drum's, after a stroke of the lane", defaultThreshold, bleed, false, Before::Stroke, Accepted, false},
         {"another drum's, 1.1 s after the lane's first, no stroke of its own since", defaultThreshold, bleed, false,
          Before::LongBefore, Accepted, false},
+        {"another drum's, 1.1 s after the lane's first, which was bleed", defaultThreshold, bleed, false,
+         Before::LongBeforeBleed, BelowFloor, true},
+        {"the lane's drum's, 1.1 s after the lane's first, which was bleed", defaultThreshold, bleed, true,
+         Before::LongBeforeBleed, Accepted, false},
         {"another drum's, heard first, over a floor that the user set", 0.1f, bleed, false, Before::Nothing, Accepted,
          false},
     };

@@ -65,8 +65,13 @@ constexpr double strokesApartSeconds = 2.5;
 /// may still lie far under where it settles, and another drum's bleed may stand 19 dB under it.
 constexpr double settlingSeconds = 3.0;
 
-/// A lane that has heard only another drum's spread for this long since its first candidate is played that drum.
+/// A lane that has heard only another drum's spread for this long since its first candidate is played that drum,
+/// unless all that it heard in that time lies under `bleedOnlyUnder`.
 constexpr double otherDrumFirstSeconds = 1.0;
+/// -36 dB: a lane hears this little of a take for a second only where it hears another drum's bleed. A take holds its
+/// strokes near full scale, and one recorded with 12 dB of headroom opens a crescendo from its softest strokes 3 dB
+/// over it; the bleed of a kick's or a snare's crescendo on the other drums' microphones opens 5 dB or more under it.
+constexpr float bleedOnlyUnder = 0.0158489f;
 /// Another drum's bleed on a lane's microphone lies far under the strokes of the drum the microphone is set at, which
 /// a take holds near full scale: a candidate that reaches a quarter of full scale is a stroke of the take's own drum,
 /// however it spreads over the bands, as where a take of another drum is put on the lane.
@@ -284,7 +289,10 @@ CandidateGate::Verdict CandidateGate::judgeBlock(std::span<const float> window, 
 CandidateGate::Verdict CandidateGate::judge(const Evidence& candidate) const noexcept
 {
     if (isAnotherDrumFirst(candidate))
-        return {.level = candidate.peak, .reason = BelowFloor, .anotherDrumFirst = true};
+        return {.level = candidate.peak,
+                .reason = BelowFloor,
+                .anotherDrumFirst = true,
+                .openedOnBleed = opensOnBleed(candidate.position)};
     if (candidate.peak < floorFor(candidate) + floorMargin || liesUnderPause(candidate))
         return {candidate.peak, BelowFloor};
     Verdict verdict = judgeOverFloor(candidate);
@@ -386,9 +394,11 @@ bool CandidateGate::soundsOnFromRing(const Evidence& candidate, float takenLevel
     return ringsOfLaneAreNoise(candidate) && !standsOutInOwnBand && soundsOnFrom(candidate, takenLevel);
 }
 
-void CandidateGate::hear(std::int64_t position, float peak) noexcept
+void CandidateGate::hear(std::int64_t position, float peak, bool setsLevel) noexcept
 {
-    lane.hear(position, peak);
+    if (lane.secondsHeard(position) < otherDrumFirstSeconds)
+        memory.openingPeak = std::max(memory.openingPeak, peak);
+    lane.hear(position, setsLevel ? peak : 0.0f);
 }
 
 float CandidateGate::laneLevel(std::int64_t position, float peak) const noexcept
@@ -420,7 +430,13 @@ bool CandidateGate::liesUnderPause(const Evidence& candidate) const noexcept
 bool CandidateGate::isAnotherDrumFirst(const Evidence& candidate) const noexcept
 {
     return followsLane(floor) && !memory.acceptedStroke && !candidate.addsAsLaneDrum && candidate.peak < ownDrumFrom &&
-           lane.secondsHeard(candidate.position) < otherDrumFirstSeconds;
+           (lane.secondsHeard(candidate.position) < otherDrumFirstSeconds || opensOnBleed(candidate.position));
+}
+
+bool CandidateGate::opensOnBleed(std::int64_t position) const noexcept
+{
+    return !memory.acceptedStroke && lane.secondsHeard(position) >= otherDrumFirstSeconds &&
+           memory.openingPeak < bleedOnlyUnder;
 }
 
 float CandidateGate::floorFor(const Evidence& candidate) const noexcept

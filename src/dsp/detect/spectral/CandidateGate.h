@@ -41,8 +41,9 @@ namespace bt6::dsp {
 /// the stick's attack and the wires that the lane's strokes bring there, a kick's bleed.
 ///
 /// Levels are heard against the lane's own (`LaneLevel`), that of its loudest candidates; until the lane has accepted a
-/// stroke, in its first second of hearing, a candidate spread over the bands as another drum's that stays under a
-/// quarter of full scale, as bleed does, is not heard among them, nor played. The default threshold puts the floor
+/// stroke, in its first second of hearing, and after it where all it heard in that second lay 36 dB under full scale, a
+/// candidate spread over the bands as another drum's that stays under a quarter of full scale, as bleed does, is not
+/// heard among them, nor played. The default threshold puts the floor
 /// 18 dB under it, 19 dB for a candidate that stands 6 dB out of the ring before it, 5 dB where the lane's rings are
 /// noise (another drum's bleed that the floor keeps out lies on the lane's ring of tone), or that rises out of a
 /// snare's wires as a soft brushed stroke does however little its peak stands out, once the lane has been heard for 3 s
@@ -132,6 +133,9 @@ public:
         bool clearOfRing = false; ///< judged against the deeper floor of a stroke clear of the ring before it
         /// Another drum's, heard before the lane accepted a stroke of its own: it sets no level of the lane's.
         bool anotherDrumFirst = false;
+        /// Another drum's, heard past the lane's first second where all that the lane heard in that second was bleed
+        /// (see `opensOnBleed`): a play that reaches it from before hears it against the lane's own strokes.
+        bool openedOnBleed = false;
 
         bool accepted() const noexcept { return reason == CandidateClass::Accepted; }
     };
@@ -172,8 +176,13 @@ public:
     /// tone, and a stroke may follow them), and not where it rises 12 dB in the lane's own band, as a new stroke does.
     bool soundsOnFromRing(const Evidence& candidate, float takenLevel) const noexcept;
 
-    /// To be called for every candidate judged, before `learn`.
-    void hear(std::int64_t position, float peak) noexcept;
+    /// To be called for every candidate judged, before `learn`. Without `setsLevel` (another drum's bleed heard
+    /// first) it starts the lane's hearing but sets none of its level.
+    void hear(std::int64_t position, float peak, bool setsLevel = true) noexcept;
+    /// Whether the lane, which has accepted no stroke, heard in its first second nothing that reaches 36 dB under full
+    /// scale, where a take of any drum, near full scale, brings its softest strokes: it opened on another drum's
+    /// bleed, and what is spread as another drum's stays bleed until the lane accepts a stroke.
+    bool opensOnBleed(std::int64_t position) const noexcept;
     /// To be called for every hit that the tracker accepts, with the strength of its peak where known.
     void learn(std::int64_t position, float level, float strength, float recent) noexcept;
     /// Forgets how sharp the lane's hits were for their level, as when the hits learned were another drum's.
@@ -239,6 +248,7 @@ private:
         std::optional<Hit> last;
         float maxLevel = 0.0f;
         bool acceptedStroke = false;
+        float openingPeak = 0.0f; ///< the loudest candidate of the lane's first second of hearing
         Sharpness ofStrength;
         Sharpness ofRecent;
     };
@@ -253,8 +263,9 @@ private:
     bool liesUnderPause(const Evidence& candidate) const noexcept;
     /// Whether a candidate is another drum's by its spread over the bands, under a floor that follows the lane, while
     /// the lane has accepted no stroke: until then the lane's level is set by what it hears, and that bleed would set
-    /// it. Only in the lane's first second of hearing, and only under a quarter of full scale: a lane that hears
-    /// nothing else is played that drum, and a take of another drum put on the lane is played from its first stroke.
+    /// it. Only under a quarter of full scale, and in the lane's first second of hearing or where all it heard in that
+    /// second was bleed (`opensOnBleed`): a lane that hears nothing else at a take's level is played that drum, and a
+    /// take of another drum put on the lane is played from its first stroke.
     bool isAnotherDrumFirst(const Evidence& candidate) const noexcept;
     /// The tests after the floor.
     Verdict judgeOverFloor(const Evidence& candidate) const noexcept;

@@ -303,7 +303,7 @@ void CandidateJudge::hear(const OnsetCandidate& candidate, const Ruling& ruling)
 {
     relearns = ruling.verdict.accepted() && startsLane(candidate.due, ruling.verdict.level);
     // Another drum's bleed heard first starts the lane's hearing but sets none of its level.
-    gate.hear(candidate.due, ruling.verdict.anotherDrumFirst ? 0.0f : ruling.verdict.level);
+    gate.hear(candidate.due, ruling.verdict.level, !ruling.verdict.anotherDrumFirst);
     if (ruling.verdict.reason == CandidateClass::BelowFloor && ruling.onset >= 0)
         underFloor = Stroke{ruling.onsetSample, ruling.verdict.level,
                             ruling.onsetSample - ruling.onset + captureLength};
