@@ -1329,6 +1329,71 @@ TEST_F(KickUnderSnareBleed, AStateSavedAfterSuchAPlayReopensWithoutTheBleedInIts
         << testing::PrintToString(notes);
 }
 
+/// A kick microphone in a kit, which hears the other drums: the snare 22 dB down, the toms, hi-hat and cymbals further.
+/// Its fourth bar is a fill whose only kick after the loud one on its downbeat is a soft one.
+struct KickMicOfAKit : testing::Test {
+    static constexpr double rate = RunningInstance::rate;
+    static std::size_t at(double seconds) { return static_cast<std::size_t>(seconds * rate); }
+    static std::vector<double> timesOf(const std::vector<NoteOn>& notes)
+    {
+        std::vector<double> times;
+        for (const auto& note : notes)
+            times.push_back(note.time);
+        return times;
+    }
+    static Signal micOf(const drums::Track& track)
+    {
+        Signal mic = track.stem(drums::Drum::Kick);
+        const auto bleed = [&](drums::Drum drum, float gain, std::size_t delay) {
+            const auto& stem = track.stem(drum);
+            for (std::size_t i = 0; i + delay < mic.size() && i < stem.size(); ++i)
+                mic[i + delay] += gain * stem[i];
+        };
+        bleed(drums::Drum::Snare, 0.08f, 22);
+        bleed(drums::Drum::Tom, 0.05f, 28);
+        bleed(drums::Drum::HiHat, 0.04f, 26);
+        bleed(drums::Drum::Ride, 0.03f, 37);
+        bleed(drums::Drum::Crash, 0.03f, 37);
+        const float gain = 0.7f / std::abs(std::ranges::max(mic, {}, [](float x) { return std::abs(x); }));
+        std::ranges::transform(mic, mic.begin(), [gain](float x) { return gain * x; });
+        return mic;
+    }
+    /// The kicks that a fresh instance plays from `from` to `to`.
+    std::vector<double> kicksIn(std::size_t from, std::size_t to) const
+    {
+        std::vector<double> in;
+        std::ranges::copy_if(kicks, std::back_inserter(in), [&](double time) {
+            return time >= static_cast<double>(from) && time < static_cast<double>(to);
+        });
+        return in;
+    }
+
+    const Signal mic = micOf(drums::renderTrack(drums::rockBeat(5, 100), static_cast<int>(rate), 10.5));
+    const std::string kick = drums::writeSet(scratchPath("kick.qub"), {.drum = drums::Drum::Kick});
+    const std::vector<double> kicks = timesOf(LaneInstance(core::Lane::Kick, kick).playStretch(mic, 0, mic.size()));
+};
+
+// A host loop with loop points over the fill's bar, 20 ms after its loud kick, never hears the loud kicks that set the
+// level a play from the top judges by, and the snare's strokes on the kick's microphone stand as far under the soft
+// kick as the lane's own ghost strokes might. They add far less at 60 Hz than it does, and are spread as a snare's: no
+// pass plays them, and a straight play afterwards plays the kicks that a fresh instance plays, none of the bleed.
+TEST_F(KickMicOfAKit, AHostLoopOverAFillWithOneSoftKickPlaysOnlyTheKick)
+{
+    const auto from = at(7.47);
+    const auto to = at(9.47);
+    const auto inLoop = kicksIn(from, to);
+    ASSERT_EQ(inLoop.size(), 1u) << testing::PrintToString(kicks);
+    LaneInstance instance(core::Lane::Kick, kick);
+    constexpr int rounds = 4;
+    const auto looped = instance.playLoop(mic, from, to, rounds);
+    EXPECT_THAT(timesOf(looped), testing::Pointwise(testing::DoubleNear(0.002 * rate),
+                                                    std::vector<double>(rounds, inLoop.front())))
+        << testing::PrintToString(looped);
+    const auto straight = instance.playStretch(mic, 0, mic.size());
+    EXPECT_THAT(timesOf(straight), testing::Pointwise(testing::DoubleNear(0.002 * rate), kicks))
+        << "straight after the loop " << testing::PrintToString(straight);
+}
+
 // A kick part whose mic hears a fill of the high and the middle tom 26 dB down, 1.3 s without a kick. A first play
 // started inside the fill hears only the toms' bleed until the lane's next stroke: it plays none of it, and a later
 // play from the take's start plays only the kicks. (A floor tom adds at 60 Hz as a kick may, and is not told apart.)

@@ -124,6 +124,8 @@ public:
         /// What it adds is spread over the bands as a stroke of the lane's drum spreads it, or the drum is unknown
         /// (`addsAsDrum`)
         bool addsAsLaneDrum = true;
+        /// The lane's strokes add their share low down, as a kick's or a tom's do (see `StrokeBands::addsLowDown`)
+        bool laneAddsLowDown = false;
     };
 
     struct Verdict {
@@ -152,15 +154,19 @@ public:
     static bool ringIsNoiseInNoisyLane(const Evidence& candidate) noexcept;
     /// Whether what the candidate adds is unlike what every one of the lane's last strokes added (`leastLikeness`), or
     /// lies further from them than they lie from each other while adding far less in the lowest band
-    /// (`lowestBandShortOfHigherDrum`), or, in a snare's or a hi-hat's lane (rings of noise, half its strokes' energy
-    /// from 400 Hz up), adds from 2.5 kHz up far less than its strokes do (`leastStickShare`). A tom lane whose
+    /// (`lowestBandShortOfHigherDrum`), or adds that far less while it is not spread as the lane's drum's strokes are
+    /// and the lane's strokes, low down as a kick's or a tom's, are too few or too unlike each other to say how far
+    /// from them its own lie (a lane that has heard only the strokes of a short loop, or the ring it began to hear in
+    /// among them), or, in a snare's or a hi-hat's lane (rings of noise, half its strokes' energy from 400 Hz up), adds
+    /// from 2.5 kHz up far less than its strokes do (`leastStickShare`). A tom lane whose
     /// microphone hears the hi-hat or the snare's wires may measure as such a lane, but its soft strokes bring next to
     /// nothing of a stick's attack up there: a lane known to play toms is spared that last test.
     static bool addsUnlikeLane(const Evidence& candidate) noexcept
     {
         return candidate.likeness >= 0.0f &&
                (candidate.likeness < leastLikeness ||
-                (candidate.likeness < candidate.likenessOfStroke &&
+                ((candidate.likeness < candidate.likenessOfStroke ||
+                  (candidate.likenessOfStroke < 0.0f && candidate.laneAddsLowDown && !candidate.addsAsLaneDrum)) &&
                  candidate.lowestBandShort > lowestBandShortOfHigherDrum) ||
                 (candidate.stickShare >= 0.0f && candidate.stickShare < leastStickShare &&
                  ringsOfLaneAreNoise(candidate) && candidate.laneUpperShare >= upperShareOfWires &&

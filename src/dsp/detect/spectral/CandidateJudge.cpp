@@ -187,6 +187,7 @@ CandidateJudge::Ruling CandidateJudge::judge(const OnsetCandidate& candidate, st
     evidence.upperShare = strokeBands.upperShare(ruling.bands);
     evidence.likeness = strokeBands.likeness(ruling.bands);
     evidence.likenessOfStroke = strokeBands.likenessOfStroke();
+    evidence.laneAddsLowDown = strokeBands.addsLowDown();
     evidence.lowestBandShort = strokeBands.lowestBandShort(ruling.bands);
     evidence.stickShare = strokeBands.stickShare(ruling.bands);
     evidence.strokeGoesOnTo = envelope.expectedLevel(ruling.onsetSample, silence.samplesSeen() - 1);

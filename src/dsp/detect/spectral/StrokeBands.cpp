@@ -207,9 +207,14 @@ float StrokeBands::likeness(const Measure& candidate) const noexcept
 
 float StrokeBands::likenessOfStroke() const noexcept
 {
-    if (unlikenessCount < leastSpreadCount || meanShare[0] + meanShare[1] < leastLowShare)
+    if (unlikenessCount < leastSpreadCount || !addsLowDown())
         return -1.0f;
     return 1.0f - spreadLikeness * unlikeness;
+}
+
+bool StrokeBands::addsLowDown() const noexcept
+{
+    return strokes > 0 && meanShare[0] + meanShare[1] >= leastLowShare;
 }
 
 float StrokeBands::lowestBandShort(const Measure& candidate) const noexcept

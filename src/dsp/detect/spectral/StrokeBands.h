@@ -73,6 +73,11 @@ public:
     /// little in the two lowest bands, as a hi-hat's do.
     float likenessOfStroke() const noexcept;
 
+    /// Whether the lane's strokes add 30% or more of all that they add in the two lowest bands, as a kick's or a tom's do
+    /// and a hi-hat's do not: only then do they tell a higher drum's bleed by `lowestBandShort`. False while no stroke
+    /// has been learned.
+    bool addsLowDown() const noexcept;
+
     /// How far what the candidate adds at 60 Hz, against what it adds at 150 Hz, falls short of that of every one of
     /// the lane's last strokes: the natural logarithm of the ratio of the two ratios, 0 where it adds as much low
     /// down as one of them, the least over the whole span and over the half nearest the onset. A drum's soft stroke
