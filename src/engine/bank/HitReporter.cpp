@@ -1,5 +1,6 @@
 #include "engine/bank/HitReporter.h"
 
+#include "dsp/math/UnitRange.h"
 #include "engine/voices/SampleGain.h"
 #include "sources/instrument/Instrument.h"
 
@@ -82,10 +83,15 @@ bool HitReporter::measure(PendingReport& waiting) noexcept
     if (allLanes[lane].history().samplesFrom(waiting.position) < needed)
         return false;
     waiting.report.zoneValue = classifier.measureHitFeature(lane, waiting.position, waiting.remember);
+    // A tom that played before its pitch was heard played the zone for unmeasured toms; its note, which waited for
+    // the pitch, names the tom that the pitch places.
+    const auto& routing = allLanes[lane].chain.routing();
+    if (waiting.report.zoneValue >= 0.0f && waiting.report.givenZone == HitReport::noZone && routing.enabled &&
+        lane == core::lanes::Toms && waiting.report.zone == reportedZone(dsp::unmeasuredZone))
+        waiting.report.zone = reportedZone(routing.zoneFor(waiting.report.zoneValue));
     // A stroke whose own openness cannot be rated, as one on the ring of an open one, played the openness in force:
     // its note and controller say so, as they do on the next play, from the kit map that keeps that openness.
     if (!(waiting.report.zoneValue >= 0.0f) && waiting.playedValue >= 0.0f) {
-        const auto& routing = allLanes[lane].chain.routing();
         waiting.report.zoneValue = waiting.playedValue;
         waiting.report.zone =
             reportedZone(routing.enabled ? routing.zoneFor(waiting.playedValue) : StackRouting::noZone);

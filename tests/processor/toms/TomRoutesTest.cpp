@@ -603,3 +603,42 @@ TEST_F(TomRoutes, AnotherDrumsStrokesPlayFromTheMapWhereTheFirstPlayPlacedThem)
 }
 
 } // namespace bt6::test
+
+namespace bt6::test {
+
+// Live mode plays each tom with no look-ahead and its note waits until the tom's pitch has been heard. That note named
+// the zone that the tom played before its pitch was known, so every tom went out as the mid tom.
+TEST_F(TomRoutes, InLiveModeEachTomsNoteNamesItsOwnTom)
+{
+    ASSERT_EQ(load(core::Lane::Toms, starterToms).error, "");
+    setMode(params::InputMode::Live);
+    settle();
+    std::vector<drums::Note> notes;
+    const std::array<float, 3> toms{drums::highTomHz, drums::midTomHz, drums::floorTomHz};
+    for (int i = 0; i < 12; ++i)
+        notes.push_back({0.5 + 0.5 * i,
+                         {.drum = drums::Drum::Tom,
+                          .force = 0.8f,
+                          .seed = static_cast<std::uint32_t>(i + 1),
+                          .pitchHz = toms[static_cast<std::size_t>(i % 3)]}});
+    const auto take = drums::renderTrack(notes, 44100.0, 7.0);
+    const auto onsets = take.onsets();
+    ASSERT_EQ(onsets.size(), notes.size());
+    const auto sent = noteOnsOf(playAndStop(take.mix).midi);
+    std::map<float, std::set<int>> notesOfTom;
+    for (std::size_t i = 0; i < onsets.size(); ++i) {
+        const auto start = onsets[i] + processor.getLatencySamples();
+        const auto first = std::ranges::find_if(sent, [&](const auto& on) { return on.time >= start - 220; });
+        ASSERT_NE(first, sent.end()) << "stroke " << i;
+        ASSERT_LT(first->time, start + 5292) << "stroke " << i;
+        notesOfTom[notes[i].stroke.pitchHz].insert(first->note);
+    }
+    for (const auto& [tom, sentNotes] : notesOfTom)
+        EXPECT_EQ(sentNotes.size(), 1u) << tom << " Hz";
+    EXPECT_EQ((std::set{*notesOfTom[drums::highTomHz].begin(), *notesOfTom[drums::midTomHz].begin(),
+                        *notesOfTom[drums::floorTomHz].begin()})
+                  .size(),
+              3u);
+}
+
+} // namespace bt6::test
