@@ -663,6 +663,35 @@ TEST(Replacement, LiveModePlaysWithinTwoMillisecondsAndLearnsItsTiming)
     }
 }
 
+TEST(Replacement, LiveModePlaysAFlamsMainStrokeAtItsLevel)
+{
+    // Each backbeat follows a grace note 12 dB softer by 10 to 20 ms, inside the lane's retrigger time.
+    constexpr float laneRetriggerMs = 42.0f;
+    const int rate = 48000;
+    EngineRig rig(rate, 256);
+    const auto sample = shortStroke(Drum::Snare, rate);
+    rig.set("snare.det.retrigger", laneRetriggerMs);
+    rig.goLive();
+    rig.load(sample);
+    const auto onsets = spreadOnsets(6, rate, 0.6);
+    Signal input(static_cast<std::size_t>(onsets.back() + rate / 2));
+    for (std::size_t i = 0; i < onsets.size(); ++i) {
+        mixInto(input, sample, onsets[i] - rate * static_cast<std::int64_t>(10 + 5 * (i % 3)) / 1000, 0.25f);
+        mixInto(input, sample, onsets[i]);
+    }
+    const auto output = rig.render(input);
+    const auto delayed = rig.delayedByLatency(input);
+
+    for (const auto onset : onsets) {
+        const auto main = std::ranges::find_if(rig.played, [&](const auto& hit) {
+            return std::abs(hit.frame - (onset + rig.engine->latency())) <= rate / 1000;
+        });
+        EXPECT_NE(main, rig.played.end()) << onset;
+        const auto flam = [&](std::span<const float> signal) { return part(signal, onset - rate / 40, rate / 10); };
+        EXPECT_GT(peak(flam(output)), 0.8f * peak(flam(delayed))) << onset;
+    }
+}
+
 TEST(Replacement, LiveModeSoundsTheSameHoweverLongTheHostsBlocksAre)
 {
     // The tracker reports these hits softer than they settle, and re-levels their voices once it has heard more.

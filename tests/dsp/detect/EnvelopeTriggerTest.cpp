@@ -209,18 +209,47 @@ TEST(EnvelopeTrigger, LevelSettlesAfterTheHitIsReported)
     EXPECT_NEAR(byRms.levels.at(0).level, test::rms(std::span(track).subspan(5000, 662)), 0.002);
 }
 
-TEST(EnvelopeTrigger, DeadTimeHoldsBackASecondHit)
+TEST(EnvelopeTrigger, DeadTimeHoldsBackASecondHitUnlessItIsFarLouder)
 {
-    const auto track = steppedTone(0.1f, 0.9f, 2500);
-    auto settings = liveTrigger(44100.0, core::Lane::Snare, threshold);
-    EXPECT_EQ(runTrigger(settings, track).hits.size(), 2u);
-    settings.retriggerMs = 100.0f;
-    EXPECT_EQ(runTrigger(settings, track).hits.size(), 1u);
+    // A rise to 2.5 times the level 7 ms after the first hit waits for the dead time; a rise to 9 times is a stroke
+    // of its own, heard at its level, however long the dead time.
+    struct Case {
+        float second;
+        int stepAfter;
+        float retriggerMs;
+        std::size_t hits;
+    };
+    for (const auto [second, stepAfter, retriggerMs, hits] : {Case{0.25f, 300, 1.0f, 2}, Case{0.25f, 300, 42.0f, 1},
+                                                              Case{0.9f, 300, 100.0f, 2}, Case{0.9f, 2500, 42.0f, 2}}) {
+        SCOPED_TRACE(testing::Message() << second << " after " << stepAfter << ", " << retriggerMs << " ms");
+        auto settings = liveTrigger(44100.0, core::Lane::Snare, threshold);
+        settings.retriggerMs = retriggerMs;
+        const auto run = runTrigger(settings, steppedTone(0.1f, second, stepAfter));
+        ASSERT_EQ(run.hits.size(), hits);
+        EXPECT_NEAR(run.hits.back().peak, hits == 1 ? 0.1f : second, 0.01f);
+    }
 
+    auto settings = liveTrigger(44100.0, core::Lane::Snare, threshold);
     settings.measureLength = 0;
-    const auto off = runTrigger(settings, track);
+    const auto off = runTrigger(settings, steppedTone(0.1f, 0.9f, 2500));
     EXPECT_TRUE(off.hits.empty());
     EXPECT_EQ(off.hops.size(), 20000u / 256);
+}
+
+TEST(EnvelopeTrigger, HearsAFlamsMainStrokeInsideTheRetriggerTime)
+{
+    // A grace note 12 dB under the stroke that follows it 10 to 30 ms later, the lane's retrigger time being 42 ms.
+    for (const double graceMs : {10.0, 20.0, 30.0}) {
+        SCOPED_TRACE(testing::Message() << graceMs << " ms");
+        const double main = 0.5 + graceMs / 1000.0;
+        const std::vector<drums::Note> notes{{0.5, {.drum = Drum::Snare, .force = 0.6f}},
+                                             {main, {.drum = Drum::Snare, .force = 1.0f}}};
+        const auto track = drums::renderTrack(notes, 44100.0, 1.0);
+        const auto hits = runTrigger(liveTrigger(44100.0, core::Lane::Snare, defaultThreshold), track.mix).hits;
+        ASSERT_EQ(hits.size(), 2u);
+        EXPECT_NEAR(hits[1].onset, track.onsets().at(1), 0.002 * 44100);
+        EXPECT_GT(hits[1].peak, 3.0f * hits[0].peak);
+    }
 }
 
 TEST(EnvelopeTrigger, CaptureIsWholeEvenAfterALongMeasurement)

@@ -74,8 +74,9 @@ bool TriggerRule::fires(float sample, std::int64_t time) const noexcept
 {
     const float level = std::max(body.magnitude(), body.envelope());
     const float lastHit = std::max(aftermath.fastPeak, aftermath.slowPeak);
-    const bool mayTrigger =
-        aftermath.deadTimeLeft == 0 || (preset.hasClickBand() && level >= riseThroughDeadTime * lastHit);
+    // A stroke far louder than the one that began the dead time is a hit of its own: a flam's main stroke follows
+    // its grace note by less than the retrigger time.
+    const bool mayTrigger = aftermath.deadTimeLeft == 0 || level >= riseThroughDeadTime * lastHit;
     if (!mayTrigger || !isLoudEnough(sample, level) ||
         level < std::max(riseOverLastHit * lastHit, floorRatio * body.floor()))
         return false;
