@@ -5,6 +5,7 @@
 
 #include <curl/curl.h>
 
+#include <chrono>
 #include <cstring>
 #include <memory>
 #include <mutex>
@@ -240,9 +241,9 @@ std::optional<HttpResponse> StoreTransport::run(Transfer& transfer, const std::a
     }
     curl_easy_setopt(easy, CURLOPT_FOLLOWLOCATION, 0L);
     curl_easy_setopt(easy, CURLOPT_NOSIGNAL, 1L);
-    curl_easy_setopt(easy, CURLOPT_CONNECTTIMEOUT_MS, connectTimeoutMs);
+    curl_easy_setopt(easy, CURLOPT_CONNECTTIMEOUT_MS, config.connectTimeoutMs);
     curl_easy_setopt(easy, CURLOPT_LOW_SPEED_LIMIT, 1L);
-    curl_easy_setopt(easy, CURLOPT_LOW_SPEED_TIME, stallSeconds);
+    curl_easy_setopt(easy, CURLOPT_LOW_SPEED_TIME, config.stallSeconds);
     curl_easy_setopt(easy, CURLOPT_BUFFERSIZE, static_cast<long>(bodyBlockBytes));
     curl_easy_setopt(easy, CURLOPT_HEADERFUNCTION, &Transfer::onHeader);
     curl_easy_setopt(easy, CURLOPT_HEADERDATA, &transfer);
@@ -255,8 +256,21 @@ std::optional<HttpResponse> StoreTransport::run(Transfer& transfer, const std::a
         return std::nullopt;
     curl_multi_add_handle(multi.get(), easy);
     const auto stopped = [&] { return closing.load() || (cancel != nullptr && cancel->load()); };
+    // A service that takes the request and then never answers sends no byte at all, which the library's own
+    // low-speed check does not always count as a stall: the bytes that moved either way are watched here too.
+    const auto bytesMoved = [easy] {
+        curl_off_t down = 0, up = 0;
+        long headers = 0;
+        curl_easy_getinfo(easy, CURLINFO_SIZE_DOWNLOAD_T, &down);
+        curl_easy_getinfo(easy, CURLINFO_SIZE_UPLOAD_T, &up);
+        curl_easy_getinfo(easy, CURLINFO_HEADER_SIZE, &headers);
+        return static_cast<std::int64_t>(down) + static_cast<std::int64_t>(up) + headers;
+    };
+    const auto stallLimit = std::chrono::seconds(config.stallSeconds);
+    auto lastMove = std::chrono::steady_clock::now();
+    std::int64_t moved = 0;
     int running = 1;
-    bool canceled = false;
+    bool canceled = false, stalled = false;
     while (running > 0) {
         if (stopped()) {
             canceled = true;
@@ -264,6 +278,14 @@ std::optional<HttpResponse> StoreTransport::run(Transfer& transfer, const std::a
         }
         if (curl_multi_perform(multi.get(), &running) != CURLM_OK)
             break;
+        const auto now = std::chrono::steady_clock::now();
+        if (const auto count = bytesMoved(); count != moved) {
+            moved = count;
+            lastMove = now;
+        } else if (running > 0 && now - lastMove >= stallLimit) {
+            stalled = true;
+            break;
+        }
         if (running > 0)
             curl_multi_poll(multi.get(), nullptr, 0, static_cast<int>(cancelPollMs), nullptr);
     }
@@ -274,7 +296,7 @@ std::optional<HttpResponse> StoreTransport::run(Transfer& transfer, const std::a
             code = message->data.result;
     curl_multi_remove_handle(multi.get(), easy);
 
-    if (canceled || stopped() || transfer.failed)
+    if (canceled || stalled || stopped() || transfer.failed)
         return std::nullopt;
     if (transfer.stoppedByCheck)
         return std::move(transfer.response);

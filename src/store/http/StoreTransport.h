@@ -19,10 +19,13 @@ struct TransportSettings {
     std::string baseAddress;
     /// A PEM file of the certificates to trust in place of the system's; empty: the system's.
     std::string trustFile;
+    /// How long connecting may take, and how long a transfer may go on without a byte moving.
+    long connectTimeoutMs = 15000;
+    long stallSeconds = 30;
 };
 
 /// HTTPS only, with the peer's certificate and host name always checked. Redirects are answers, never followed.
-/// A transfer gives up when connecting takes 15 s or no byte moves for 30 s, and ends within 100 ms of its cancel
+/// A transfer gives up when connecting takes 15 s or no byte moves for 30 s (the settings' times), and ends within 100 ms of its cancel
 /// flag or of `shutdown`. Requests carry no cookies and nothing of them reaches the log. Any thread but the audio
 /// thread; transfers may run at the same time on different threads.
 class StoreTransport {
@@ -38,8 +41,6 @@ public:
     using BodySink = std::function<bool(const char* data, std::size_t length)>;
     using PutProgress = std::function<void(std::uint64_t sent, std::uint64_t total)>;
 
-    static constexpr long connectTimeoutMs = 15000;
-    static constexpr long stallSeconds = 30;
     static constexpr long cancelPollMs = 100;
     static constexpr std::size_t bodyBlockBytes = 16384;
     static constexpr std::size_t maxKeptBodyBytes = 16u << 20;

@@ -170,8 +170,11 @@ void StorePage::paint(juce::Graphics& g)
             paintText(g, core::utf8(library.name), nameType, C::textStrong,
                       textArea.removeFromTop(row.getHeight() / 2 + 4), juce::Justification::bottomLeft,
                       Overflow::Ellipsis);
-            paintText(g, core::utf8(core::byteSizeText(library.bytes)), type::bodySmall, C::textMuted, textArea,
-                      juce::Justification::topLeft);
+            auto line = core::byteSizeText(library.bytes);
+            if (const auto note = StorePageModel::downloadNote(state.rows[i]); !note.empty())
+                line += " \xc2\xb7 " + note;
+            paintText(g, core::utf8(line), type::bodySmall, C::textMuted, textArea, juce::Justification::topLeft,
+                      Overflow::Ellipsis);
         }
     }
 }

@@ -145,6 +145,52 @@ TEST_F(StoreHostTest, AStoppedDownloadResumesWhereItStoppedAndIsHandedOutOnceIns
     EXPECT_TRUE(host.takeInstalledPaths().empty());
 }
 
+/// A store whose transfers give up after a second without a byte, so that one that never answers ends soon.
+class StalledStoreTest : public StoreHostTest {
+protected:
+    static StoreSetup quickToGiveUp(const test::LoopbackService& service)
+    {
+        auto setup = setupFor(service);
+        setup.transport.stallSeconds = 1;
+        return setup;
+    }
+
+    StoreHost quick{quickToGiveUp(service)};
+};
+
+TEST_F(StalledStoreTest, ADownloadThatGetsNoAnswerOrIsCutOffEveryTimeFailsAndCanBeTriedAgain)
+{
+    quick.attachDownloads();
+    int waits = 0;
+    quick.downloads().setWait([&](std::int64_t) { return ++waits > 0; });
+    const auto root = quick.setup().packFolder + "/Studio Drums";
+    const std::pair<const char*, const char*> cases[]{
+        {R"({"stall": {"seconds": 60}})", "gave up after 8 tries: store unreachable"},
+        {R"({"drop_after": {"bytes": 1000}})", "gave up after 8 tries: store unreachable"},
+    };
+    for (const auto& [faults, reason] : cases) {
+        SCOPED_TRACE(faults);
+        files::remove_all(root);
+        waits = 0;
+        service.setFaults(faults);
+        ASSERT_TRUE(quick.makeHooks().download("drums"));
+        ASSERT_TRUE(test::pumpUntil([&] { return quick.downloads().statusOf("drums").state == State::Failed; },
+                                    120000))
+            << quick.downloads().statusOf("drums").statusText;
+        EXPECT_EQ(quick.downloads().statusOf("drums").statusText, reason);
+        EXPECT_EQ(waits, DownloadCoordinator::triesWhileFailing - 1);
+        EXPECT_FALSE(files::exists(root + "/Kit A.qub"));
+
+        service.setFaults("{}");
+        ASSERT_TRUE(quick.makeHooks().download("drums"));
+        ASSERT_TRUE(test::pumpUntil([&] { return quick.downloads().statusOf("drums").state == State::Installed; },
+                                    30000))
+            << quick.downloads().statusOf("drums").statusText;
+        EXPECT_EQ(readAll(root + "/Kit A.qub"), kitA);
+        EXPECT_EQ(readAll(root + "/Kit B.qub"), kitB);
+    }
+}
+
 TEST_F(StoreHostTest, AWaitingDownloadLeavesTheQueueWhenCancelled)
 {
     std::atomic<bool> release{false};

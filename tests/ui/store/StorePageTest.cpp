@@ -70,6 +70,44 @@ TEST(StorePageModel, TheActionFollowsTheRow)
         EXPECT_EQ(logic::StorePageModel::actionText(row), text);
 }
 
+TEST(StorePageModel, AFailedDownloadIsToldUntilTheNextTryAndAWaitedRetryCountsDown)
+{
+    logic::StorePageModel model;
+    model.setLibraries({library("a"), library("b")});
+    DownloadEntry waiting;
+    waiting.state = State::Queued;
+    waiting.statusText = "Retrying (attempt 3)";
+    waiting.retryDueMicros = 1;
+    waiting.retryInMs = 3001;
+    model.setDownload("a", waiting);
+    EXPECT_EQ(logic::StorePageModel::downloadNote(model.rows[0]), "Retrying (attempt 3) in 4 s");
+    EXPECT_EQ(logic::StorePageModel::actionText(model.rows[0]), "0%");
+    EXPECT_EQ(logic::StorePageModel::downloadNote(model.rows[1]), "");
+    EXPECT_EQ(model.statusText, "");
+
+    DownloadEntry failed;
+    failed.state = State::Failed;
+    failed.statusText = "gave up after 8 tries: store unreachable";
+    model.setDownload("a", failed);
+    const std::string told =
+        "Library a could not be downloaded: gave up after 8 tries: store unreachable. Press DOWNLOAD to try again.";
+    EXPECT_EQ(model.statusText, told);
+    EXPECT_EQ(logic::StorePageModel::actionText(model.rows[0]), "DOWNLOAD");
+    EXPECT_EQ(logic::StorePageModel::downloadNote(model.rows[0]), "");
+    // The same state seen again on a later tick, or another row's progress, leaves the note.
+    model.setDownload("a", failed);
+    model.setDownload("b", running(1, 2));
+    EXPECT_EQ(model.statusText, told);
+    model.setDownload("a", running(0, 4));
+    EXPECT_EQ(model.statusText, "");
+
+    // A note of another kind is not taken away by a download starting.
+    model.setDownload("a", failed);
+    model.statusText = "No audio is reaching the host";
+    model.setDownload("a", running(0, 4));
+    EXPECT_EQ(model.statusText, "No audio is reaching the host");
+}
+
 /// A page with hooks that record what it asks for.
 struct OpenPage {
     OpenPage()

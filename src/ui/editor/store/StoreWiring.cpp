@@ -234,7 +234,9 @@ bool StoreWiring::syncDownloads(store::logic::StorePageModel& model)
         if (entry.state == DownloadEntry::State::Installed)
             booked = storeServices->bookInstall(row.library.id, entry.installedFiles) || booked;
         changed = changed || entry.state != row.download.state || entry.statusText != row.download.statusText
-                  || entry.progress.bytesDone != row.download.progress.bytesDone;
+                  || entry.progress.bytesDone != row.download.progress.bytesDone
+                  || store::logic::StorePageModel::downloadNote(row)
+                         != store::logic::StorePageModel::downloadNote({row.library, row.installed, entry});
         model.setDownload(row.library.id, entry);
     }
     if (booked)

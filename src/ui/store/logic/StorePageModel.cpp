@@ -36,7 +36,21 @@ bool StorePageModel::setDownload(const std::string& id, const DownloadEntry& ent
 {
     for (auto& row : rows)
         if (row.library.id == id) {
+            const bool failedNow =
+                entry.state == DownloadEntry::State::Failed && row.download.state != DownloadEntry::State::Failed;
+            const bool startsAgain =
+                core::store::isUnderWay(entry.state) && !core::store::isUnderWay(row.download.state);
             row.download = entry;
+            if (failedNow) {
+                failedId = id;
+                failureShown = failureNote(row);
+                statusText = failureShown;
+            } else if (startsAgain && id == failedId) {
+                if (statusText == failureShown)
+                    statusText.clear();
+                failedId.clear();
+                failureShown.clear();
+            }
             return true;
         }
     return false;
@@ -86,6 +100,23 @@ RowAction StorePageModel::actionOf(const StoreRow& row)
     if (core::store::isUnderWay(row.download.state))
         return RowAction::Progress;
     return row.library.owned ? RowAction::Download : RowAction::Buy;
+}
+
+std::string StorePageModel::downloadNote(const StoreRow& row)
+{
+    constexpr std::int64_t msPerSecond = 1000;
+    const auto& download = row.download;
+    if (download.state != DownloadEntry::State::Queued || download.retryDueMicros == 0)
+        return {};
+    const auto seconds = (download.retryInMs + msPerSecond - 1) / msPerSecond;
+    return download.statusText + " in " + std::to_string(seconds) + " s";
+}
+
+std::string StorePageModel::failureNote(const StoreRow& row)
+{
+    const auto& reason = row.download.statusText;
+    return row.library.name + " could not be downloaded" + (reason.empty() ? "" : ": " + reason)
+           + ". Press DOWNLOAD to try again.";
 }
 
 std::string StorePageModel::actionText(const StoreRow& row)

@@ -30,12 +30,13 @@ public:
     std::string requestedDetail; ///< The id whose detail the page asked for; empty on the list.
     std::optional<core::store::LibraryDetail> detail;
     std::string playingClip; ///< The clip address the audition plays, while it plays.
-    std::string statusText;  ///< A note under the page's title: a preview that was not heard.
+    std::string statusText;  ///< A note under the page's title: a preview that was not heard, a download that failed.
 
     /// Takes the listed libraries; a row keeps its download entry and installed mark when its id stays.
     void setLibraries(std::vector<core::store::StoreLibrary> libraries);
     void setInstalled(std::set<std::string> ids);
-    /// Copies the entry into the row of its id; false when no row has it.
+    /// Copies the entry into the row of its id; false when no row has it. A download that has just failed is told
+    /// in the page's note, which it keeps until that library's download starts again.
     bool setDownload(const std::string& id, const core::store::DownloadEntry& entry);
 
     /// Asks for a library's detail; the page shows it once it comes.
@@ -55,6 +56,14 @@ public:
     /// "DOWNLOAD", "BUY", "<n>%", "INSTALLED".
     static std::string actionText(const StoreRow&);
     static int percentOf(const core::store::DownloadEntry&);
+    /// What the row tells under the library's name besides its size: the wait before the next try of its download.
+    static std::string downloadNote(const StoreRow&);
+    /// The note of a failed download: "<name> could not be downloaded: <reason>. Press DOWNLOAD to try again."
+    static std::string failureNote(const StoreRow&);
+
+private:
+    std::string failedId;     ///< The library whose failed download the note tells of, until it starts again.
+    std::string failureShown; ///< That note.
 };
 
 } // namespace bt6::ui::store::logic
