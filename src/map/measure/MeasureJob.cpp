@@ -11,11 +11,6 @@ namespace {
 constexpr std::size_t batchesPerJob = 32;
 constexpr std::size_t smallestBatch = 64;
 
-int lineUpSample(const MeasureRequest& request) noexcept
-{
-    return request.lineUpBy != 0 ? request.lineUpBy : request.sample;
-}
-
 class MeasureRun {
 public:
     MeasureRun(MeasureJob& measureJob, const fn::Fn<void(MeasureBatch)>& deliverBatch)
@@ -68,8 +63,7 @@ private:
             if (job.progress->cancel)
                 return;
             if (item.key.lane == lane && job.isInFocus(item) == inFocus) {
-                ballot.measure(*item.window, lineUpSample(item.request), item.key.sourcePosition,
-                               item.request.trackedOnset);
+                ballot.measure(*item.window, item.request.sample, item.key.sourcePosition, item.request.trackedOnset);
                 voted.push_back(item.key);
             }
         }
@@ -99,12 +93,8 @@ private:
         const auto& [request, key, window] = item;
         const auto& settings = job.laneSettings[key.lane];
         const bool negated = polarity[key.lane].value_or(false);
-        auto& detector = detectorFor(key);
-        auto found = measureWindow(detector, *window, lineUpSample(request), key.sourcePosition, negated,
-                                   request.trackedOnset, request.kitStem);
-        if (request.lineUpBy != 0)
-            found = movedToSample(found, detector.attackOffset(request.lineUpBy - 1),
-                                  detector.attackOffset(request.sample - 1));
+        const auto found = measureWindow(detectorFor(key), *window, request.sample, key.sourcePosition, negated,
+                                         request.trackedOnset, request.kitStem);
         const auto signature = laneSignature(request.instrumentHash, negated, settings.alignMode);
         batch.results.push_back({key, request.sample, signature, found.offset, found.fraction});
         ++job.progress->processed;

@@ -94,7 +94,7 @@ private:
     {
         struct KeptProbe {
             Hit* hit;
-            SampleChoice choice;
+            int sample;
             PolarityProbe probe;
         };
 
@@ -102,14 +102,13 @@ private:
         std::vector<KeptProbe> kept;
         auto chooser = makeChooser();
         for (const LaneHit& hit : hits) {
-            const auto choice = chooser.choose(hit);
-            const int sample = choice.sample;
+            const int sample = chooser.choose(hit).sample;
             const auto window = windowOf(hit);
             if (sample == 0 || !isInFocus(hit) || window.empty())
                 continue;
-            const auto probe = vote.measure(window, choice.lineUpSample(), hit.sourcePosition, trackedOnsetOf(hit));
+            const auto probe = vote.measure(window, sample, hit.sourcePosition, trackedOnsetOf(hit));
             if (context.collectProbes && hit.source != nullptr)
-                kept.push_back({hit.source, choice, probe});
+                kept.push_back({hit.source, sample, probe});
         }
 
         stats.noteVote(lane, vote.tally());
@@ -117,8 +116,8 @@ private:
         if (context.focus && context.collectProbes && kept.empty())
             stats.voteRan[lane] = false;
 
-        for (const auto& [hit, choice, probe] : kept)
-            cache(*hit, choice.sample, lineUp(probe.resultFor(inverted), choice));
+        for (const auto& [hit, sample, probe] : kept)
+            cache(*hit, sample, probe.resultFor(inverted));
         if (!kept.empty())
             result.detector = std::make_unique<detect::Al6>(std::move(vote.detectorFor(inverted)));
     }
@@ -160,10 +159,10 @@ private:
 
         const auto window = windowOf(hit);
         if (choice.sample != 0 && !isCached(*hit.source, choice.sample) && mustDefer(hit, window)) {
-            defer(hit, choice, !window.empty());
+            defer(hit, choice.sample, !window.empty());
             if (confirm)
                 plan.secondary[lane].push_back(passThroughTrigger(hit, choice));
-        } else if (const auto alignment = align(hit, choice, window)) {
+        } else if (const auto alignment = align(hit, choice.sample, window)) {
             auto& trigger = plan.lanes[lane].emplace_back(alignedTrigger(hit, choice, *alignment));
             if (confirm && choice.sample != 0)
                 plan.secondary[lane].emplace_back(trigger).confirmed = true;
@@ -191,11 +190,10 @@ private:
         return context.windowsValid && !(context.measureEditedWithOnset && hit.edited && hit.onsetIndex >= 0);
     }
 
-    void defer(const LaneHit& hit, const SampleChoice& choice, bool hasWindow)
+    void defer(const LaneHit& hit, int sample, bool hasWindow)
     {
-        result.measureRequests.push_back({hit.lane, hit.position, choice.sample, choice.lineUpBy, instrumentHash,
-                                          hit.captureSerial, hit.sourcePosition, trackedOnsetOf(hit),
-                                          context.kitStems});
+        result.measureRequests.push_back({hit.lane, hit.position, sample, instrumentHash, hit.captureSerial,
+                                          hit.sourcePosition, trackedOnsetOf(hit), context.kitStems});
         if (hasWindow)
             plan.awaiting[lane].push_back(hit.position);
         if (isVoteEligible() && context.runnerAvailable)
@@ -203,9 +201,8 @@ private:
     }
 
     /// By the best means at hand; none when there is neither a window nor an onset.
-    std::optional<Alignment> align(const LaneHit& hit, const SampleChoice& choice, core::SerialRing::Window window)
+    std::optional<Alignment> align(const LaneHit& hit, int sample, core::SerialRing::Window window)
     {
-        const int sample = choice.sample;
         if (sample == 0) {
             ++stats.fallbacks;
             return Alignment{};
@@ -213,9 +210,8 @@ private:
         if (isCached(*hit.source, sample)) {
             ++stats.cacheHits;
         } else if (!window.empty()) {
-            const auto measure = lineUp(measureWindow(detector(), window, choice.lineUpSample(), hit.sourcePosition,
-                                                      measuresNegated(), trackedOnsetOf(hit), context.kitStems),
-                                        choice);
+            const auto measure = measureWindow(detector(), window, sample, hit.sourcePosition, measuresNegated(),
+                                               trackedOnsetOf(hit), context.kitStems);
             cache(*hit.source, sample, measure);
             ++stats.measured;
             ++(measure.fallback ? stats.unreliableMeasures : stats.reliableMeasures);
@@ -226,14 +222,6 @@ private:
             return std::nullopt;
         }
         return Alignment{hit.source->cachedOffset, hit.source->cachedFraction};
-    }
-
-    /// Where the chosen sample goes by the measure of the sample that lines it up.
-    MeasureResult lineUp(const MeasureResult& measured, const SampleChoice& choice)
-    {
-        if (choice.lineUpBy == 0)
-            return measured;
-        return movedToSample(measured, attackOffset(choice.lineUpBy), attackOffset(choice.sample));
     }
 
     /// A sample that matches the hit by no lag goes where the lane placed it live.

@@ -12,7 +12,6 @@ struct MeasureRequest {
     std::uint8_t lane = 0;
     std::int64_t position = 0;
     int sample = 0;
-    int lineUpBy = 0; ///< `SampleChoice::lineUpBy`
     std::uint32_t instrumentHash = 0;
     std::uint32_t captureSerial = 0;
     std::int64_t sourcePosition = 0;

@@ -50,13 +50,6 @@ MeasureResult measureWindow(detect::Al6& detector, std::span<const float> window
     return result;
 }
 
-MeasureResult movedToSample(MeasureResult measured, int measuredAttack, int attack) noexcept
-{
-    measured.offset += measuredAttack - attack;
-    measured.fraction = 0.0f;
-    return measured;
-}
-
 void PolarityTally::voteOnHit(const PolarityProbe& probe) noexcept
 {
     if (probe.normal.fallback && probe.flipped.fallback)

@@ -25,10 +25,6 @@ void prepareMeasuringDetector(detect::Al6& detector, const detect::DetectorSetti
 MeasureResult measureWindow(detect::Al6& detector, std::span<const float> window, int sample, std::int64_t position,
                             bool negated = false, int trackedOnset = -1, bool kitStem = false) noexcept;
 
-/// A measure made against a sample whose attack lies `measuredAttack` into it, for one whose attack lies `attack` into
-/// it: the second sample's transient goes where the first one's falls.
-MeasureResult movedToSample(MeasureResult measured, int measuredAttack, int attack) noexcept;
-
 /// An alignment holds only under the signature that it was measured with. `instrumentHash` is 0 for no instrument.
 constexpr std::uint32_t laneSignature(std::uint32_t instrumentHash, bool effectiveInvert, bool detectorFlag) noexcept
 {

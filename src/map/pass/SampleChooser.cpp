@@ -37,24 +37,9 @@ SampleChoice SampleChooser::choose(const LaneHit& hit) noexcept
 
     // The picker draws even for a hit whose sample the user chose, so that this choice changes no other.
     picker.addElapsed(hit.position - std::exchange(lastPosition, hit.position));
-    const auto pick = engine::SamplePicker::pickForHit(layers, settings, picker, choice.level, choice.slot);
+    const int picked = engine::SamplePicker::pickForHit(layers, settings, picker, choice.level, choice.slot).sampleId;
     const auto exists = [&](int sample) { return sample >= 1 && sample <= instrument->sampleCount; };
-    choice.sample = exists(hit.sampleOverride) ? hit.sampleOverride : exists(pick.sampleId) ? pick.sampleId : 0;
-
-    // The playing lane picks a tom's sample before the tom's pitch is measured, lines that sample up with the stroke
-    // and moves the routed one's transient to where it falls. Another drum's stroke can match a tom it was not lined
-    // up by some way off its onset.
-    if (routing.mode == engine::StackRouting::Mode::Toms && !zoneGiven && choice.sample == pick.sampleId &&
-        choice.sample != 0) {
-        const int unpitched = routing.zoneFor(-1.0f) != engine::StackRouting::noZone
-                                  ? routing.columnForValue(-1.0f, layers, fallback)
-                                  : fallback;
-        if (unpitched != choice.slot) {
-            auto untouched = picker;
-            const int by = engine::SamplePicker::pickInColumn(layers, settings, untouched, pick, unpitched).sampleId;
-            choice.lineUpBy = exists(by) && by != choice.sample ? by : 0;
-        }
-    }
+    choice.sample = exists(hit.sampleOverride) ? hit.sampleOverride : exists(picked) ? picked : 0;
     return choice;
 }
 

@@ -18,11 +18,6 @@ struct SampleChoice {
     int zone = engine::StackRouting::noZone;
     float level = 0.0f;
     bool usedAltVelocity = false;
-    /// A tom routed by its pitch is lined up by the sample of the column that a stroke of no measured pitch takes,
-    /// as the playing lane lines it up before its pitch is known; 0 when the sample lines itself up.
-    int lineUpBy = 0;
-
-    int lineUpSample() const noexcept { return lineUpBy != 0 ? lineUpBy : sample; }
 };
 
 /// Chooses the samples of one lane's hits as the lane would when playing them from the top. Give it the hits in order.

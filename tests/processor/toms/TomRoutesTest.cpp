@@ -562,46 +562,6 @@ TEST(TomNotes, AreTheSameAtAnyBlockSizeAndRate)
     }
 }
 
-// A snare's take put on the toms lane, with the kick's bleed under it: the fit gives the snare a zone of its own after
-// the first play, and the map lines each stroke up as the lane did live, by the sample of the zone that an unmeasured
-// stroke takes. Lined up by the sample it plays, the snare matched a tom's a millisecond and more before its onset.
-TEST_F(TomRoutes, AnotherDrumsStrokesPlayFromTheMapWhereTheFirstPlayPlacedThem)
-{
-    ASSERT_EQ(load(core::Lane::Toms, starterToms).error, "");
-    std::vector<drums::Note> notes;
-    for (int i = 0; i < 24; ++i) {
-        const double at = 0.25 + 0.6 * i;
-        const auto seed = static_cast<std::uint32_t>(i + 1);
-        notes.push_back(
-            {at, {.drum = drums::Drum::Snare, .force = 0.6f + 0.05f * static_cast<float>(i % 7), .seed = seed}});
-        notes.push_back({at + 0.3, {.drum = drums::Drum::Kick, .force = 0.35f, .seed = seed}});
-    }
-    const auto take = drums::renderTrack(notes, 44100.0, 0.25 + 0.6 * 24 + 1.0);
-    const int latency = processor.getLatencySamples();
-    const auto live = noteOnsOf(playAndStop(take.mix).midi);
-    ASSERT_NE(context.retainedState.noteMap.map.tomSplits, midi::NoteMap().tomSplits);
-    const auto fromMap = noteOnsOf(playAndStop(take.mix).midi);
-
-    const auto onsets = take.onsets();
-    const auto nearest = [&](const std::vector<NoteOn>& sent, std::int64_t onset) {
-        std::int64_t best = 1103;
-        for (const auto& on : sent)
-            if (std::abs(on.time - latency - onset) < std::abs(best))
-                best = on.time - latency - onset;
-        return best;
-    };
-    int snares = 0;
-    for (std::size_t i = 0; i < onsets.size(); ++i) {
-        if (take.notes[i].stroke.drum != drums::Drum::Snare)
-            continue;
-        const auto first = nearest(live, onsets[i]);
-        ASSERT_LT(std::abs(first), 1103) << "snare at " << onsets[i];
-        EXPECT_NEAR(nearest(fromMap, onsets[i]), first, 4) << "snare at " << onsets[i];
-        ++snares;
-    }
-    EXPECT_EQ(snares, 24);
-}
-
 } // namespace bt6::test
 
 namespace bt6::test {
