@@ -1533,59 +1533,6 @@ TEST_F(KickTakeWithFill, ASeekIntoAnotherDrumsPassagePlaysOnlyTheLanesOwnStrokes
     }
 }
 
-/// A snare microphone's take: four snares, a bar of a kick's crescendo that it hears louder than the floor its softest
-/// snare sets, and two snares after.
-struct SnareTakeUnderKicks : KickTake {
-    static std::vector<drums::Note> notes()
-    {
-        std::vector<drums::Note> all;
-        for (const double at : {1.0, 1.5, 2.0, 2.5})
-            all.push_back({at, {.drum = drums::Drum::Snare, .force = 0.9f}});
-        for (int stroke = 0; stroke < 8; ++stroke)
-            all.push_back({3.0 + 0.35 * stroke,
-                           {.drum = drums::Drum::Kick, .force = 0.95f},
-                           0.14f + 0.01f * static_cast<float>(stroke)});
-        for (const double at : {6.0, 6.5})
-            all.push_back({at, {.drum = drums::Drum::Snare, .force = 0.9f}});
-        return all;
-    }
-    std::vector<double> snares() const
-    {
-        std::vector<double> times;
-        for (const auto& note : bled.notes)
-            if (note.stroke.drum == drums::Drum::Snare)
-                times.push_back(note.seconds * rate);
-        return times;
-    }
-    const std::string snare = drums::writeSet(scratchPath("snare.qub"));
-    const drums::Track bled = drums::renderTrack(notes(), rate, 7.0);
-};
-
-// A seek into another drum's passage that the lane hears louder than its softest stroke plays none of it, however long
-// it lasts, as a straight play does not: until the lane accepts a stroke at the new place, what lies 10 dB under its
-// level and spreads over the bands unlike its strokes before the seek is another drum's. The map keeps none of it and
-// every snare, so a play from the start after the seek plays what a fresh one does.
-TEST_F(SnareTakeUnderKicks, ASeekIntoAnotherDrumsPassagePlaysAndMapsOnlyTheLanesOwnStrokes)
-{
-    const auto all = snares();
-    const std::vector<double> last(all.end() - 2, all.end());
-    LaneInstance fresh(core::Lane::Snare, snare);
-    ASSERT_THAT(timesOf(fresh.playStretch(bled.mix, 0, bled.mix.size())),
-                testing::Pointwise(testing::DoubleNear(0.002 * rate), all));
-    for (const double target : {2.95, 3.6}) {
-        SCOPED_TRACE(testing::Message() << "seek to " << target << " s");
-        LaneInstance instance(core::Lane::Snare, snare);
-        const auto notes = instance.playAcrossAJump(bled.mix, 0, at(2.8), at(target), bled.mix.size());
-        std::vector<double> after;
-        std::ranges::copy_if(timesOf(notes), std::back_inserter(after), [&](double time) { return time > at(2.8); });
-        EXPECT_THAT(after, testing::Pointwise(testing::DoubleNear(0.002 * rate), last))
-            << testing::PrintToString(notes);
-        EXPECT_THAT(timesOf(instance.playStretch(bled.mix, 0, bled.mix.size())),
-                    testing::Pointwise(testing::DoubleNear(0.002 * rate), all))
-            << "the map after the seek";
-    }
-}
-
 // A seek back into a quiet passage after the loud one that follows it plays every soft stroke there, as a play started
 // there does, and keeps them in the map of the take played through: what the lane heard before the seek tells another
 // drum's bleed, not how loud this passage's strokes must be. The crescendo opens 20 dB under the loud kicks.

@@ -85,12 +85,8 @@ void CandidateJudge::reset() noexcept
 void CandidateJudge::jump() noexcept
 {
     const float softest = softestStroke;
-    const StrokesBefore before{.bands = strokeBands,
-                               .ringCrossings = strokeAttack.typicalRingCrossings(),
-                               .level = gate.laneLevel(silence.samplesSeen())};
     reset();
     softestStroke = softest;
-    strokesBefore = before;
     judgesBleedByStrokesBefore = softest > 0.0f;
 }
 
@@ -100,28 +96,6 @@ bool CandidateJudge::isKnownDrumsBleed(const CandidateGate::Evidence& evidence) 
     constexpr double firstHearingSeconds = 2.0;
     return judgesBleedByStrokesBefore && evidence.peak < floorOf(gate.floor, softestStroke) &&
            gate.secondsHeard(evidence.position) < firstHearingSeconds;
-}
-
-bool CandidateJudge::addsUnlikeStrokesBefore(const CandidateGate::Evidence& evidence,
-                                             const StrokeBands::Measure& bands) const noexcept
-{
-    if (!judgesBleedByStrokesBefore || evidence.peak >= strokesBefore.level)
-        return false;
-    CandidateGate::Evidence asBefore = evidence;
-    asBefore.likeness = strokesBefore.bands.likeness(bands);
-    asBefore.likenessOfStroke = strokesBefore.bands.likenessOfStroke();
-    asBefore.lowestBandShort = strokesBefore.bands.lowestBandShort(bands);
-    asBefore.stickShare = strokesBefore.bands.stickShare(bands);
-    asBefore.laneUpperShare = strokesBefore.bands.laneUpperShare();
-    asBefore.laneRingCrossings = strokesBefore.ringCrossings;
-    asBefore.upperShare = strokesBefore.bands.upperShare(bands);
-    // A kick's bleed on a snare's or a hi-hat's microphone lies further from their strokes than they lie from each
-    // other, and adds from 400 Hz up under half of what they add there, however soft: only its beater's click.
-    constexpr float dullShare = 0.5f;
-    const bool dullerThanStrokes = asBefore.upperShare >= 0.0f && asBefore.upperShare < dullShare &&
-                                   asBefore.likeness < asBefore.likenessOfStroke &&
-                                   asBefore.laneUpperShare >= CandidateGate::upperShareOfWires && !asBefore.playsToms;
-    return dullerThanStrokes || CandidateGate::addsUnlikeLane(asBefore);
 }
 
 void CandidateJudge::forgetLane() noexcept
@@ -213,7 +187,7 @@ CandidateJudge::Ruling CandidateJudge::judge(const OnsetCandidate& candidate, st
         judgeFromRise(reached, searchStart, tests, evidence, ruling);
     // Another drum's bleed heard after a jump sets none of the lane's level, as it would not on a straight play.
     if ((ruling.verdict.accepted() || ruling.verdict.reason == CandidateClass::BelowFloor) &&
-        (isKnownDrumsBleed(evidence) || addsUnlikeStrokesBefore(evidence, ruling.bands))) {
+        isKnownDrumsBleed(evidence)) {
         ruling.verdict = {.level = peak, .reason = CandidateClass::BelowFloor, .anotherDrumFirst = true};
         ruling.bleedAfterJump = true;
     }

@@ -118,15 +118,6 @@ private:
     /// stroke and set its level by it. The soft strokes of a quiet passage that the lane has played lie over that
     /// floor, and the lane's own floor follows what it hears there, however far under the strokes before the jump.
     bool isKnownDrumsBleed(const CandidateGate::Evidence& evidence) const noexcept;
-    /// Whether a candidate heard since a jump, before the lane accepted a stroke at the new place, is another drum's
-    /// bleed by its spread over the bands, as a straight play would tell it, however long the lane has heard there: it
-    /// lies under the lane's level at the jump and is unlike the strokes that the lane had learned by then
-    /// (`CandidateGate::addsUnlikeLane`), or, in a lane whose strokes add half their energy from 400 Hz up (a snare's,
-    /// a hi-hat's), lies further from them than they lie from each other and adds there under half of what they add.
-    /// A seek into a kick's crescendo on a snare's microphone brings bleed louder than the floor of the lane's softest
-    /// stroke, for longer than two seconds, which a lane that starts afresh there would take for its strokes.
-    bool addsUnlikeStrokesBefore(const CandidateGate::Evidence& evidence,
-                                 const StrokeBands::Measure& bands) const noexcept;
 
     /// Which of the level tests that are to be made a peak passes: it doubles the loudest of the lookback before its
     /// onset, `before`; the test against the lane's history asks for that lookback to lie in the stream.
@@ -157,13 +148,6 @@ private:
     float softestStroke = 0.0f;
     /// Since a jump, before the lane accepted a stroke at the new place (see `isKnownDrumsBleed`).
     bool judgesBleedByStrokesBefore = false;
-    /// What the lane knew of its strokes at the last jump (see `addsUnlikeStrokesBefore`).
-    struct StrokesBefore {
-        StrokeBands bands;
-        float ringCrossings = CandidateGate::notKept; ///< `StrokeAttack::typicalRingCrossings`
-        float level = 0.0f;                           ///< the lane's level
-    };
-    StrokesBefore strokesBefore;
     /// A candidate that the lane did not accept: its onset, its level, and the end of the window on which it was
     /// judged.
     struct Stroke {
