@@ -25,8 +25,9 @@ void KitSupervisor::prepare(const std::function<void()>& onStemsSwitched)
         awaitWorkerStart(worker);
 
     updateStemLatencyClaim();
-    // The host reads the latency once it has prepared, and no play of its own goes on across a prepare: stems that
-    // only the play before it kept leave now, and not during the next one.
+    // The host reads the latency once it has prepared, and no play of its own goes on across a prepare that starts
+    // afresh (the one after a reset while the host plays does not come here): stems that only the play before it kept
+    // leave now, and not during the next one.
     if (const bool wanted = stemsReadyForKit(true); wanted != ready)
         switchStems(wanted, onStemsSwitched);
     context.engine.setKitInference(ready && context.isKitInputMode());
