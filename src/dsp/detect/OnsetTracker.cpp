@@ -32,17 +32,17 @@ constexpr int attackSpan = 2 * hopLength;
 constexpr double ringRiseFromSeconds = (framesComparedSpan + attackSpan) / static_cast<double>(referenceRate);
 /// A softer stroke soon after a louder one may not lift the onset strength over the threshold that the louder one's
 /// ring holds up, but it rises this far over what that ring would have decayed to, at a peak of the strength that
-/// comes this near the threshold. A peak that has fallen under the second share by the next hop is more often the
-/// ring's own wobble, or another drum's bleed on it, than a stroke.
-constexpr float strokeOnRingRiseDb = 5.0f;
-constexpr float strokeOnRingThresholdShare = 0.7f;
-constexpr float strokeOnRingAfterShare = 0.6f;
-/// A tom's ring is a tone, whose swells stay nearer its decay than a snare's wires' do, and a floor tom's soft stroke
-/// brings little of the strength, which weighs each bin by its frequency. On a toms lane's ring such a stroke rises
-/// this far over the decay, at a peak this near the threshold, and may fall this far by the next hop.
-constexpr float tomOnRingRiseDb = 4.0f;
+/// comes this near the threshold. A soft snare stroke 70 to 130 ms after a loud one, on wires that still sound near its
+/// own level, rises only 4 dB or so there, and its strength peaks at 0.6 of that threshold, however far its body rises
+/// under the wires. A peak that has fallen under half the threshold by the next hop is more often the ring's own
+/// wobble, or another drum's bleed on it, than a stroke; the gate judges the rest as it judges every candidate on a
+/// ring.
+constexpr float strokeOnRingRiseDb = 4.0f;
+constexpr float strokeOnRingThresholdShare = 0.6f;
+constexpr float strokeOnRingAfterShare = 0.5f;
+/// On a toms lane's ring such a peak must come this near the threshold: a tom's ring is a tone whose modes beat, and
+/// nearer 0.6 of it more of their swells pass for strokes.
 constexpr float tomOnRingThresholdShare = 0.8f;
-constexpr float tomOnRingAfterShare = 0.5f;
 /// A stick's stroke that rises this far over the ring's decay may peak further under the threshold that the louder
 /// one's tail holds up. The ring's wobble and another drum's bleed on it may rise as far, so the gate asks such a peak
 /// for a stick's attack.
@@ -308,8 +308,8 @@ bool OnsetTracker::risesOnRing(const SlidingMedian::Result& pick) const noexcept
     return config.dualCandidates && config.peakRatio <= strictPeakRatio && pick.risesMost &&
            progress.peakPick.smoothed >=
                (tom ? tomOnRingThresholdShare : strokeOnRingThresholdShare) * progress.peakPick.threshold &&
-           pick.smoothed >= (tom ? tomOnRingAfterShare : strokeOnRingAfterShare) * pick.threshold &&
-           std::ranges::max(progress.risesDb) >= (tom ? tomOnRingRiseDb : strokeOnRingRiseDb);
+           pick.smoothed >= strokeOnRingAfterShare * pick.threshold &&
+           std::ranges::max(progress.risesDb) >= strokeOnRingRiseDb;
 }
 
 bool OnsetTracker::risesFarOnRing(const SlidingMedian::Result& pick) const noexcept

@@ -62,6 +62,55 @@ std::vector<std::int64_t> onsetsOf(std::span<const test::Capture> captures)
     return onsets;
 }
 
+/// A sample of one of the installed kits, scaled so that its peak stands at full scale.
+std::vector<float> kitSampleAtFullScale(const std::string& kit, const std::string& name)
+{
+    auto take = test::valueOf(core::readAudioFile("/usr/share/hydrogen/data/drumkits/" + kit + "/" + name + ".flac"))
+                    .toFloat();
+    const float peak = peakAbs(take);
+    for (float& sample : take)
+        sample /= peak;
+    return take;
+}
+
+/// A loud stroke and a soft one `afterSeconds` later, once a bar for eight bars, each sound's peak `loudDb` and
+/// `softDb` under `fullScale`: the tracker finds every loud stroke, all the soft ones but one, and nothing else.
+void expectSoftAfterLoudFound(const OnsetTrackerSettings& settings, const std::vector<float>& loud, float loudDb,
+                              const std::vector<float>& soft, float softDb, double afterSeconds, float fullScale,
+                              const std::string& what)
+{
+    const double rate = settings.sampleRate;
+    constexpr int bars = 8;
+    std::vector<float> track(static_cast<std::size_t>((bars + 1) * rate));
+    const auto addAt = [&](const std::vector<float>& sound, double atSeconds, float underLaneDb) {
+        const auto at = static_cast<std::size_t>(std::llround(atSeconds * rate));
+        for (std::size_t j = 0; j < sound.size() && at + j < track.size(); ++j)
+            track[at + j] += fullScale * dbToGain(underLaneDb) * sound[j];
+        return static_cast<std::int64_t>(at) + detect::findOnsetStart(sound);
+    };
+    std::vector<std::int64_t> played;
+    for (int bar = 0; bar < bars; ++bar) {
+        const double at = 0.25 + bar;
+        played.push_back(addAt(loud, at, loudDb));
+        played.push_back(addAt(soft, at + afterSeconds, softDb));
+    }
+    const auto onsets = onsetsOf(runTracker(settings, track).accepted);
+    const auto foundNear = [&](std::int64_t at) {
+        return std::ranges::any_of(onsets, [&](std::int64_t onset) { return std::abs(onset - at) < 0.005 * rate; });
+    };
+    int softFound = 0;
+    for (std::size_t i = 0; i < played.size(); ++i) {
+        if (i % 2 == 0)
+            EXPECT_TRUE(foundNear(played[i])) << what << ", loud stroke " << i / 2;
+        else
+            softFound += foundNear(played[i]) ? 1 : 0;
+    }
+    EXPECT_GE(softFound, bars - 1) << what;
+    for (const std::int64_t onset : onsets)
+        EXPECT_TRUE(std::ranges::any_of(played, [&](std::int64_t at) { return std::abs(onset - at) < 0.005 * rate; }))
+            << what << ", a hit at " << onset;
+}
+
 /// The channels of a decoded take summed into one.
 std::vector<float> downmix(const lib::WavData& wav)
 {
@@ -2164,52 +2213,33 @@ TEST(OnsetTracker, ASoftRackTomStrokeSoonAfterALoudOneIsFound)
         float softDb;
     };
     const Case cases[]{{-1.0f, -13.2f}, {-5.3f, -16.7f}};
-    const std::string kit = "/usr/share/hydrogen/data/drumkits/Millo_MultiLayered2/";
-    const auto atFullScale = [&](const char* name) {
-        auto take = test::valueOf(core::readAudioFile(kit + name + ".flac")).toFloat();
-        const float peak = peakAbs(take);
-        for (float& sample : take)
-            sample /= peak;
-        return take;
+    const auto loud = kitSampleAtFullScale("Millo_MultiLayered2", "tom_04");
+    const auto soft = kitSampleAtFullScale("Millo_MultiLayered2", "tom_02");
+    auto settings = fullTracker(44100.0, defaultThreshold);
+    settings.playsToms = true;
+    for (const auto& [loudDb, softDb] : cases)
+        expectSoftAfterLoudFound(settings, loud, loudDb, soft, softDb, 0.073, 0.9f,
+                                 std::to_string(softDb) + " dB after " + std::to_string(loudDb) + " dB");
+}
+
+TEST(OnsetTracker, ASoftSnareStrokeSoonAfterALoudOneIsFound)
+{
+    // A snare's softer layers 80 to 100 ms after its hardest, 5 to 7 dB under it: its wires still sound near the soft
+    // stroke's own level, so the stroke lifts the onset strength, which weighs each bin by its frequency, to little
+    // more than half of the threshold that the loud stroke's tail holds up, and rises only about 4 dB over the ring's
+    // decay, though its body rises far under the wires. Levels are of each sound's peak.
+    struct Case {
+        const char* softName;
+        float softDb;
+        double afterSeconds;
     };
-    const auto loud = atFullScale("tom_04");
-    const auto soft = atFullScale("tom_02");
-    constexpr double rate = 44100.0;
-    constexpr int bars = 8;
-    for (const auto& [loudDb, softDb] : cases) {
-        std::vector<float> track(static_cast<std::size_t>((bars + 1) * rate));
-        const auto addAt = [&](const std::vector<float>& sound, double atSeconds, float underLaneDb) {
-            const auto at = static_cast<std::size_t>(std::llround(atSeconds * rate));
-            for (std::size_t j = 0; j < sound.size() && at + j < track.size(); ++j)
-                track[at + j] += 0.9f * dbToGain(underLaneDb) * sound[j];
-            return static_cast<std::int64_t>(at) + detect::findOnsetStart(sound);
-        };
-        std::vector<std::int64_t> played;
-        for (int bar = 0; bar < bars; ++bar) {
-            const double at = 0.25 + bar;
-            played.push_back(addAt(loud, at, loudDb));
-            played.push_back(addAt(soft, at + 0.073, softDb));
-        }
-        auto settings = fullTracker(rate, defaultThreshold);
-        settings.playsToms = true;
-        const auto onsets = onsetsOf(runTracker(settings, track).accepted);
-        const auto what = std::to_string(softDb) + " dB after " + std::to_string(loudDb) + " dB";
-        const auto foundNear = [&](std::int64_t at) {
-            return std::ranges::any_of(onsets, [&](std::int64_t onset) { return std::abs(onset - at) < 0.005 * rate; });
-        };
-        int softFound = 0;
-        for (std::size_t i = 0; i < played.size(); ++i) {
-            if (i % 2 == 0)
-                EXPECT_TRUE(foundNear(played[i])) << what << ", loud stroke " << i / 2;
-            else
-                softFound += foundNear(played[i]) ? 1 : 0;
-        }
-        EXPECT_GE(softFound, bars - 1) << what;
-        for (const std::int64_t onset : onsets)
-            EXPECT_TRUE(
-                std::ranges::any_of(played, [&](std::int64_t at) { return std::abs(onset - at) < 0.005 * rate; }))
-                << what << ", a hit at " << onset;
-    }
+    const Case cases[]{{"jsnare_02", -6.0f, 0.08}, {"jsnare_03", -8.0f, 0.1}, {"jsnare_04", -8.0f, 0.1}};
+    const auto loud = kitSampleAtFullScale("Millo_MultiLayered2", "jsnare_05");
+    for (const auto& [softName, softDb, afterSeconds] : cases)
+        expectSoftAfterLoudFound(fullTracker(44100.0, defaultThreshold), loud, -1.0f,
+                                 kitSampleAtFullScale("Millo_MultiLayered2", softName), softDb, afterSeconds, 1.0f,
+                                 std::string(softName) + " at " + std::to_string(softDb) + " dB, " +
+                                     std::to_string(afterSeconds * 1000.0) + " ms after");
 }
 
 } // namespace
