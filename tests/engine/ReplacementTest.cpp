@@ -692,6 +692,65 @@ TEST(Replacement, LiveModePlaysAFlamsMainStrokeAtItsLevel)
     }
 }
 
+/// How many frames later than `reference` the best match of it lies in `signal`, which starts `reach` frames earlier
+/// than the reference and reaches as far after it.
+int lagOf(std::span<const float> signal, std::span<const float> reference, int reach)
+{
+    int best = 0;
+    double bestScore = -1.0;
+    for (int lag = -reach; lag <= reach; ++lag) {
+        const auto shifted = signal.subspan(static_cast<std::size_t>(lag + reach), reference.size());
+        double product = 0.0;
+        for (std::size_t i = 0; i < reference.size(); ++i)
+            product += static_cast<double>(shifted[i]) * reference[i];
+        if (const double score = product / std::max(rms(shifted), 1e-12); score > bestScore) {
+            bestScore = score;
+            best = lag;
+        }
+    }
+    return best;
+}
+
+TEST(Replacement, LiveModePlacesASoftKickAfterARestWhereItBegins)
+{
+    // A stroke 18 dB under the loud ones passes the kick lane's floor only with a later cycle of its tone, some 5 ms
+    // after it began, and is played from there on: its sample lines up with the take's stroke, to within the timing
+    // that the lane learnt from the loud ones.
+    constexpr int rate = 44100;
+    const auto stroke = [](float force) {
+        auto sample = drums::render({.drum = Drum::Kick, .force = force, .seed = 1}, rate);
+        sample.resize(rate / 4);
+        return sample;
+    };
+    const auto soft = stroke(0.4f);
+    const auto loud = stroke(1.0f);
+    std::vector<std::int64_t> softOnsets;
+    Signal input(static_cast<std::size_t>(9 * rate));
+    for (int i = 0; i < 4; ++i)
+        mixInto(input, loud, rate / 4 + i * rate * 45 / 100);
+    for (const std::int64_t at : {std::int64_t{4 * rate}, std::int64_t{7 * rate}}) {
+        mixInto(input, soft, at);
+        mixInto(input, loud, at + rate / 2);
+        softOnsets.push_back(at);
+    }
+
+    EngineRig rig(rate, 128);
+    rig.lane = core::Lane::Kick;
+    rig.goLive();
+    auto kicks = rig.instrumentOf({soft, loud});
+    kicks->drumType = lib::DrumType::Kick;
+    rig.engine->exchangeLaneInstrument(rig.lane, std::move(kicks));
+    const auto output = rig.render(input);
+    ASSERT_EQ(rig.played.size(), 8u);
+    constexpr int reach = rate / 100;
+    for (const auto onset : softOnsets) {
+        // The body after the first 10 ms, which every start of the sample within them plays.
+        const auto body = part(input, onset + rate / 100, rate / 25);
+        const auto around = part(output, onset + rig.engine->latency() + rate / 100 - reach, rate / 25 + 2 * reach);
+        EXPECT_NEAR(lagOf(around, body, reach), 0, rate / 1000) << "stroke at " << onset;
+    }
+}
+
 TEST(Replacement, LiveModeSoundsTheSameHoweverLongTheHostsBlocksAre)
 {
     // The tracker reports these hits softer than they settle, and re-levels their voices once it has heard more.

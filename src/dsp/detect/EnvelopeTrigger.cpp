@@ -106,7 +106,7 @@ void EnvelopeTrigger::pushInput(float sample) noexcept
 void EnvelopeTrigger::startHit() noexcept
 {
     const auto announced = rule.announcedOnset(now());
-    const std::int64_t onset = announced ? *announced : walkBackToOnset();
+    const std::int64_t onset = announced ? *announced : onsetWithoutClick();
     openHit = OpenHit{.level = {.onset = onset, .end = now() + timing.measureLength - 1}, .triggerTime = now()};
 
     std::int64_t time = onset;
@@ -114,27 +114,42 @@ void EnvelopeTrigger::startHit() noexcept
         addToHit(sample, time++);
 }
 
-/// Back to where the signal falls to a fraction of its present level, and on to silence if it gets there unbroken.
-std::int64_t EnvelopeTrigger::walkBackToOnset() const noexcept
+/// A soft stroke of a low drum may pass the floor only with a later cycle of its tone, and the walk back from there
+/// stops where the tone crosses zero. The drum's band, which bridges those crossings, shows where the stroke rose; the
+/// walk from the foot of that rise finds its first sample.
+std::int64_t EnvelopeTrigger::onsetWithoutClick() const noexcept
+{
+    const Walk walk = walkBackToOnset(now());
+    if (walk.reachedSilence)
+        return walk.onset;
+    const auto rise = rule.riseAround(walk.onset, now());
+    if (!rise || *rise >= walk.onset)
+        return walk.onset;
+    const Walk fromRise = walkBackToOnset(*rise);
+    return fromRise.reachedLow ? fromRise.onset : *rise;
+}
+
+/// Back to where the signal falls to a fraction of its level at `from`, and on to silence if it gets there unbroken.
+EnvelopeTrigger::Walk EnvelopeTrigger::walkBackToOnset(std::int64_t from) const noexcept
 {
     constexpr int presentSamples = 3;
     constexpr float lowShare = 0.15f;
     constexpr float silentShare = 0.02f;
 
-    const float present = peakAbs(input.newest(presentSamples));
-    const std::int64_t earliest = std::max<std::int64_t>(now() - timing.walkBackLimit, 0);
+    const float present = peakAbs(input.endingAt(from, presentSamples));
+    const std::int64_t earliest = std::max<std::int64_t>(from - timing.walkBackLimit, 0);
     std::optional<std::int64_t> endOfLow;
-    for (std::int64_t time = now() - 1; time >= earliest; --time) {
+    for (std::int64_t time = from - 1; time >= earliest; --time) {
         const float level = peakAbs(input.endingAt(time, timing.walkStep));
         if (level <= silentShare * present)
-            return time + 1;
+            return {time + 1, true, true};
         const bool isLow = level <= lowShare * present;
         if (endOfLow && !isLow)
             break;
         if (!endOfLow && isLow)
             endOfLow = time + 1;
     }
-    return endOfLow.value_or(earliest);
+    return endOfLow ? Walk{*endOfLow, true, false} : Walk{earliest, false, false};
 }
 
 void EnvelopeTrigger::addToHit(float sample, std::int64_t time) noexcept

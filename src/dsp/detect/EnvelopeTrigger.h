@@ -93,9 +93,17 @@ private:
         float level = 0.0f;
     };
 
+    /// Where a walk back to the onset ends: at the end of a low stretch, at silence, or where it ran out of reach.
+    struct Walk {
+        std::int64_t onset = 0;
+        bool reachedLow = false;
+        bool reachedSilence = false;
+    };
+
     void pushInput(float sample) noexcept;
     void startHit() noexcept;
-    std::int64_t walkBackToOnset() const noexcept;
+    std::int64_t onsetWithoutClick() const noexcept;
+    Walk walkBackToOnset(std::int64_t from) const noexcept;
     void addToHit(float sample, std::int64_t time) noexcept;
     void finishHit() noexcept;
     void settleLevel(Measurement level) noexcept;

@@ -96,6 +96,46 @@ TEST(EnvelopeTrigger, HearsAKickOrTomStroke15DbUnderALoudOneAtTheFloorThatFollow
     }
 }
 
+TEST(EnvelopeTrigger, PlacesASoftKickOrTomThatPassesTheFloorOnALaterCycleWhereItBegins)
+{
+    // After rests, strokes 18 to 20 dB under the loud ones reach the floor that follows the drum only with the second
+    // or third cycle of their tone, and clicks too faint to announce them. The walk back from there must not stop where
+    // that tone crosses zero; a loud stroke keeps its place.
+    for (const double rate : {44100.0, 96000.0})
+        for (const Drum drum : {Drum::Kick, Drum::Tom}) {
+            SCOPED_TRACE(testing::Message() << rate << ", drum " << static_cast<int>(drum));
+            std::vector<drums::Note> notes;
+            double seconds = 0.25;
+            for (int i = 0; i < 4; ++i, seconds += 0.45)
+                notes.push_back({seconds, {.drum = drum, .force = 1.0f}});
+            for (const float force : {0.4f, 0.37f, 0.33f}) {
+                seconds += 1.5;
+                notes.push_back({seconds, {.drum = drum, .force = force}});
+                seconds += 0.45;
+                notes.push_back({seconds, {.drum = drum, .force = 1.0f}});
+                seconds += 0.45;
+            }
+            const auto track = drums::renderTrack(notes, rate, seconds + 0.5);
+            const auto played = track.onsets();
+            const auto hits = runTrigger(liveTrigger(rate, static_cast<int>(drum), defaultThreshold), track.mix).hits;
+
+            int lateTriggers = 0;
+            for (std::size_t i = 0; i < played.size(); ++i) {
+                const auto hit = std::ranges::find_if(hits, [&](const TriggerHit& h) {
+                    return std::abs(h.triggerTime - played[i]) < 0.015 * rate;
+                });
+                if (notes[i].stroke.force < 1.0f && hit == hits.end())
+                    continue; // under the floor
+                ASSERT_NE(hit, hits.end()) << "stroke " << i;
+                // A click announces a loud stroke, which places it by the slots of the band's envelope.
+                const bool loud = notes[i].stroke.force == 1.0f;
+                EXPECT_NEAR(hit->onset, played[i], (loud ? 0.001 : 0.0005) * rate) << "stroke " << i;
+                lateTriggers += hit->triggerTime - played[i] > 0.003 * rate;
+            }
+            EXPECT_GE(lateTriggers, 2);
+        }
+}
+
 TEST(EnvelopeTrigger, HearsAStrokeOnARingButNotTheRingsOwnWobble)
 {
     // A snare's noisy tail, 10 dB under its stroke 57 ms on, rises 3 dB over its decay for a moment; a soft stroke

@@ -62,7 +62,8 @@ EnvelopeTriggerTiming::EnvelopeTriggerTiming(const EnvelopeTriggerSettings& sett
 
 int EnvelopeTriggerTiming::onsetReach() const noexcept
 {
-    return std::max(walkBackLimit + walkStep, armValid + backOff);
+    // A walk back may start from the foot of a rise that a click would have announced.
+    return armValid + backOff + walkBackLimit + walkStep;
 }
 
 } // namespace bt6::dsp

@@ -46,15 +46,34 @@ float TriggerBand::peakBefore(std::int64_t end, int length) const noexcept
     return end < 0 ? 0.0f : slotPeak(highestSlot(end, length));
 }
 
+namespace {
+
+constexpr float footShare = 0.25f;
+
+} // namespace
+
 std::int64_t TriggerBand::startOfRise(std::int64_t end, int length, int longestRise) const noexcept
 {
-    constexpr float footShare = 0.25f;
-
     std::int64_t slot = highestSlot(end, length);
     const float foot = footShare * slotPeak(slot);
     const std::int64_t earliest = std::max<std::int64_t>(slot - longestRise / slotLength, 0);
     while (slot > earliest && slotPeak(slot - 1) > foot)
         --slot;
+    return slot * slotLength;
+}
+
+std::optional<std::int64_t> TriggerBand::footBefore(std::int64_t position, std::int64_t end, int length,
+                                                    std::int64_t earliest) const noexcept
+{
+    const float foot = footShare * slotPeak(highestSlot(end, length));
+    const std::int64_t firstSlot = std::max<std::int64_t>(earliest, 0) / slotLength;
+    std::int64_t slot = position / slotLength;
+    if (slot <= firstSlot || slotPeak(slot - 1) <= foot)
+        return std::nullopt;
+    while (slot > firstSlot && slotPeak(slot - 1) > foot)
+        --slot;
+    if (slot > 0 && slotPeak(slot - 1) > foot)
+        return std::nullopt;
     return slot * slotLength;
 }
 

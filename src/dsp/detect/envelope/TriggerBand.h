@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <optional>
 #include <vector>
 
 namespace bt6::dsp {
@@ -40,6 +41,11 @@ public:
 
     /// Where the envelope began its rise, by at most `longestRise` samples, to the highest point of that stretch.
     std::int64_t startOfRise(std::int64_t end, int length, int longestRise) const noexcept;
+
+    /// Where the envelope rose from the same foot, a quarter of the stretch's highest point, to where it stands just
+    /// before `position`; none when it stands at the foot there, or when the rise began before `earliest`.
+    std::optional<std::int64_t> footBefore(std::int64_t position, std::int64_t end, int length,
+                                           std::int64_t earliest) const noexcept;
 
 private:
     struct Levels {

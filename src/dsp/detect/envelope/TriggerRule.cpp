@@ -21,6 +21,9 @@ constexpr float riseWithoutClick = 12.0f;
 constexpr float levelAfterFaintClick = 2.0f;
 constexpr float bandLevelUnderLoudSample = 0.5f;
 
+// As a share of the band's envelope at the trigger.
+constexpr float toneShareAtCrossing = 0.5f;
+
 } // namespace
 
 void TriggerRule::prepare(const EnvelopeTriggerSettings& settings)
@@ -117,6 +120,21 @@ std::optional<std::int64_t> TriggerRule::announcedOnset(std::int64_t time) const
     if (!isAnnounced(time))
         return std::nullopt;
     return body.startOfRise(time, timing.armValid, timing.backOff);
+}
+
+std::optional<std::int64_t> TriggerRule::riseAround(std::int64_t position, std::int64_t time) const noexcept
+{
+    // Only the drums with a click band hear their level in the low tone of their body, whose crossings of zero last
+    // long enough for the walk to stop there; a snare's or cymbal's band is noise that no such crossing interrupts.
+    if (!preset.hasClickBand())
+        return std::nullopt;
+    // Over the quiet before a stroke, or a softer sound that comes before its attack, the band lies far under its
+    // level at the trigger; where the stroke's own tone crosses zero it hardly falls.
+    const bool toneGoesOn =
+        body.peakBefore(position - 1, TriggerBand::slotLength) >= toneShareAtCrossing * body.envelope();
+    if (!toneGoesOn)
+        return std::nullopt;
+    return body.footBefore(position, time, timing.armValid, time - timing.armValid - timing.backOff);
 }
 
 void TriggerRule::updateArm(std::int64_t time) noexcept

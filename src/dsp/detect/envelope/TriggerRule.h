@@ -33,6 +33,11 @@ public:
     /// The onset that the envelope shows, if a click has announced the hit.
     std::optional<std::int64_t> announcedOnset(std::int64_t time) const noexcept;
 
+    /// Where the drum's own band began to rise to the hit that sounds at `time`, the sample just pushed, if `position`
+    /// lies within that rise: a walk back to the onset that stops there has met a crossing of the drum's own tone, not
+    /// the quiet before the stroke.
+    std::optional<std::int64_t> riseAround(std::int64_t position, std::int64_t time) const noexcept;
+
     float threshold = defaultThreshold;
 
     /// The level that a hit's own band must pass, as of the last sample pushed.
