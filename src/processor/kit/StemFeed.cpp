@@ -4,6 +4,7 @@
 #include "core/log/Log.h"
 #include "sources/preview/AuditionWindow.h"
 
+#include <limits>
 #include <thread>
 
 namespace bt6 {
@@ -45,7 +46,7 @@ void StemFeed::retireWorker()
     log::trace(handOffTrace, {stops, kitsense::stoplaw::handOffCount()});
 }
 
-bool StemFeed::separate(engine::ConstStereoSpan input, bool offline, bool heard) noexcept
+bool StemFeed::separate(engine::ConstStereoSpan input, bool offline, bool heard, bool queued) noexcept
 {
     if (!isAvailable() || !separator->isRunning() || (offline && !heard)) {
         skip(input.frames());
@@ -53,22 +54,27 @@ bool StemFeed::separate(engine::ConstStereoSpan input, bool offline, bool heard)
     }
     blockFrames = input.frames();
     clearStems();
-    return offline ? stepOffline(input) : stepRealtime(input, heard);
+    return offline ? stepOffline(input) : stepRealtime(input, heard, queued);
 }
 
-bool StemFeed::hearFirst(engine::ConstStereoSpan earlier) noexcept
+void StemFeed::oweEarlier(int frames) noexcept
 {
-    if (!isAvailable() || !separator->isRunning())
-        return false;
     if (std::exchange(stream, streamIdentity()) != stream)
         deficit = 0;
-    if (separator->pushInput(earlier.left.data(), earlier.right.data(), earlier.frames(), false)) {
-        deficit += earlier.frames();
+    deficit += frames;
+    pacedCatchUp = true;
+}
+
+bool StemFeed::hearEarlier(engine::ConstStereoSpan earlier) noexcept
+{
+    if (!isAvailable() || !separator->isRunning() || streamIdentity() != stream)
+        return false;
+    if (separator->pushInput(earlier.left.data(), earlier.right.data(), earlier.frames(), false))
         return true;
-    }
     separator->requestResync(true);
     stream = streamIdentity();
     deficit = 0;
+    pacedCatchUp = false;
     return false;
 }
 
@@ -82,6 +88,7 @@ void StemFeed::skip(int frames) noexcept
 void StemFeed::forgetStems() noexcept
 {
     deficit = 0;
+    pacedCatchUp = false;
     staleFrames = latencyFrames;
     for (auto& buffer : stems)
         buffer.first(capacity).clear();
@@ -99,6 +106,7 @@ void StemFeed::noteBlockEnd(std::int64_t nowMicros) noexcept
 
 bool StemFeed::stepOffline(engine::ConstStereoSpan input) noexcept
 {
+    pacedCatchUp = false;
     if (std::exchange(stream, streamIdentity()) != stream)
         deficit = 0;
 
@@ -121,21 +129,21 @@ bool StemFeed::stepOffline(engine::ConstStereoSpan input) noexcept
         staleFrames = latencyFrames;
         return false;
     }
-    catchUp(blockFrames);
+    catchUp(blockFrames, std::numeric_limits<std::int64_t>::max());
     staleFrames = std::max(staleFrames - blockFrames, 0);
     return takeStems();
 }
 
-bool StemFeed::stepRealtime(engine::ConstStereoSpan input, bool heard) noexcept
+bool StemFeed::stepRealtime(engine::ConstStereoSpan input, bool heard, bool queued) noexcept
 {
     const int budgetMicros =
         pacer.waitAllowanceMicros(heard, blockFrames, separator->hostRate(), deficit, sources::steadyNowNs(clock));
     if (std::exchange(stream, streamIdentity()) != stream)
-        deficit = 0;
+        deficit = 0, pacedCatchUp = false;
 
     // A block that the worker had no room for is missing from its stream, which would put every later stem a block
     // out of place; a stream that starts after it loses no more than the silence it begins with.
-    const bool pushed = separator->pushInput(input.left.data(), input.right.data(), blockFrames, true);
+    const bool pushed = queued || separator->pushInput(input.left.data(), input.right.data(), blockFrames, true);
     if (!pushed && separator->isRunning()) {
         restartStream();
         return false;
@@ -148,7 +156,10 @@ bool StemFeed::stepRealtime(engine::ConstStereoSpan input, bool heard) noexcept
         return false;
     }
 
-    const int available = catchUp(blockFrames);
+    // The silence that the stream begins with goes no faster than the earlier input that comes after it.
+    const int available = catchUp(blockFrames, pacedCatchUp ? std::int64_t{catchUpPace} * blockFrames
+                                                            : std::numeric_limits<std::int64_t>::max());
+    pacedCatchUp = pacedCatchUp && deficit > 0;
     if (deficit == 0 && available >= blockFrames)
         return takeStems();
 
@@ -168,6 +179,7 @@ void StemFeed::restartStream() noexcept
 {
     separator->requestResync(false);
     deficit = 0;
+    pacedCatchUp = false;
     staleFrames = latencyFrames;
 }
 
@@ -191,17 +203,18 @@ void StemFeed::waitForFrames(std::int64_t wanted, int budgetMicros) noexcept
         std::this_thread::sleep_for(std::chrono::microseconds(std::min(left, longestSleepMicros)));
 }
 
-/// Throws late stems away while more than a block is there. Returns how many frames are left.
-int StemFeed::catchUp(int frames) noexcept
+/// Throws up to `most` late stems away while more than a block is there. Returns how many frames are left.
+int StemFeed::catchUp(int frames, std::int64_t most) noexcept
 {
     int available = separator->availableOutput();
     while (true) {
-        const int late = static_cast<int>(std::min<std::int64_t>({deficit, available - frames, capacity}));
+        const int late = static_cast<int>(std::min<std::int64_t>({deficit, available - frames, capacity, most}));
         if (late < 1 || !readStems(late))
             return available;
         separator->takePreRoll(late);
         deficit -= late;
         available -= late;
+        most -= late;
     }
 }
 
