@@ -364,6 +364,11 @@ int Rsc6::readAllStems(std::span<const StemTarget, separatedCount> targets, int 
     return readStems(0, targets, count);
 }
 
+bool Rsc6::discardStems(int count) noexcept
+{
+    return link.openToHost() && port.discard(count);
+}
+
 int Rsc6::takePreRoll(int count) noexcept
 {
     const int taken = std::clamp(link.preRollRemaining.load(), 0, count);

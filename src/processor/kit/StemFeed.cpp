@@ -4,7 +4,6 @@
 #include "core/log/Log.h"
 #include "sources/preview/AuditionWindow.h"
 
-#include <limits>
 #include <thread>
 
 namespace bt6 {
@@ -62,7 +61,6 @@ void StemFeed::oweEarlier(int frames) noexcept
     if (std::exchange(stream, streamIdentity()) != stream)
         deficit = 0;
     deficit += frames;
-    pacedCatchUp = true;
 }
 
 bool StemFeed::hearEarlier(engine::ConstStereoSpan earlier) noexcept
@@ -74,7 +72,6 @@ bool StemFeed::hearEarlier(engine::ConstStereoSpan earlier) noexcept
     separator->requestResync(true);
     stream = streamIdentity();
     deficit = 0;
-    pacedCatchUp = false;
     return false;
 }
 
@@ -88,7 +85,6 @@ void StemFeed::skip(int frames) noexcept
 void StemFeed::forgetStems() noexcept
 {
     deficit = 0;
-    pacedCatchUp = false;
     staleFrames = latencyFrames;
     for (auto& buffer : stems)
         buffer.first(capacity).clear();
@@ -106,7 +102,6 @@ void StemFeed::noteBlockEnd(std::int64_t nowMicros) noexcept
 
 bool StemFeed::stepOffline(engine::ConstStereoSpan input) noexcept
 {
-    pacedCatchUp = false;
     if (std::exchange(stream, streamIdentity()) != stream)
         deficit = 0;
 
@@ -129,7 +124,7 @@ bool StemFeed::stepOffline(engine::ConstStereoSpan input) noexcept
         staleFrames = latencyFrames;
         return false;
     }
-    catchUp(blockFrames, std::numeric_limits<std::int64_t>::max());
+    catchUp(blockFrames);
     staleFrames = std::max(staleFrames - blockFrames, 0);
     return takeStems();
 }
@@ -139,7 +134,7 @@ bool StemFeed::stepRealtime(engine::ConstStereoSpan input, bool heard, bool queu
     const int budgetMicros =
         pacer.waitAllowanceMicros(heard, blockFrames, separator->hostRate(), deficit, sources::steadyNowNs(clock));
     if (std::exchange(stream, streamIdentity()) != stream)
-        deficit = 0, pacedCatchUp = false;
+        deficit = 0;
 
     // A block that the worker had no room for is missing from its stream, which would put every later stem a block
     // out of place; a stream that starts after it loses no more than the silence it begins with.
@@ -156,10 +151,7 @@ bool StemFeed::stepRealtime(engine::ConstStereoSpan input, bool heard, bool queu
         return false;
     }
 
-    // The silence that the stream begins with goes no faster than the earlier input that comes after it.
-    const int available = catchUp(blockFrames, pacedCatchUp ? std::int64_t{catchUpPace} * blockFrames
-                                                            : std::numeric_limits<std::int64_t>::max());
-    pacedCatchUp = pacedCatchUp && deficit > 0;
+    const int available = catchUp(blockFrames);
     if (deficit == 0 && available >= blockFrames)
         return takeStems();
 
@@ -179,7 +171,6 @@ void StemFeed::restartStream() noexcept
 {
     separator->requestResync(false);
     deficit = 0;
-    pacedCatchUp = false;
     staleFrames = latencyFrames;
 }
 
@@ -203,18 +194,17 @@ void StemFeed::waitForFrames(std::int64_t wanted, int budgetMicros) noexcept
         std::this_thread::sleep_for(std::chrono::microseconds(std::min(left, longestSleepMicros)));
 }
 
-/// Throws up to `most` late stems away while more than a block is there. Returns how many frames are left.
-int StemFeed::catchUp(int frames, std::int64_t most) noexcept
+/// Throws late stems away while more than a block is there. Returns how many frames are left.
+int StemFeed::catchUp(int frames) noexcept
 {
     int available = separator->availableOutput();
     while (true) {
-        const int late = static_cast<int>(std::min<std::int64_t>({deficit, available - frames, capacity, most}));
-        if (late < 1 || !readStems(late))
+        const int late = static_cast<int>(std::min<std::int64_t>({deficit, available - frames, capacity}));
+        if (late < 1 || !(separator->discardStems(late) || readStems(late)))
             return available;
         separator->takePreRoll(late);
         deficit -= late;
         available -= late;
-        most -= late;
     }
 }
 

@@ -38,8 +38,8 @@ public:
     /// It exists, and no analysis job has borrowed it.
     bool isAvailable() const noexcept { return separator && !onHold; }
 
-    /// In real time, the parked input and late stems go through at most this many times the pace of play in one
-    /// block: faster than a worker that keeps up can take them, and cheap beside the block's own work.
+    /// In real time, earlier input reaches the worker at most this many times as fast as the host plays: faster than
+    /// a worker that keeps up takes it, and cheap beside the block's own work.
     static constexpr int catchUpPace = 8;
 
     /// True when the stems are those of the input `latency()` frames ago. Otherwise they are silent or stale.
@@ -47,8 +47,7 @@ public:
     /// the worker through `hearEarlier`.
     bool separate(engine::ConstStereoSpan input, bool offline, bool heard, bool queued = false) noexcept;
     /// Right after the worker was told to start afresh, in real time: `frames` of earlier input are to go before the
-    /// block's own, so their stems are owed, and the block's own still come `latency()` after it. The silence that
-    /// the stream begins with is thrown away in their place at `catchUpPace`.
+    /// block's own, so their stems are owed, and the block's own still come `latency()` after it.
     void oweEarlier(int frames) noexcept;
     /// Some of that earlier input, oldest first, before the block's own. False when the worker could not take it, and
     /// starts afresh without it, or has started afresh since: the rest of it is then to be forgotten.
@@ -85,7 +84,7 @@ private:
     void restartStream() noexcept;
     std::uint64_t streamIdentity() const noexcept;
     void waitForFrames(std::int64_t wanted, int budgetMicros) noexcept;
-    int catchUp(int frames, std::int64_t most) noexcept;
+    int catchUp(int frames) noexcept;
     bool readStems(int frames) noexcept;
     bool takeStems() noexcept;
     void clearStems() noexcept;
@@ -101,7 +100,6 @@ private:
     int latencyFrames = 0;
     int staleFrames = 0;
     std::uint64_t stream = 0; ///< changes whenever the worker starts afresh, which cancels its debt
-    bool pacedCatchUp = false; ///< the debt is that of earlier input, and is paid at `catchUpPace`
 };
 
 } // namespace bt6

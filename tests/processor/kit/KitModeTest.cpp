@@ -238,7 +238,8 @@ TEST_F(KitModeTest, AFirstPlayInRealTimeThatBeginsWhileTheModelsLoadPlaysEachLan
 }
 
 // The separator hears what was parked a share at a time, and the blocks that come meanwhile queue up behind it: no
-// block hands it, or takes from it, much more than its own share, and the first strokes still come on time.
+// block hands it much more than its own share, none reads more stems than its own, and the first strokes still come
+// on time.
 TEST_F(KitModeTest, TheInputParkedWhileTheModelsLoadReachesTheSeparatorAFewBlocksAtATime)
 {
     enterKitMode(setForEachLane());
@@ -257,7 +258,7 @@ TEST_F(KitModeTest, TheInputParkedWhileTheModelsLoadReachesTheSeparatorAFewBlock
         const auto share = static_cast<std::uint64_t>((StemFeed::catchUpPace + 1) * frames);
         EXPECT_GT(parkedFrames, 2 * share) << "the parked input takes several blocks";
         EXPECT_LE(mostPushed, share);
-        EXPECT_LE(mostRead, kitsense::separatedCount * share);
+        EXPECT_LE(mostRead, static_cast<std::uint64_t>(kitsense::separatedCount * frames)) << "late stems go unmade";
         const double expected = hitSample(0, sampleRate) + processor.getLatencySamples() - parkedFrames;
         EXPECT_EQ(onTime(played, 0, expected, sampleRate), 1) << testing::PrintToString(played);
 
