@@ -32,7 +32,7 @@ void HostPort::prepare(double hostRate, int hostBlock)
         filter.prepare(designAntiAliasFilter(hostRate), maxBlock);
     filtered.resize(2, maxBlock + waitingSamples);
     converted.resize(2, modelFrames);
-    stemFrames.resize(2 * separatedCount, modelFrames);
+    stemFrames.resize(2 * separatedCount, std::max(modelFrames, StemResampler::historyFrames));
     stemSamples.resize(2 * separatedCount, maxBlock);
     ++link.resamplerGeneration;
 }
@@ -133,8 +133,7 @@ bool HostPort::discard(int count) noexcept
     const int framesNeeded =
         needsResampling(link.hostRate) ? framesAtModelRate(count, link.hostRate) + guardFrames : count;
     const bool held = std::ranges::all_of(link.stems, [&](const StemRing& ring) { return ring.used() >= framesNeeded; });
-    if (count <= 0 || !held || (needsResampling(link.hostRate) && (count > maxBlock || framesNeeded > stemFrames.frames() ||
-                                                                   !outputResampler.pairsInStep())))
+    if (count <= 0 || !held || (needsResampling(link.hostRate) && !outputResampler.pairsInStep()))
         return false;
     if (!needsResampling(link.hostRate)) {
         for (StemRing& ring : link.stems)

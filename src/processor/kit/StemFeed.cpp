@@ -199,8 +199,10 @@ int StemFeed::catchUp(int frames) noexcept
 {
     int available = separator->availableOutput();
     while (true) {
-        const int late = static_cast<int>(std::min<std::int64_t>({deficit, available - frames, capacity}));
-        if (late < 1 || !(separator->discardStems(late) || readStems(late)))
+        int late = static_cast<int>(std::min<std::int64_t>(deficit, available - frames));
+        if (late < 1)
+            return available;
+        if (!separator->discardStems(late) && !readStems(late = std::min(late, capacity)))
             return available;
         separator->takePreRoll(late);
         deficit -= late;

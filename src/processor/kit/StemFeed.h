@@ -40,7 +40,7 @@ public:
 
     /// In real time, earlier input reaches the worker at most this many times as fast as the host plays: faster than
     /// a worker that keeps up takes it, and cheap beside the block's own work.
-    static constexpr int catchUpPace = 8;
+    static constexpr int catchUpPace = 4;
 
     /// True when the stems are those of the input `latency()` frames ago. Otherwise they are silent or stale.
     /// `heard` says that the lanes listen to them. `queued`: the block's input waits behind earlier input, and reaches
