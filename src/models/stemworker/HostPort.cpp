@@ -32,7 +32,7 @@ void HostPort::prepare(double hostRate, int hostBlock)
         filter.prepare(designAntiAliasFilter(hostRate), maxBlock);
     filtered.resize(2, maxBlock + waitingSamples);
     converted.resize(2, modelFrames);
-    stemFrames.resize(2 * separatedCount, modelFrames);
+    stemFrames.resize(2 * separatedCount, std::max(modelFrames, StemResampler::historyFrames));
     stemSamples.resize(2 * separatedCount, maxBlock);
     ++link.resamplerGeneration;
 }
@@ -125,6 +125,33 @@ int HostPort::read(int firstStem, std::span<const StemTarget> targets, int count
         }
     }
     return ready;
+}
+
+bool HostPort::discard(int count) noexcept
+{
+    followResamplerGeneration();
+    const int framesNeeded =
+        needsResampling(link.hostRate) ? framesAtModelRate(count, link.hostRate) + guardFrames : count;
+    const bool held = std::ranges::all_of(link.stems, [&](const StemRing& ring) { return ring.used() >= framesNeeded; });
+    if (count <= 0 || !held || (needsResampling(link.hostRate) && !outputResampler.pairsInStep()))
+        return false;
+    if (!needsResampling(link.hostRate)) {
+        for (StemRing& ring : link.stems)
+            ring.consume(count);
+        return true;
+    }
+
+    // Only the newest input frames that the converter looks back on need be read.
+    const int consumed = outputResampler.skipAll(modelRate / link.hostRate, count);
+    const int kept = std::min(consumed, StemResampler::historyFrames);
+    for (int stem = 0; stem < separatedCount; ++stem) {
+        StemRing& ring = link.stems[stem];
+        ring.consume(consumed - kept);
+        ring.peek(stemFrames[2 * stem], stemFrames[2 * stem + 1], 1, kept);
+        ring.consume(kept);
+    }
+    outputResampler.remember(stemFrames.all(), kept);
+    return true;
 }
 
 void HostPort::readResampled(int firstStem, std::span<const StemTarget> targets, int count, int framesNeeded) noexcept

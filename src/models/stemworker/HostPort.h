@@ -34,6 +34,9 @@ public:
 
     /// Reads stems from `firstStem` on, as long as they hold `count` samples; returns how many it read.
     int read(int firstStem, std::span<const StemTarget> targets, int count) noexcept;
+    /// Drops `count` samples of every stem, and leaves the converter as reading them would, at a small part of the
+    /// cost. False when it cannot, and nothing is dropped.
+    bool discard(int count) noexcept;
 
 private:
     /// Several channels of equal length.

@@ -58,7 +58,9 @@ struct StemWorkerStats {
     std::atomic<std::uint64_t> modelCalls;
     std::atomic<std::uint64_t> replayCalls;
     std::atomic<std::uint64_t> pushCalls;
+    std::atomic<std::uint64_t> pushedFrames; ///< host frames taken
     std::atomic<std::uint64_t> readCalls;
+    std::atomic<std::uint64_t> readFrames; ///< host frames read, of all stems together
     std::atomic<std::uint64_t> idleSleeps;
     std::atomic<std::uint64_t> historyFlushes;
     std::atomic<std::uint64_t> resyncs;

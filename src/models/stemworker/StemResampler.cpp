@@ -54,6 +54,27 @@ int StemResampler::processPair(int pair, double step, const float* const* inputs
     return process({&pairs[pair], 1}, step, inputs + 2 * pair, outputs + 2 * pair, count);
 }
 
+int StemResampler::skipAll(double step, int count) noexcept
+{
+    double phase = pairs.front().phase;
+    int consumed = 0;
+    for (int frame = 0; frame < count; ++frame, phase += step)
+        for (; phase >= 1.0; phase -= 1.0)
+            ++consumed;
+
+    // The rings hold no more than the frames that `remember` is handed, and only their order counts.
+    for (Pair& pair : pairs)
+        pair.phase = phase;
+    return consumed;
+}
+
+void StemResampler::remember(const float* const* inputs, int frames) noexcept
+{
+    for (std::size_t p = 0; p < pairs.size(); ++p)
+        for (int frame = 0; frame < frames; ++frame)
+            pairs[p].push(inputs[2 * p][frame], inputs[2 * p + 1][frame]);
+}
+
 void StemResampler::Pair::push(float left, float right) noexcept
 {
     rings[0][writePosition] = rings[0][writePosition + taps] = left;

@@ -27,11 +27,19 @@ public:
     /// The same for one pair; the lists still hold every pair's channels.
     int processPair(int pair, double step, const float* const* inputs, float* const* outputs, int count) noexcept;
 
+    /// The input frames that the filter looks back on.
+    static constexpr int historyFrames = 2 * delayFrames;
+    /// Moves every pair on as `processAll` would over `count` frames, without making them, and returns how many input
+    /// frames that took. Only `remember` then hands it the newest `historyFrames` of those, or all when they are fewer,
+    /// and it goes on exactly as after `processAll`.
+    int skipAll(double step, int count) noexcept;
+    void remember(const float* const* inputs, int frames) noexcept;
+
     /// Output frames for which the filter was skipped.
     std::uint64_t silentFrames() const noexcept { return silentFrameCount; }
 
 private:
-    static constexpr int taps = 2 * delayFrames;
+    static constexpr int taps = historyFrames;
 
     struct Pair {
         /// Every sample is stored twice, a ring apart, so the taps always lie in one piece.

@@ -309,6 +309,8 @@ bool Rsc6::pushInput(const float* left, const float* right, int count, bool coun
     const bool taken = count <= 0 || port.push(left, right, count);
     if (!taken && countDropout)
         link.stats.countDropout();
+    if (taken)
+        link.stats.pushedFrames += static_cast<std::uint64_t>(std::max(count, 0));
     return taken;
 }
 
@@ -344,6 +346,7 @@ int Rsc6::readStems(int firstStem, std::span<const StemTarget> targets, int coun
     link.stats.readCalls += targets.size();
     const bool readable = link.openToHost() && firstStem >= 0 && firstStem < separatedCount;
     const int stemsRead = readable ? port.read(firstStem, targets, count) : 0;
+    link.stats.readFrames += static_cast<std::uint64_t>(stemsRead) * static_cast<std::uint64_t>(std::max(count, 0));
     for (const StemTarget& unread : targets.subspan(stemsRead))
         for (float* channel : {unread.left, unread.right})
             if (channel != nullptr)
@@ -359,6 +362,11 @@ bool Rsc6::readStem(int stem, const StemTarget& target, int count) noexcept
 int Rsc6::readAllStems(std::span<const StemTarget, separatedCount> targets, int count) noexcept
 {
     return readStems(0, targets, count);
+}
+
+bool Rsc6::discardStems(int count) noexcept
+{
+    return link.openToHost() && port.discard(count);
 }
 
 int Rsc6::takePreRoll(int count) noexcept

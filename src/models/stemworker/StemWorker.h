@@ -96,6 +96,9 @@ public:
     bool readStem(int stem, const StemTarget& target, int count) noexcept;
     /// Stops at the first stem that cannot be read, and returns how many were.
     int readAllStems(std::span<const StemTarget, separatedCount> targets, int count) noexcept;
+    /// Drops `count` samples of every stem at a small part of the cost of reading them. False when it cannot, such as
+    /// when not every stem holds them, and nothing is dropped; reading them then drops them.
+    bool discardStems(int count) noexcept;
     /// For a reader that came up short.
     void countDropout() noexcept { link.stats.countDropout(); }
 

@@ -17,6 +17,7 @@ void KitPath::prepare()
     router.prepare(pipeline.timing);
     separatorInput.prepare(context.usableSampleRate(), context.blockSize);
     parked.prepare(feed.latency());
+    hearingParked = false;
     modelsLoaded = modelsLoaded && !rebuilt;
     gaveUpWaiting = wasPlaying = false;
     mirror.bouncingWithoutStems = mirror.blockSincePrepare = false;
@@ -176,6 +177,8 @@ void KitPath::park(const Block& block) noexcept
 
     // A play in real time goes on while the models load; what it played meanwhile is heard once they run, and its
     // transport is the one that the stems of it are then rendered at.
+    // What the separator has not heard yet waits for the next start with the rest.
+    hearingParked = false;
     if (!stemsAreComing || block.offline || block.purpose != BlockPurpose::Host) {
         parked.clear();
         return;
@@ -238,26 +241,52 @@ bool KitPath::separate(const Block& block, const PipelineStep& step) noexcept
 
     if (restart)
         separatorInput.reset();
-    const bool heardParked = restart && !block.offline && hearParkedInput();
-    parked.clear();
-    router.takeInput(block.main, restart && !heardParked);
-    if (step.runSeparator)
-        return feed.separate(separatorInput.process(block.main), block.offline, step.stemRouting);
-    feed.skip(block.frames());
-    return false;
+    const bool hearsParked = restart && !block.offline && step.runSeparator && parked.frames() > 0;
+    if (hearsParked)
+        startHearingParkedInput();
+    else if (restart || !hearingParked || block.offline || !step.runSeparator)
+        stopHearingParkedInput();
+    router.takeInput(block.main, restart && !hearsParked);
+
+    if (!step.runSeparator) {
+        feed.skip(block.frames());
+        return false;
+    }
+    const bool queued = hearingParked && hearParkedInput(block.main);
+    const engine::ConstStereoSpan input = block.main;
+    return feed.separate(queued ? input : separatorInput.process(input), block.offline, step.stemRouting, queued);
 }
 
-bool KitPath::hearParkedInput() noexcept
+void KitPath::startHearingParkedInput() noexcept
 {
-    bool heard = false;
+    hearingParked = true;
+    feed.oweEarlier(parked.frames());
+    // The lanes hear the parked input at once, since the stems of it are due within the latency.
+    bool first = true;
     parked.replay(context.blockSize, [&](engine::ConstStereoSpan earlier) {
-        router.takeInput(earlier, !heard);
-        heard = feed.hearFirst(separatorInput.process(earlier));
+        router.takeInput(earlier, std::exchange(first, false));
+    });
+}
+
+void KitPath::stopHearingParkedInput() noexcept
+{
+    hearingParked = false;
+    parked.clear();
+}
+
+bool KitPath::hearParkedInput(engine::ConstStereoSpan input) noexcept
+{
+    bool heard = true;
+    parked.drain(StemFeed::catchUpPace * input.frames(), context.blockSize, [&](engine::ConstStereoSpan earlier) {
+        heard = feed.hearEarlier(separatorInput.process(earlier));
         return heard;
     });
-    if (!heard)
-        separatorInput.reset();
-    return heard;
+    if (!heard || parked.frames() == 0) {
+        stopHearingParkedInput();
+        return false;
+    }
+    parked.keep(input);
+    return true;
 }
 
 /// The first block that the worker misses fades the lanes out, and the engine plays the input in their place. A

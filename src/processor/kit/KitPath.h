@@ -107,9 +107,13 @@ private:
     void restartPipeline() noexcept;
     engine::PipelineStep stepPipeline(const Block& block) noexcept;
     bool separate(const Block& block, const engine::PipelineStep& step) noexcept;
-    /// Right after the separator was told to start afresh: it hears what the parked blocks played first, so that the
-    /// stems of the block come the latency after its input still. True when it heard any.
-    bool hearParkedInput() noexcept;
+    /// Right after the separator was told to start afresh: it is to hear what the parked blocks played first, so that
+    /// the stems of the block come the latency after its input still, and the lanes hear it at once.
+    void startHearingParkedInput() noexcept;
+    void stopHearingParkedInput() noexcept;
+    /// The separator hears the parked input a share at a time, so that no block costs much more than the others; the
+    /// block's own input waits behind it. True when it does.
+    bool hearParkedInput(engine::ConstStereoSpan input) noexcept;
     void fallBackIfStemsStopped(engine::PipelineStep& step, bool stemsOk, const Block& block) noexcept;
     void instructEngine(const engine::PipelineStep& step) noexcept;
     void countFrames(const Block& block, bool stemsOk) noexcept;
@@ -123,6 +127,7 @@ private:
     JumpDetector jumps;
     diag::TransportDelayLine transportDelay;
     ParkedInput parked;
+    bool hearingParked = false; ///< the separator is still to hear some of what was parked
     bool hadStems = true;
     bool wasPlaying = false;
     bool stemsCompensated = false; ///< the host's play began with the stems' share in the latency

@@ -10,6 +10,7 @@ namespace bt6 {
 
 /// The input of the latest blocks that the kit path parked while its stems were on their way: the separator hears it
 /// once it runs, so that the strokes whose stems are still due within the latency are not lost to the model's start.
+/// It hears it a share at a time, and the blocks that come meanwhile queue up behind it.
 class ParkedInput {
 public:
     /// Not the audio thread. Holds up to `frames`, and forgets what it held.
@@ -42,16 +43,30 @@ public:
         held = std::min(held + frames, capacity);
     }
 
-    /// Oldest first, in pieces of at most `most` frames. `take` returns false to stop.
+    /// All of it, oldest first, in pieces of at most `most` frames, and keeps it.
     template <class Take>
     void replay(int most, const Take& take) const noexcept
     {
         for (int done = 0; done < held && most > 0;) {
             const int start = (end - held + done + capacity) % capacity;
             const int run = std::min({held - done, capacity - start, most});
+            take(std::as_const(ring).first(capacity).slice(start, run));
+            done += run;
+        }
+    }
+
+    /// Hands on up to `most` frames, oldest first, in pieces of at most `piece`, and forgets those that `take` took.
+    /// `take` returns false to stop; the piece it refused stays.
+    template <class Take>
+    void drain(int most, int piece, const Take& take) noexcept
+    {
+        while (held > 0 && most > 0 && piece > 0) {
+            const int start = (end - held + capacity) % capacity;
+            const int run = std::min({held, capacity - start, most, piece});
             if (!take(std::as_const(ring).first(capacity).slice(start, run)))
                 return;
-            done += run;
+            held -= run;
+            most -= run;
         }
     }
     /// @}

@@ -45,7 +45,7 @@ void StemFeed::retireWorker()
     log::trace(handOffTrace, {stops, kitsense::stoplaw::handOffCount()});
 }
 
-bool StemFeed::separate(engine::ConstStereoSpan input, bool offline, bool heard) noexcept
+bool StemFeed::separate(engine::ConstStereoSpan input, bool offline, bool heard, bool queued) noexcept
 {
     if (!isAvailable() || !separator->isRunning() || (offline && !heard)) {
         skip(input.frames());
@@ -53,19 +53,22 @@ bool StemFeed::separate(engine::ConstStereoSpan input, bool offline, bool heard)
     }
     blockFrames = input.frames();
     clearStems();
-    return offline ? stepOffline(input) : stepRealtime(input, heard);
+    return offline ? stepOffline(input) : stepRealtime(input, heard, queued);
 }
 
-bool StemFeed::hearFirst(engine::ConstStereoSpan earlier) noexcept
+void StemFeed::oweEarlier(int frames) noexcept
 {
-    if (!isAvailable() || !separator->isRunning())
-        return false;
     if (std::exchange(stream, streamIdentity()) != stream)
         deficit = 0;
-    if (separator->pushInput(earlier.left.data(), earlier.right.data(), earlier.frames(), false)) {
-        deficit += earlier.frames();
+    deficit += frames;
+}
+
+bool StemFeed::hearEarlier(engine::ConstStereoSpan earlier) noexcept
+{
+    if (!isAvailable() || !separator->isRunning() || streamIdentity() != stream)
+        return false;
+    if (separator->pushInput(earlier.left.data(), earlier.right.data(), earlier.frames(), false))
         return true;
-    }
     separator->requestResync(true);
     stream = streamIdentity();
     deficit = 0;
@@ -126,7 +129,7 @@ bool StemFeed::stepOffline(engine::ConstStereoSpan input) noexcept
     return takeStems();
 }
 
-bool StemFeed::stepRealtime(engine::ConstStereoSpan input, bool heard) noexcept
+bool StemFeed::stepRealtime(engine::ConstStereoSpan input, bool heard, bool queued) noexcept
 {
     const int budgetMicros =
         pacer.waitAllowanceMicros(heard, blockFrames, separator->hostRate(), deficit, sources::steadyNowNs(clock));
@@ -135,7 +138,7 @@ bool StemFeed::stepRealtime(engine::ConstStereoSpan input, bool heard) noexcept
 
     // A block that the worker had no room for is missing from its stream, which would put every later stem a block
     // out of place; a stream that starts after it loses no more than the silence it begins with.
-    const bool pushed = separator->pushInput(input.left.data(), input.right.data(), blockFrames, true);
+    const bool pushed = queued || separator->pushInput(input.left.data(), input.right.data(), blockFrames, true);
     if (!pushed && separator->isRunning()) {
         restartStream();
         return false;
@@ -196,8 +199,10 @@ int StemFeed::catchUp(int frames) noexcept
 {
     int available = separator->availableOutput();
     while (true) {
-        const int late = static_cast<int>(std::min<std::int64_t>({deficit, available - frames, capacity}));
-        if (late < 1 || !readStems(late))
+        int late = static_cast<int>(std::min<std::int64_t>(deficit, available - frames));
+        if (late < 1)
+            return available;
+        if (!separator->discardStems(late) && !readStems(late = std::min(late, capacity)))
             return available;
         separator->takePreRoll(late);
         deficit -= late;

@@ -38,13 +38,20 @@ public:
     /// It exists, and no analysis job has borrowed it.
     bool isAvailable() const noexcept { return separator && !onHold; }
 
+    /// In real time, earlier input reaches the worker at most this many times as fast as the host plays: faster than
+    /// a worker that keeps up takes it, and cheap beside the block's own work.
+    static constexpr int catchUpPace = 4;
+
     /// True when the stems are those of the input `latency()` frames ago. Otherwise they are silent or stale.
-    /// `heard` says that the lanes listen to them.
-    bool separate(engine::ConstStereoSpan input, bool offline, bool heard) noexcept;
-    /// Right after the worker was told to start afresh, before the block's own input, in real time: the worker hears
-    /// `earlier`, which went before the block, and its stems are owed, so that the block's own still come `latency()`
-    /// after it. False when it could not take it, and the worker starts afresh once more without it.
-    bool hearFirst(engine::ConstStereoSpan earlier) noexcept;
+    /// `heard` says that the lanes listen to them. `queued`: the block's input waits behind earlier input, and reaches
+    /// the worker through `hearEarlier`.
+    bool separate(engine::ConstStereoSpan input, bool offline, bool heard, bool queued = false) noexcept;
+    /// Right after the worker was told to start afresh, in real time: `frames` of earlier input are to go before the
+    /// block's own, so their stems are owed, and the block's own still come `latency()` after it.
+    void oweEarlier(int frames) noexcept;
+    /// Some of that earlier input, oldest first, before the block's own. False when the worker could not take it, and
+    /// starts afresh without it, or has started afresh since: the rest of it is then to be forgotten.
+    bool hearEarlier(engine::ConstStereoSpan earlier) noexcept;
     /// For a block that the worker does not get.
     void skip(int frames) noexcept;
     /// The worker has been emptied: nothing it gave before counts, and nothing is owed.
@@ -72,7 +79,7 @@ public:
     /// @}
 
 private:
-    bool stepRealtime(engine::ConstStereoSpan input, bool heard) noexcept;
+    bool stepRealtime(engine::ConstStereoSpan input, bool heard, bool queued) noexcept;
     bool stepOffline(engine::ConstStereoSpan input) noexcept;
     void restartStream() noexcept;
     std::uint64_t streamIdentity() const noexcept;

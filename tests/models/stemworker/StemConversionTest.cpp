@@ -42,6 +42,42 @@ TEST(StemResampler, DelaysAToneByAHundredFramesAndRestsInSilence)
     EXPECT_NEAR(resampler.silentFrames(), 2000 - 200 / step, 3);
 }
 
+// Stems that come late are thrown away unmade: what follows them is the same to the bit as after making them.
+TEST(StemResampler, SkippingFramesLeavesItAsMakingThemWould)
+{
+    const Signal tone = toneAt(40000, 0.0, 1.0, 44100.0), other = noise(40000, 3);
+    const float* inputs[] = {tone.data(), other.data(), other.data(), tone.data()};
+    for (const auto& [step, skipped] : {std::pair{44100.0 / 96000.0, 3000}, {44100.0 / 96000.0, 150},
+                                        {44100.0 / 48000.0, 5000}, {1.0 / 4.0, 37}}) {
+        SCOPED_TRACE(testing::Message() << step << " " << skipped);
+        StemResampler made(2), unmade(2);
+        std::vector<Signal> first(4, Signal(static_cast<std::size_t>(skipped))), after(4, Signal(4000)),
+            afterUnmade = after;
+        const auto pointers = [](std::vector<Signal>& channels) {
+            std::vector<float*> list;
+            for (Signal& channel : channels)
+                list.push_back(channel.data());
+            return list;
+        };
+        const auto from = [&](int frame) {
+            std::vector<const float*> list;
+            for (const float* input : inputs)
+                list.push_back(input + frame);
+            return list;
+        };
+
+        const int consumed = made.processAll(step, inputs, pointers(first).data(), skipped);
+        ASSERT_EQ(unmade.skipAll(step, skipped), consumed);
+        const int kept = std::min(consumed, StemResampler::historyFrames);
+        unmade.remember(from(consumed - kept).data(), kept);
+
+        EXPECT_EQ(made.processAll(step, from(consumed).data(), pointers(after).data(), 4000),
+                  unmade.processAll(step, from(consumed).data(), pointers(afterUnmade).data(), 4000));
+        EXPECT_EQ(after, afterUnmade);
+        EXPECT_GT(peak(after[0]), 0.5f);
+    }
+}
+
 TEST(FirFilter, PassesTheAudibleBandStopsWhatWouldAliasAndRingsOut)
 {
     EXPECT_TRUE(designAntiAliasFilter(44101.0).empty());

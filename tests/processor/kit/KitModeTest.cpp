@@ -6,6 +6,7 @@
 #include "processor/block/BlockRenderer.h"
 #include "processor/host/HostModeArrival.h"
 #include "processor/kit/KitSupervisor.h"
+#include "processor/kit/StemFeed.h"
 #include "processor/loading/QubBuild.h"
 #include "processor/midi/LaneClips.h"
 #include "processor/standalone/StandaloneWorkflow.h"
@@ -101,19 +102,50 @@ struct KitModeTest : testing::Test, RunningInstance {
     {
         const auto& worker = *processor.kit().feed().worker();
         const auto& feed = processor.kit().feed();
+        const int frames = processor.getBlockSize();
         const auto hasKeptUp = [&] {
             return state() == PipelineState::SingleLane || state() == PipelineState::HandingBack ||
-                   (!worker.isResyncing() && worker.availableOutput() >= feed.deficit + 2 * blockSize);
+                   (!worker.isResyncing() && worker.availableOutput() >= feed.deficit + 2 * frames);
         };
         Rendered output{.channels = {Signal{}}};
-        for (std::size_t at = 0; at + blockSize <= input.size(); at += blockSize) {
+        for (std::size_t at = 0; at + frames <= input.size(); at += frames) {
             EXPECT_TRUE(pumpUntil(hasKeptUp));
-            const auto block = host.play(std::span(input).subspan(at, blockSize));
+            const auto block = host.play(std::span(input).subspan(at, frames));
             output.channels[0].insert(output.channels[0].end(), block.channels[0].begin(), block.channels[0].end());
             output.midi.addEvents(block.midi, 0, -1, static_cast<int>(at));
             processor.timerCallback();
         }
         return output;
+    }
+
+    /// The song of a round of hits: it plays for half the stems' latency before the timer has had a turn, so that the
+    /// stems are not in the signal path yet however far the worker has come, then on while the worker keeps up. The
+    /// notes, and the frames played while the models loaded.
+    std::pair<std::vector<NoteOn>, int> playAFirstPlayThatBeginsWhileTheModelsLoad(double sampleRate = rate)
+    {
+        const int frames = processor.getBlockSize();
+        Signal song = roundOfHits(sampleRate);
+        song.resize(song.size() + static_cast<std::size_t>(processor.getLatencySamples()));
+
+        const int parkedFrames = processor.kit().feed().latency() / 2 / frames * frames;
+        EXPECT_GT(parkedFrames, hitSample(0, sampleRate) + 0.02 * sampleRate);
+        juce::AudioBuffer<float> block(
+            std::max(processor.getTotalNumInputChannels(), processor.getTotalNumOutputChannels()), frames);
+        juce::MidiBuffer midi;
+        for (int at = 0; at < parkedFrames; at += frames) {
+            block.clear();
+            for (int channel = 0; channel < processor.getTotalNumInputChannels(); ++channel)
+                block.copyFrom(channel, 0, song.data() + at, frames);
+            processor.processBlock(block, midi);
+            host.positionSamples += frames;
+            EXPECT_TRUE(midi.isEmpty());
+        }
+        EXPECT_FALSE(processor.kit().isSeparating());
+        waitForWorker();
+
+        const auto played = noteOnsOf(playLiveWithNotes(Signal(song.begin() + parkedFrames, song.end())).midi);
+        EXPECT_TRUE(processor.kit().isSeparating());
+        return {played, parkedFrames};
     }
 
     void waitForWorker()
@@ -198,32 +230,42 @@ TEST_F(KitModeTest, AFirstPlayInRealTimeThatBeginsWhileTheModelsLoadPlaysEachLan
     set("toms.art.auto", 0.0f);
     host.prepare(rate, blockSize);
 
+    const auto [played, parkedFrames] = playAFirstPlayThatBeginsWhileTheModelsLoad();
     const int latency = processor.getLatencySamples();
-    Signal song = roundOfHits(rate);
-    song.resize(song.size() + static_cast<std::size_t>(latency));
-
-    // Until the timer has had a turn the stems are not in the signal path, however far the worker has come.
-    const int parkedFrames = latency / 2 / blockSize * blockSize;
-    ASSERT_GT(parkedFrames, hitSample(0, rate) + 0.02 * rate);
-    juce::AudioBuffer<float> block(std::max(processor.getTotalNumInputChannels(), processor.getTotalNumOutputChannels()),
-                                   blockSize);
-    juce::MidiBuffer midi;
-    for (int at = 0; at < parkedFrames; at += blockSize) {
-        block.clear();
-        for (int channel = 0; channel < processor.getTotalNumInputChannels(); ++channel)
-            block.copyFrom(channel, 0, song.data() + at, blockSize);
-        processor.processBlock(block, midi);
-        host.positionSamples += blockSize;
-        EXPECT_TRUE(midi.isEmpty());
-    }
-    ASSERT_FALSE(processor.kit().isSeparating());
-    waitForWorker();
-
-    const auto played = noteOnsOf(playLiveWithNotes(Signal(song.begin() + parkedFrames, song.end())).midi);
-    ASSERT_TRUE(processor.kit().isSeparating());
     for (int lane = 0; lane < core::laneCount; ++lane)
         EXPECT_EQ(onTime(played, lane, hitSample(lane, rate) + latency - parkedFrames, rate), 1)
             << lane << testing::PrintToString(played);
+}
+
+// The separator hears what was parked a share at a time, and the blocks that come meanwhile queue up behind it: no
+// block hands it much more than its own share, none reads more stems than its own, and the first strokes still come
+// on time.
+TEST_F(KitModeTest, TheInputParkedWhileTheModelsLoadReachesTheSeparatorAFewBlocksAtATime)
+{
+    enterKitMode(setForEachLane());
+    for (const auto& [sampleRate, frames] : {std::pair{44100.0, 64}, {96000.0, 128}}) {
+        SCOPED_TRACE(sampleRate);
+        host.prepare(sampleRate, frames);
+        const auto& stats = processor.kit().feed().worker()->stats();
+        std::uint64_t pushedBefore = 0, readBefore = 0, mostPushed = 0, mostRead = 0;
+        host.withBlock = [&] { pushedBefore = stats.pushedFrames, readBefore = stats.readFrames; };
+        host.betweenBlocks = [&] {
+            mostPushed = std::max(mostPushed, stats.pushedFrames - pushedBefore);
+            mostRead = std::max(mostRead, stats.readFrames - readBefore);
+        };
+
+        const auto [played, parkedFrames] = playAFirstPlayThatBeginsWhileTheModelsLoad(sampleRate);
+        const auto share = static_cast<std::uint64_t>((StemFeed::catchUpPace + 1) * frames);
+        EXPECT_GT(parkedFrames, 2 * share) << "the parked input takes several blocks";
+        EXPECT_LE(mostPushed, share);
+        EXPECT_LE(mostRead, static_cast<std::uint64_t>(kitsense::separatedCount * frames)) << "late stems go unmade";
+        const double expected = hitSample(0, sampleRate) + processor.getLatencySamples() - parkedFrames;
+        EXPECT_EQ(onTime(played, 0, expected, sampleRate), 1) << testing::PrintToString(played);
+
+        host.withBlock = host.betweenBlocks = nullptr;
+        stop();
+        host.positionSamples = 0;
+    }
 }
 
 // Ardour activates a plug-in before it gives it its state, from its own thread, then reads the latency once and
