@@ -147,6 +147,13 @@ std::array<float, 3> ParameterSync::tomSplitParams() const
 void ParameterSync::readTomSplits()
 {
     knownTomSplits = tomSplitParams();
+    // Splits that follow the song are the song's: the note map takes them on whatever preset it stands.
+    auto& notes = context.retainedState.noteMap.map;
+    if (tomFitter.isOn() && !areSameSplits(knownTomSplits, notes.tomSplits)) {
+        const auto preset = notes.preset;
+        notes.setTomSplits(knownTomSplits);
+        notes.preset = preset;
+    }
 }
 
 void ParameterSync::fillTomRoutes(TomRoutesToFill which)

@@ -42,7 +42,8 @@ public:
     /// Gives the engine the automatic hi-hat's parameters.
     void applyAutoHat();
 
-    /// Says that the program has set the tom splits, so that they are not taken for the user's.
+    /// Says that the program has set the tom splits, so that they are not taken for the user's. Splits that follow the
+    /// song reach the note map at once and leave its preset as it is.
     void readTomSplits();
 
     /// Fills the tom routes that are unset, or chosen automatically, for the current splits, and publishes them.

@@ -1,6 +1,7 @@
 #include "processor/standalone/FileLoader.h"
 
 #include "core/Utf8.h"
+#include "dsp/detect/TrackerRecords.h"
 #include "dsp/resample/WholeBufferConversion.h"
 #include "import/AudioFileReader.h"
 #include "map/analysis/LaneCommit.h"
@@ -56,6 +57,20 @@ bool isTooLongToLoad(std::int64_t frames, int channels, double fileRate, double 
     return longest * channels * sizeof(float) > audioLimitMegabytes << 20;
 }
 
+engine::EnvelopeSettings FileLoader::profileOf(const juce::File& file) const
+{
+    const auto& present = context.map.store.trackMap.profile();
+    const auto owner = editOwner(file);
+    // A restored state's profile is its recording's, which is opened again as the program starts.
+    if (session.loaded.file == juce::File() || owner == session.recording)
+        return present;
+    if (const auto kept = editsOfOtherFiles.find(owner); kept != editsOfOtherFiles.end())
+        return kept->second.profile;
+    auto fresh = present;
+    fresh.threshold = fresh.threshold2 = dsp::defaultThreshold;
+    return fresh;
+}
+
 juce::String FileLoader::load(const juce::File& file)
 {
     const auto name = file.getFileName();
@@ -88,7 +103,9 @@ juce::String FileLoader::load(const juce::File& file)
         facts.notice = cutFileNotice(name, static_cast<double>(opened->frames) / facts.fileRate);
 
     const int lane = session.editLane();
-    const auto load = std::make_shared<Load>(std::move(facts), std::move(reader), lane, session.laneAnalysisInput(lane),
+    const auto profile = profileOf(file);
+    const auto load = std::make_shared<Load>(std::move(facts), std::move(reader), lane, profile,
+                                             session.laneAnalysisInput(lane, profile),
                                              session.beginJob(JobStage::Reading, name));
     session.pool.addJob([this, load] {
         try {
@@ -171,9 +188,10 @@ void FileLoader::install(Load& load)
             const auto hits = trackMap.store.trackMap.hitsIn(lane);
             load.restored.assign(hits.begin(), hits.end());
         }
-    } else if (!edits.empty() || !kitEdits.empty()) {
-        editsOfOtherFiles.insert_or_assign(
-            session.recording, KeptEdits{lane, trackMap.store.trackMap.rate, std::move(edits), std::move(kitEdits)});
+    } else {
+        editsOfOtherFiles.insert_or_assign(session.recording,
+                                           KeptEdits{lane, trackMap.store.trackMap.rate, std::move(edits),
+                                                     std::move(kitEdits), trackMap.store.trackMap.profile()});
     }
     session.recording = editOwner(load.facts.file);
     if (const auto kept = editsOfOtherFiles.find(session.recording); kept != editsOfOtherFiles.end()) {
@@ -198,6 +216,8 @@ void FileLoader::install(Load& load)
     edits = std::move(own.edits);
     trackMap.resetAnalysis();
     kitEdits = std::move(own.kitEdits);
+    trackMap.store.trackMap.profile() = load.profile;
+    session.loadout.mapLink.applyEnvelopeSettings();
 }
 
 void FileLoader::forgetInputPolarities()

@@ -41,6 +41,7 @@ private:
         LoadedFile facts;
         std::unique_ptr<juce::AudioFormatReader> reader;
         int lane = 0;
+        engine::EnvelopeSettings profile; ///< the recording's detection profile, which `input` detects with
         map::AnalysisInput input;
         JobHandle job;
 
@@ -60,13 +61,18 @@ private:
     /// The same for the same audio: its path, size and time of change.
     static juce::String editOwner(const juce::File&);
 
+    /// What the recording in the file detects with: its own profile when it has been open before, else the present
+    /// one with both thresholds following the drum again, since a level set on another recording says nothing of it.
+    engine::EnvelopeSettings profileOf(const juce::File&) const;
+
     /// A file's edits while another file is loaded, the lane that its hits were on then and the rate of their
-    /// positions. Kit mode's lanes are the kit's own, so its edits stay on theirs.
+    /// positions, and the detection profile it had. Kit mode's lanes are the kit's own, so its edits stay on theirs.
     struct KeptEdits {
         int lane = 0;
         int rate = 0;
         std::vector<map::HitEdit> edits;
         std::vector<map::HitEdit> kitEdits;
+        engine::EnvelopeSettings profile;
     };
 
     FileSession& session;

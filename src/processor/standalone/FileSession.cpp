@@ -116,8 +116,12 @@ int FileSession::editLane() const noexcept
 
 map::AnalysisInput FileSession::laneAnalysisInput(int lane) const
 {
+    return laneAnalysisInput(lane, context.map.store.trackMap.profile());
+}
+
+map::AnalysisInput FileSession::laneAnalysisInput(int lane, const engine::EnvelopeSettings& profile) const
+{
     const auto config = context.map.port.detectorConfig();
-    const auto& profile = context.map.store.trackMap.profile();
 
     map::AnalysisInput input{.detect = config.trackerSettings(),
                              .hatThreshold =

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "engine/params/EnvelopeSettings.h"
 #include "map/analysis/AnalysisInput.h"
 #include "processor/Loadout.h"
 #include "processor/standalone/StandaloneFileStatus.h"
@@ -69,8 +70,9 @@ public:
     /// The lane that the track map is of.
     int editLane() const noexcept;
 
-    /// The settings with which the lane itself would detect.
+    /// The settings with which the lane itself would detect, by the track's detection profile or by `profile`.
     map::AnalysisInput laneAnalysisInput(int lane) const;
+    map::AnalysisInput laneAnalysisInput(int lane, const engine::EnvelopeSettings& profile) const;
 
     /// Measures, from the loaded file, what the lane measures of each of its strokes that lacks it (see
     /// `map::measureArticulations`), as a pass over the lane would have.

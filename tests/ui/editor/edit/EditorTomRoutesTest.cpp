@@ -101,4 +101,28 @@ INSTANTIATE_TEST_SUITE_P(EditorTomRoutes, EditorTomRoutes, testing::Bool(),
                              return info.param ? "AfterASaveAndRestore" : "InOneSession";
                          });
 
+using FittedTomSplits = StandaloneRig;
+
+// Splits fitted to a toms take follow the song, not the user: the note map stays on its preset in either input mode,
+// whichever splits each mode keeps of its own.
+TEST_F(FittedTomSplits, LeaveTheNoteMapOnItsPresetInEitherMode)
+{
+    setMode(params::InputMode::Kit);
+    setMode(params::InputMode::Drum);
+    shell.laneSelection.select(core::Lane::Toms);
+    editor.timerCallback();
+    load(writeRecording(scratchPath("toms.wav"), tomTake().mix, 44100, 1));
+    processor->timerCallback();
+    const auto& notes = processor->context().retainedState.noteMap.map;
+    ASSERT_NE(notes.tomSplits, midi::NoteMap().tomSplits) << "fitted to the take";
+    EXPECT_EQ(notes.preset, midi::NoteMapPreset::Gm);
+
+    for (const auto mode : {params::InputMode::Kit, params::InputMode::Drum, params::InputMode::Kit}) {
+        setMode(mode);
+        processor->timerCallback();
+        EXPECT_EQ(notes.preset, midi::NoteMapPreset::Gm) << static_cast<int>(mode);
+        EXPECT_EQ(processor->context().noteMapMailbox.latest().tomSplits, notes.tomSplits) << static_cast<int>(mode);
+    }
+}
+
 } // namespace bt6::test

@@ -1,5 +1,6 @@
 #include "core/Utf8.h"
 #include "drums/Sets.h"
+#include "dsp/detect/TrackerRecords.h"
 #include "dsp/resample/Resampler.h"
 #include "import/AudioFileReader.h"
 #include "library/ranking/LaneSpectra.h"
@@ -1053,6 +1054,32 @@ TEST_F(HitEditor, AStateLoadedOverAnotherTakeOfItsLengthLeavesThatTakesHits)
     editor.timerCallback();
     EXPECT_EQ(model.laneHits(core::Lane::Snare), ownHits);
     EXPECT_LT(errorDb(render(), own), -60.0);
+}
+
+// A threshold moved on one recording holds for that recording alone: the next one, which has ghost notes 26 dB under
+// its backbeats, opens with the line following its drum and plays the backbeats alone, as a first take does.
+TEST_F(HitEditor, AThresholdMovedOnOneRecordingComesBackWithItAndLeavesTheNextToFollowItsDrum)
+{
+    open(snareTrack(rate));
+    const auto firstTake = scratch("take.wav");
+    model.setDetection(DetectionControl::Threshold, juce::Decibels::decibelsToGain(-50.0f));
+    const float moved = model.detectionValue(DetectionControl::Threshold);
+    ASSERT_NE(moved, dsp::defaultThreshold);
+
+    auto notes = drums::pulse({.drum = drums::Drum::Snare}, 8, 0.4);
+    for (std::size_t ghost = 1; ghost < notes.size(); ghost += 2)
+        notes[ghost].gain = 0.05f;
+    load(writeRecording(scratchPath("ghosts.wav"), drums::renderTrack(notes, rate).mix, rate, 1));
+    editor.timerCallback();
+    EXPECT_EQ(model.detectionValue(DetectionControl::Threshold), dsp::defaultThreshold);
+    EXPECT_EQ(playingHits(), 4) << "the backbeats without their ghost notes";
+
+    load(firstTake);
+    editor.timerCallback();
+    EXPECT_EQ(model.detectionValue(DetectionControl::Threshold), moved);
+    load(scratch("ghosts.wav"));
+    editor.timerCallback();
+    EXPECT_EQ(model.detectionValue(DetectionControl::Threshold), dsp::defaultThreshold);
 }
 
 TEST_F(HitEditor, TheCardsBlendAndPitchAreHeard)
