@@ -66,23 +66,32 @@ struct LaneInstance : RunningInstance {
     /// before its start once the latency is taken off, sounds at the end of the round before.
     std::vector<NoteOn> playStretch(const Signal& input, std::size_t from, std::size_t to, int rounds = 1)
     {
-        const auto length = static_cast<int>((to - from) / blockFrames * blockFrames);
         std::vector<NoteOn> notes;
-        for (int round = 0; round < rounds; ++round) {
-            host.positionSamples = static_cast<std::int64_t>(from);
-            for (std::size_t at = from; at + blockFrames <= to; at += blockFrames) {
-                const auto part = host.play(std::span(input).subspan(at, blockFrames));
-                for (auto note : noteOnsOf(part.midi)) {
-                    note.time += static_cast<int>(at) - host.plugin().getLatencySamples();
-                    if (round > 0 && note.time < static_cast<int>(from))
-                        note.time += length;
-                    notes.push_back(note);
-                }
-                keepUp();
-            }
-        }
+        for (int round = 0; round < rounds; ++round)
+            std::ranges::copy(playOn(input, from, to, round > 0), std::back_inserter(notes));
         stop();
         keepUp();
+        return notes;
+    }
+
+    /// Plays `input` from `from` to `to` on the timeline and leaves the host playing, so that what comes next follows
+    /// on as the host moves on from there. `wraps`: the stretch is a loop's later round, and a note-on that sounds
+    /// before `from` belongs to the end of the round before.
+    std::vector<NoteOn> playOn(const Signal& input, std::size_t from, std::size_t to, bool wraps = false)
+    {
+        const auto length = static_cast<int>((to - from) / blockFrames * blockFrames);
+        std::vector<NoteOn> notes;
+        host.positionSamples = static_cast<std::int64_t>(from);
+        for (std::size_t at = from; at + blockFrames <= to; at += blockFrames) {
+            const auto part = host.play(std::span(input).subspan(at, blockFrames));
+            for (auto note : noteOnsOf(part.midi)) {
+                note.time += static_cast<int>(at) - host.plugin().getLatencySamples();
+                if (wraps && note.time < static_cast<int>(from))
+                    note.time += length;
+                notes.push_back(note);
+            }
+            keepUp();
+        }
         return notes;
     }
 
@@ -1726,6 +1735,166 @@ TEST_F(HatTakes, AReturnToTheStartPlaysWhatTheFirstPlayDid)
         EXPECT_THAT(timesOf(again), testing::Pointwise(testing::DoubleNear(0.002 * rate), timesOf(first)))
             << "from the map " << testing::PrintToString(again);
     }
+}
+
+/// A kit take whose drums bleed into each other's microphones: a groove whose hi-hat alternates loud and soft strokes,
+/// then plays only soft ones for a bar, a passage on the ride, a crescendo of the kick alone, a snare fill, and the
+/// groove again. The snare's and the hi-hat's microphones hear the other drums 10 to 26 dB down.
+struct KitTakeWithBleed : KickTake {
+    static constexpr double hatsFrom = 0.5, softHatsFrom = 2.5, rideFrom = 4.5, kicksFrom = 8.75, fillFrom = 13.0,
+                            grooveFrom = 14.0, seconds = 16.5;
+    enum class Cymbal { Hats, SoftHats, Ride };
+
+    static std::vector<drums::Note> notes()
+    {
+        std::vector<drums::Note> all;
+        const auto add = [&](drums::Stroke stroke, double from, int count, double apart) {
+            for (int i = 0; i < count; ++i)
+                all.push_back({from + apart * i, stroke});
+        };
+        const auto groove = [&](double from, int beats, Cymbal cymbal) {
+            for (int beat = 0; beat < beats; ++beat) {
+                const double at = from + 0.5 * beat;
+                all.push_back({at, {.drum = beat % 2 == 0 ? drums::Drum::Kick : drums::Drum::Snare, .force = 0.9f}});
+                if (cymbal == Cymbal::Ride) {
+                    add({.drum = drums::Drum::Ride, .force = 0.8f}, at, 2, 0.25);
+                } else {
+                    all.push_back({at, {.drum = drums::Drum::HiHat, .force = cymbal == Cymbal::Hats ? 0.9f : 0.45f}});
+                    all.push_back({at + 0.25, {.drum = drums::Drum::HiHat, .force = 0.45f}});
+                }
+            }
+        };
+        groove(hatsFrom, 4, Cymbal::Hats);
+        groove(softHatsFrom, 4, Cymbal::SoftHats);
+        groove(rideFrom, 8, Cymbal::Ride);
+        for (int kick = 0; kick < 14; ++kick)
+            all.push_back(
+                {kicksFrom + 0.3 * kick, {.drum = drums::Drum::Kick, .force = 0.3f + 0.7f * static_cast<float>(kick) / 13}});
+        for (int stroke = 0; stroke < 8; ++stroke)
+            all.push_back({fillFrom + 0.125 * stroke,
+                           {.drum = stroke < 6 ? drums::Drum::Snare : drums::Drum::Tom,
+                            .force = 0.5f + 0.05f * static_cast<float>(stroke),
+                            .pitchHz = drums::floorTomHz}});
+        all.push_back({grooveFrom, {.drum = drums::Drum::Crash, .force = 0.9f}});
+        groove(grooveFrom, 4, Cymbal::Hats);
+        std::ranges::sort(all, {}, &drums::Note::seconds);
+        return all;
+    }
+
+    /// The microphone of `drum`, which hears each other drum at its gain.
+    static Signal micOf(const drums::Track& track, drums::Drum drum, const std::array<float, drums::drumCount>& gains)
+    {
+        Signal mic(track.mix.size());
+        for (int other = 0; other < drums::drumCount; ++other) {
+            const auto& stem = track.stem(static_cast<drums::Drum>(other));
+            const float gain = other == static_cast<int>(drum) ? 1.0f : gains[static_cast<std::size_t>(other)];
+            const std::size_t delay = other == static_cast<int>(drum) ? 0 : 30;
+            for (std::size_t i = 0; i + delay < mic.size() && i < stem.size(); ++i)
+                mic[i + delay] += gain * stem[i];
+        }
+        return mic;
+    }
+
+    /// The notes that a play puts from `from` on, up to `to`.
+    static std::vector<double> between(const std::vector<NoteOn>& notes, double from, double to)
+    {
+        std::vector<double> in;
+        for (const double time : timesOf(notes))
+            if (time >= from * rate && time < to * rate)
+                in.push_back(time);
+        std::ranges::sort(in);
+        return in;
+    }
+    static std::vector<double> onsetsOf(const drums::Track& track, drums::Drum drum, double from, double to)
+    {
+        std::vector<double> in;
+        for (const auto onset : track.onsets(drum))
+            if (static_cast<double>(onset) >= from * rate && static_cast<double>(onset) < to * rate)
+                in.push_back(static_cast<double>(onset));
+        return in;
+    }
+
+    const drums::Track kit = drums::renderTrack(notes(), rate, seconds);
+    //                                        kick   snare  hat    tom    ride   crash
+    const Signal snareMic = micOf(kit, drums::Drum::Snare, {0.12f, 1.0f, 0.2f, 0.2f, 0.1f, 0.1f});
+    const Signal hatMic = micOf(kit, drums::Drum::HiHat, {0.05f, 0.25f, 1.0f, 0.08f, 0.3f, 0.2f});
+    const std::string snare = drums::writeSet(scratchPath("snare.qub"), {.headMs = std::nullopt});
+    const std::string hat = drums::writeSet(scratchPath("hat.qub"), {.drum = drums::Drum::HiHat});
+};
+
+// A seek back into another drum's passage, after the lane has played the take through, plays none of that drum's
+// bleed however long the passage lasts, and the map keeps none of it: the kick's crescendo on the snare's microphone.
+TEST_F(KitTakeWithBleed, ASnareLanesSeekBackIntoTheKicksCrescendoPlaysNoneOfIt)
+{
+    LaneInstance fresh(core::Lane::Snare, snare);
+    const auto straight = fresh.playStretch(snareMic, 0, snareMic.size());
+    ASSERT_THAT(between(straight, kicksFrom - 0.1, fillFrom - 0.05), testing::IsEmpty())
+        << testing::PrintToString(straight);
+
+    LaneInstance instance(core::Lane::Snare, snare);
+    instance.playOn(snareMic, 0, at(seconds - 0.3));
+    const auto jumped = instance.playOn(snareMic, at(kicksFrom - 0.1), at(fillFrom - 0.05));
+    instance.stop();
+    EXPECT_THAT(between(jumped, kicksFrom - 0.1, fillFrom - 0.05), testing::IsEmpty()) << testing::PrintToString(jumped);
+    EXPECT_THAT(timesOf(instance.playStretch(snareMic, 0, snareMic.size())),
+                testing::Pointwise(testing::DoubleNear(0.002 * rate), timesOf(straight)))
+        << "the map after the seek";
+}
+
+// A seek into the snare's fill, onto a stroke's first touch or between two, plays every snare of the fill from where it
+// lands: soft as they are, they are spread as the lane's loud strokes are.
+TEST_F(KitTakeWithBleed, ASnareLanesSeekIntoTheFillPlaysItsSnares)
+{
+    const auto hasEvery = [](const std::vector<double>& played, const std::vector<double>& snares) {
+        return std::ranges::all_of(snares, [&](double snareAt) {
+            return std::ranges::any_of(played, [&](double time) { return std::abs(time - snareAt) < 0.002 * rate; });
+        });
+    };
+    LaneInstance fresh(core::Lane::Snare, snare);
+    const auto straight = fresh.playStretch(snareMic, 0, snareMic.size());
+    ASSERT_TRUE(hasEvery(timesOf(straight), onsetsOf(kit, drums::Drum::Snare, fillFrom - 0.1, grooveFrom)))
+        << testing::PrintToString(straight);
+    for (const double target : {fillFrom - 0.02, fillFrom - 0.001, fillFrom + 0.124, fillFrom + 0.2, fillFrom + 0.3}) {
+        SCOPED_TRACE(testing::Message() << "seek to " << target << " s");
+        LaneInstance instance(core::Lane::Snare, snare);
+        instance.playOn(snareMic, 0, at(rideFrom + 1.0));
+        const auto jumped = instance.playOn(snareMic, at(target), at(grooveFrom - 0.05));
+        instance.stop();
+        EXPECT_TRUE(hasEvery(between(jumped, target, grooveFrom), onsetsOf(kit, drums::Drum::Snare, target, grooveFrom)))
+            << testing::PrintToString(jumped);
+    }
+}
+
+// A hi-hat lane that has played the ride's bleed keeps its soft strokes after a seek back into them, and on every pass
+// of a host loop over them: they are spread as the hi-hat's loud strokes are, whatever the lane heard last.
+TEST_F(KitTakeWithBleed, AHatLaneThatPlayedTheRidesBleedKeepsItsSoftHatsAfterASeekBack)
+{
+    LaneInstance fresh(core::Lane::Hat, hat);
+    const auto straight = fresh.playStretch(hatMic, 0, at(rideFrom + 4.0));
+    const auto hats = onsetsOf(kit, drums::Drum::HiHat, hatsFrom - 0.05, rideFrom - 0.05);
+    ASSERT_THAT(between(straight, hatsFrom - 0.05, rideFrom - 0.05),
+                testing::Pointwise(testing::DoubleNear(0.002 * rate), hats));
+    ASSERT_GT(between(straight, rideFrom, rideFrom + 4.0).size(), 8u) << "the ride's bleed, played as hats";
+
+    LaneInstance instance(core::Lane::Hat, hat);
+    instance.playOn(hatMic, 0, at(rideFrom + 4.0));
+    const auto jumped = instance.playOn(hatMic, at(softHatsFrom + 0.2), at(rideFrom - 0.05));
+    instance.stop();
+    EXPECT_THAT(between(jumped, softHatsFrom + 0.2, rideFrom - 0.05),
+                testing::Pointwise(testing::DoubleNear(0.002 * rate),
+                                   onsetsOf(kit, drums::Drum::HiHat, softHatsFrom + 0.2, rideFrom - 0.05)))
+        << testing::PrintToString(jumped);
+
+    LaneInstance looping(core::Lane::Hat, hat);
+    looping.playOn(hatMic, 0, at(rideFrom + 4.0));
+    constexpr int rounds = 3;
+    const double loopFrom = softHatsFrom + 0.2, loopTo = rideFrom - 0.05;
+    const auto looped = looping.playStretch(hatMic, at(loopFrom), at(loopTo), rounds);
+    std::vector<double> expected;
+    for (int round = 0; round < rounds; ++round)
+        std::ranges::copy(onsetsOf(kit, drums::Drum::HiHat, loopFrom, loopTo), std::back_inserter(expected));
+    EXPECT_THAT(timesOf(looped), testing::Pointwise(testing::DoubleNear(0.002 * rate), expected))
+        << testing::PrintToString(looped);
 }
 
 TEST_F(TrackMapTest, TheTomSplitsFollowTheSongUntilOneIsMovedByHand)

@@ -85,14 +85,11 @@ constexpr float leastUpperShareOfStroke = 0.4f;
 /// from 400 Hz up: a kick's bleed that lifts a tom's ring that far adds less.
 constexpr float leastUpperShareOverRing = 0.25f;
 
-/// 10 dB: a candidate this far under the lane's level may be another drum's bleed as loud as the lane's soft strokes.
-constexpr float bleedShareOfLane = 0.3162278f;
-
 /// Another drum's bleed as loud as the lane's soft strokes, a hi-hat's on a kick's or a snare's microphone 16 dB under
 /// its strokes, is told by where it adds its energy, not by its level.
 bool addsAsAnotherDrum(const CandidateGate::Evidence& candidate, float laneLevel) noexcept
 {
-    return candidate.peak < bleedShareOfLane * laneLevel && CandidateGate::addsUnlikeLane(candidate);
+    return candidate.peak < CandidateGate::bleedShareOfLane * laneLevel && CandidateGate::addsUnlikeLane(candidate);
 }
 
 bool ringsAsNoise(const CandidateGate::Evidence& candidate) noexcept

@@ -76,6 +76,9 @@ public:
     /// strokes add there, where a stick's soft stroke brings its attack and sets the wires going (see
     /// `StrokeBands::stickShare`).
     static constexpr float leastStickShare = 0.15f;
+    /// 10 dB: a candidate this far under the lane's level may be another drum's bleed as loud as the lane's soft
+    /// strokes.
+    static constexpr float bleedShareOfLane = 0.3162278f;
 
     struct Evidence {
         float peak = 0.0f;

@@ -53,6 +53,7 @@ void CandidateJudge::prepare(const OnsetTrackerSettings& settings, int filterLea
     drum = settings.drum;
     silence.prepare(rate, filterLead);
     strokeBands.prepare(rate);
+    loudStrokes.bands.prepare(rate);
     strokeAttack.prepare(rate);
     envelope.prepare(hopLength, rate);
     searchRate = settings.analysisRateOn ? rate : referenceRate;
@@ -80,14 +81,21 @@ void CandidateJudge::reset() noexcept
     relearns = false;
     softestStroke = 0.0f;
     judgesBleedByStrokesBefore = false;
+    judgesBleedByLoudStrokes = false;
+    loudStrokes.forget();
 }
 
 void CandidateJudge::jump() noexcept
 {
     const float softest = softestStroke;
+    LoudStrokes loud = loudStrokes;
+    if (const float crossings = strokeAttack.typicalRingCrossings(); crossings >= 0.0f)
+        loud.ringCrossings = crossings;
     reset();
     softestStroke = softest;
+    loudStrokes = loud;
     judgesBleedByStrokesBefore = softest > 0.0f;
+    judgesBleedByLoudStrokes = loud.level > 0.0f;
 }
 
 bool CandidateJudge::isKnownDrumsBleed(const CandidateGate::Evidence& evidence) const noexcept
@@ -98,11 +106,51 @@ bool CandidateJudge::isKnownDrumsBleed(const CandidateGate::Evidence& evidence) 
            gate.secondsHeard(evidence.position) < firstHearingSeconds;
 }
 
+bool CandidateJudge::addsUnlikeLoudStrokes(const CandidateGate::Evidence& evidence,
+                                           const StrokeBands::Measure& bands) const noexcept
+{
+    const StrokeBands& loud = loudStrokes.bands;
+    if (!judgesBleedByLoudStrokes || evidence.peak >= CandidateGate::bleedShareOfLane * loudStrokes.level)
+        return false;
+    CandidateGate::Evidence asLoud = evidence;
+    asLoud.likeness = loud.likeness(bands);
+    asLoud.likenessOfStroke = loud.likenessOfStroke();
+    asLoud.laneAddsLowDown = loud.addsLowDown();
+    asLoud.lowestBandShort = loud.lowestBandShort(bands);
+    asLoud.stickShare = loud.stickShare(bands);
+    asLoud.upperShare = loud.upperShare(bands);
+    asLoud.laneUpperShare = loud.laneUpperShare();
+    asLoud.laneRingCrossings = loudStrokes.ringCrossings;
+    // A lower drum's bleed on a snare's or a hi-hat's microphone, a kick's, adds from 400 Hz up under half of what the
+    // lane's loud strokes add there, where a soft stroke of a stick is duller than a loud one but not so dull.
+    constexpr float dullShare = 0.5f;
+    const bool dullerThanLoudStrokes = asLoud.upperShare >= 0.0f && asLoud.upperShare < dullShare &&
+                                       asLoud.laneUpperShare >= CandidateGate::upperShareOfWires && !playsToms;
+    return dullerThanLoudStrokes || CandidateGate::addsUnlikeLane(asLoud);
+}
+
+void CandidateJudge::learnLoudStroke(const Ruling& ruling) noexcept
+{
+    const float level = ruling.verdict.level;
+    if (ruling.onset < 0 || level <= 0.0f || startsInSound(ruling))
+        return;
+    // What the lane took for its loudest before was not its drum at full stroke.
+    if (level >= LoudStrokes::newLoudest * loudStrokes.level)
+        loudStrokes.forget();
+    loudStrokes.level = std::max(loudStrokes.level, level);
+    if (level >= LoudStrokes::loudShare * loudStrokes.level) {
+        loudStrokes.bands.learn(ruling.bands);
+        judgesBleedByLoudStrokes = false;
+    }
+}
+
 void CandidateJudge::forgetLane() noexcept
 {
     gate.forgetLane();
     strokeBands.reset();
     strokeAttack.reset();
+    loudStrokes.forget();
+    judgesBleedByLoudStrokes = false;
     relearns = false;
 }
 
@@ -187,7 +235,7 @@ CandidateJudge::Ruling CandidateJudge::judge(const OnsetCandidate& candidate, st
         judgeFromRise(reached, searchStart, tests, evidence, ruling);
     // Another drum's bleed heard after a jump sets none of the lane's level, as it would not on a straight play.
     if ((ruling.verdict.accepted() || ruling.verdict.reason == CandidateClass::BelowFloor) &&
-        isKnownDrumsBleed(evidence)) {
+        (isKnownDrumsBleed(evidence) || addsUnlikeLoudStrokes(evidence, ruling.bands))) {
         ruling.verdict = {.level = peak, .reason = CandidateClass::BelowFloor, .anotherDrumFirst = true};
         ruling.bleedAfterJump = true;
     }
@@ -299,7 +347,9 @@ void CandidateJudge::learn(const OnsetCandidate& candidate, const Ruling& ruling
     constexpr float typicalShareOfLane = 0.25f;
     underFloor.reset();
     takenForRing.reset();
-    judgesBleedByStrokesBefore = false;
+    // What already sounded where playback jumped to began before it: no stroke of the lane's at the new place.
+    if (!startsInSound(ruling))
+        judgesBleedByStrokesBefore = false;
     if (relearns) {
         strokeBands.reset();
         strokeAttack.reset();
@@ -307,7 +357,10 @@ void CandidateJudge::learn(const OnsetCandidate& candidate, const Ruling& ruling
         gate.forgetSharpness();
         relearns = false;
         softestStroke = 0.0f;
+        loudStrokes.forget();
+        judgesBleedByLoudStrokes = false;
     }
+    learnLoudStroke(ruling);
     if (ruling.verdict.level > 0.0f && (softestStroke <= 0.0f || ruling.verdict.level < softestStroke))
         softestStroke = ruling.verdict.level;
     if (ruling.onset >= 0 && ruling.verdict.level >= typicalShareOfLane * gate.laneLevel(candidate.due))

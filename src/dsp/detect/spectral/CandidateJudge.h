@@ -118,6 +118,27 @@ private:
     /// stroke and set its level by it. The soft strokes of a quiet passage that the lane has played lie over that
     /// floor, and the lane's own floor follows what it hears there, however far under the strokes before the jump.
     bool isKnownDrumsBleed(const CandidateGate::Evidence& evidence) const noexcept;
+    /// Whether a candidate heard since a jump, before the lane accepted a loud stroke at the new place, is another
+    /// drum's bleed as a straight play tells it (`CandidateGate::addsUnlikeLane`), however long the lane has heard
+    /// there: it lies 10 dB or more under the loudest stroke the lane accepted and is unlike the strokes that came
+    /// within 6 dB of it, or, in a lane whose loud strokes add half their energy from 400 Hz up (a snare's, a
+    /// hi-hat's), adds there under half of what they add. The loud strokes are the lane's own drum, where its last
+    /// ones may be another drum's bleed that it took for soft strokes of its own (a hi-hat's lane that played on
+    /// through the ride's passage), and a soft stroke of the drum is spread much as its loud ones are. A seek into a
+    /// kick's crescendo on a snare's microphone brings bleed louder than the floor of the lane's softest stroke, for
+    /// longer than two seconds, which a lane that starts afresh there would take for its strokes; and until the lane
+    /// hears its drum loud again, its level at the new place is that of softer strokes, a fill's, which other drums'
+    /// bleed stands nearer to than it stands to the loud ones on a straight play.
+    bool addsUnlikeLoudStrokes(const CandidateGate::Evidence& evidence,
+                               const StrokeBands::Measure& bands) const noexcept;
+    /// Keeps an accepted stroke among the lane's loud ones, where it lies within 6 dB of the loudest; one such ends the
+    /// judging by them after a jump.
+    void learnLoudStroke(const Ruling& ruling) noexcept;
+    /// Whether a hit was taken only for what already sounded where the stream began, not for a stroke begun there.
+    static bool startsInSound(const Ruling& ruling) noexcept
+    {
+        return ruling.forced && ruling.start == SilenceTracker::Start::AfterLeadingSilence;
+    }
 
     /// Which of the level tests that are to be made a peak passes: it doubles the loudest of the lookback before its
     /// onset, `before`; the test against the lane's history asks for that lookback to lie in the stream.
@@ -148,6 +169,28 @@ private:
     float softestStroke = 0.0f;
     /// Since a jump, before the lane accepted a stroke at the new place (see `isKnownDrumsBleed`).
     bool judgesBleedByStrokesBefore = false;
+    /// The strokes within 6 dB of the loudest that the lane accepted, kept across jumps (see `addsUnlikeLoudStrokes`).
+    struct LoudStrokes {
+        /// 6 dB: a stroke so near the loudest is one of the loud ones.
+        static constexpr float loudShare = 0.5f;
+        /// 12 dB: a stroke so much louder than the loudest before shows that those were no loud strokes of the drum.
+        static constexpr float newLoudest = 4.0f;
+
+        StrokeBands bands;
+        float level = 0.0f;                           ///< the loudest
+        float ringCrossings = CandidateGate::notKept; ///< `StrokeAttack::typicalRingCrossings` at the last jump
+
+        /// Keeps the band filters.
+        void forget() noexcept
+        {
+            bands.reset();
+            level = 0.0f;
+            ringCrossings = CandidateGate::notKept;
+        }
+    };
+    LoudStrokes loudStrokes;
+    /// Since a jump, before the lane accepted a loud stroke at the new place (see `addsUnlikeLoudStrokes`).
+    bool judgesBleedByLoudStrokes = false;
     /// A candidate that the lane did not accept: its onset, its level, and the end of the window on which it was
     /// judged.
     struct Stroke {
