@@ -44,6 +44,17 @@ bool StoreHost::catalogLoaded() const
     return loaded;
 }
 
+bool StoreHost::catalogAsking() const
+{
+    return refreshesRunning.load() > 0;
+}
+
+bool StoreHost::catalogFailed() const
+{
+    std::lock_guard guard(catalogLock);
+    return refreshEnded && !loaded;
+}
+
 std::vector<StorePack> StoreHost::catalog() const
 {
     std::lock_guard guard(catalogLock);
@@ -73,6 +84,20 @@ StoreHost::Fetched StoreHost::fetchBoth()
     return fetched;
 }
 
+void StoreHost::keep(Fetched fetched, bool onlyWhatCame)
+{
+    {
+        std::lock_guard guard(catalogLock);
+        if (!onlyWhatCame || fetched.catalogStatus.ok())
+            packRows = std::move(fetched.packs);
+        if (!onlyWhatCame || fetched.librariesStatus.ok())
+            libraryRows = std::move(fetched.libraries);
+        loaded = fetched.catalogStatus.ok() && fetched.librariesStatus.ok();
+        refreshEnded = true;
+    }
+    --refreshesRunning;
+}
+
 void StoreHost::postJob(Job job)
 {
     if (job && !closing.load())
@@ -84,14 +109,9 @@ void StoreHost::refreshLibraries(Job job)
     if (firstRefreshStarted || closing.load())
         return;
     firstRefreshStarted = true;
+    ++refreshesRunning;
     firstRefresh = std::thread([this, job = std::move(job)]() mutable {
-        auto fetched = fetchBoth();
-        {
-            std::lock_guard guard(catalogLock);
-            packRows = std::move(fetched.packs);
-            libraryRows = std::move(fetched.libraries);
-            loaded = fetched.catalogStatus.ok() && fetched.librariesStatus.ok();
-        }
+        keep(fetchBoth(), false);
         postJob(std::move(job));
     });
 }
@@ -102,16 +122,9 @@ void StoreHost::post(Job job)
         return;
     if (laterRefresh.joinable())
         laterRefresh.join();
+    ++refreshesRunning;
     laterRefresh = std::thread([this, job = std::move(job)]() mutable {
-        auto fetched = fetchBoth();
-        {
-            std::lock_guard guard(catalogLock);
-            if (fetched.catalogStatus.ok())
-                packRows = std::move(fetched.packs);
-            if (fetched.librariesStatus.ok())
-                libraryRows = std::move(fetched.libraries);
-            loaded = fetched.catalogStatus.ok() && fetched.librariesStatus.ok();
-        }
+        keep(fetchBoth(), true);
         refreshing = false;
         postJob(std::move(job));
     });

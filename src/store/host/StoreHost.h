@@ -65,6 +65,10 @@ public:
     // The catalog as last fetched. Any thread; each is read under the host's lock.
     /// Whether the last refresh fetched both the catalog and the libraries.
     bool catalogLoaded() const;
+    /// Whether a refresh is fetching them now.
+    bool catalogAsking() const;
+    /// Whether a refresh has ended and the last one to end did not fetch both.
+    bool catalogFailed() const;
     std::vector<StorePack> catalog() const;
     std::vector<StoreLibrary> libraries() const;
     /// The library of that id in the last list; null when there is none.
@@ -104,6 +108,8 @@ private:
     };
 
     Fetched fetchBoth();
+    /// Keeps what came (all of it, or only the lists that came) and counts the refresh as ended.
+    void keep(Fetched fetched, bool onlyWhatCame);
     void postJob(Job job);
 
     const StoreSetup config;
@@ -115,6 +121,7 @@ private:
 
     mutable std::mutex catalogLock;
     bool loaded = false;
+    bool refreshEnded = false;
     std::vector<StorePack> packRows;
     std::vector<StoreLibrary> libraryRows;
     std::vector<std::string> installedPaths;
@@ -122,6 +129,7 @@ private:
 
     std::atomic<bool> closing{false};
     std::atomic<bool> refreshing{false};
+    std::atomic<int> refreshesRunning{0};
     bool firstRefreshStarted = false;
     std::thread firstRefresh, laterRefresh;
     core::Lifetime lifetime;

@@ -55,8 +55,13 @@ BannerContent includedLibraryBannerContent(const IncludedLibraryStatus& status, 
     using State = IncludedLibraryStatus::State;
     BannerContent content;
     content.title = "Included QUB library";
-    if (status.state == State::Complete || status.state == State::Unknown)
+    if (status.state == State::Complete)
         return content;
+    if (status.state == State::Unknown) {
+        content.visible = !status.statusText.empty();
+        content.note = status.statusText;
+        return content;
+    }
     content.visible = true;
     const bool running = isUnderWay(entry.state) && !status.paused;
     if (running) {

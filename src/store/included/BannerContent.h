@@ -33,7 +33,8 @@ inline constexpr std::size_t bannerKitLines = 3;
 BannerContent includedKitsBannerContent(const std::vector<KitItem>& kits, const std::vector<KitItem>& pendingKits,
                                         const KitProgress& progress, bool paused, bool allHidden);
 
-/// The included library's download and install; hidden once it is complete.
+/// The included library's download and install; hidden once it is complete. Before the catalog tells whether there
+/// is one, only what the offer waits for, when it waits.
 BannerContent includedLibraryBannerContent(const IncludedLibraryStatus& status, const DownloadEntry& entry);
 
 } // namespace bt6::core::store

@@ -16,6 +16,17 @@ namespace {
 using State = IncludedLibraryStatus::State;
 
 constexpr const char* offerText = "The full QUB library comes with Brontal 6. Download it to use every sample set.";
+constexpr const char* askingText = "Asking the store for the included library\xe2\x80\xa6";
+constexpr const char* unansweredText =
+    "The store could not be reached. Open this page again later to get the included library.";
+
+/// What the offer waits for while no catalog has said whether there is an included library.
+const char* waitingText(const StoreHost& host)
+{
+    if (host.catalogAsking())
+        return askingText;
+    return host.catalogFailed() ? unansweredText : "";
+}
 
 } // namespace
 
@@ -169,15 +180,20 @@ void IncludedLibraryController::step()
 
 void IncludedLibraryController::learnOffer()
 {
-    if (status().state != State::Unknown || !host.catalogLoaded())
+    if (status().state != State::Unknown)
         return;
-    const auto catalog = host.catalog();
-    const bool listed = std::ranges::any_of(catalog, [](const StorePack& pack) { return pack.id == packId; });
-    if (!listed)
-        return;
+    // Until the catalog says whether there is an included library, the banner tells what it waits for.
+    const bool loaded = host.catalogLoaded();
+    const bool listed =
+        loaded && std::ranges::any_of(host.catalog(), [](const StorePack& pack) { return pack.id == packId; });
+    const char* waitText = loaded ? "" : waitingText(host);
     std::lock_guard guard(lock);
     if (current.state != State::Unknown)
         return;
+    if (!listed) {
+        current.statusText = waitText;
+        return;
+    }
     current.state = State::Offered;
     current.statusText = offerText;
     current.invitationPending = !current.invitationShown && !current.accepted;

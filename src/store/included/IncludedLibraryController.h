@@ -47,7 +47,8 @@ struct ReplacedFile {
 
 /// Installs the full sample library that comes with the product: the catalog's pack "included-library", through
 /// the store's download queue, below the user's library folder (the default sample-set folder while none is set).
-/// It offers the library once the catalog lists it and the ledger does not, invites the user once in the
+/// It offers the library once the catalog lists it and the ledger does not (until a catalog comes, its status text
+/// says whether the store is being asked or could not be reached), invites the user once in the
 /// program's life (remembered in the data folder) and follows the download to its end. Its worker
 /// ("bt6-included-library") wakes on every request and twice a second; the other calls are for any thread but the
 /// audio thread.

@@ -69,6 +69,38 @@ TEST_F(IncludedLibraryTest, IsOfferedOnceTheCatalogListsItAndInvitesOnlyOnce)
     EXPECT_FALSE(later.status().invitationPending);
 }
 
+TEST_F(IncludedLibraryTest, UntilTheCatalogComesItSaysWhatItWaitsFor)
+{
+    IncludedLibraryController controller(*host, controllerSetup());
+    EXPECT_TRUE(controller.status().statusText.empty()) << "nothing was asked yet";
+
+    service.setFaults(R"({"stall": {"seconds": 3, "times": 1}})");
+    bool done = false;
+    host->post([&] { done = true; });
+    ASSERT_TRUE(
+        test::pumpUntil([&] { return controller.status().statusText.starts_with("Asking the store") || done; }));
+    EXPECT_FALSE(done) << "the stalled catalog came back before the offer said it waits for it";
+    ASSERT_TRUE(test::pumpUntil([&] { return controller.status().state == Library::Offered; }));
+
+    service.setFaults(R"({"drop_api": {}})");
+    done = false;
+    host->post([&] { done = true; });
+    ASSERT_TRUE(test::pumpUntil([&] { return done; }));
+    IncludedLibraryController unanswered(*host, controllerSetup());
+    ASSERT_TRUE(test::pumpUntil([&] { return unanswered.status().statusText.starts_with("The store could not"); }))
+        << unanswered.status().statusText;
+    EXPECT_EQ(unanswered.status().state, Library::Unknown);
+
+    // A store that answers without an included library has nothing to say about one.
+    service.setFaults("{}");
+    service.setStore(R"({"version": "6.0.14", "libraries": []})");
+    done = false;
+    host->post([&] { done = true; });
+    ASSERT_TRUE(test::pumpUntil([&] { return done; }));
+    ASSERT_TRUE(test::pumpUntil([&] { return unanswered.status().statusText.empty(); }));
+    EXPECT_EQ(unanswered.status().state, Library::Unknown);
+}
+
 TEST_F(IncludedLibraryTest, InstallsBelowTheLibraryFolderAndHandsTheFilesOverOnce)
 {
     loadCatalog();

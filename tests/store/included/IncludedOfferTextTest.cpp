@@ -99,6 +99,13 @@ TEST(IncludedKits, TheBannerListsThreeKitsAndOffersToDownloadPauseOrResume)
 TEST(IncludedLibrary, TheBannerFollowsTheInstallerAndGoesOnceItIsComplete)
 {
     using Library = IncludedLibraryStatus::State;
+    EXPECT_FALSE(includedLibraryBannerContent({}, {}).visible) << "no word of an included library yet";
+    const auto waiting = includedLibraryBannerContent({.statusText = "Asking the store"}, {});
+    EXPECT_TRUE(waiting.visible);
+    EXPECT_EQ(waiting.note, "Asking the store");
+    EXPECT_TRUE(waiting.primaryText.empty());
+    EXPECT_FALSE(waiting.showPause);
+
     IncludedLibraryStatus status{.state = Library::Offered, .statusText = "Included with the product"};
     const auto offered = includedLibraryBannerContent(status, {});
     EXPECT_TRUE(offered.visible);
