@@ -49,6 +49,9 @@ constexpr float overStrokeGoingOnInNoise = 1.4f;
 constexpr float ownBandRiseOfStroke = 2.0f;
 /// A stroke that peaks under the ring before it adds at least this share of what the lane's strokes add from 400 Hz up.
 constexpr float upperShareUnderRing = 0.6f;
+/// What climbs back to the lane's last stroke out of its ring adds from 400 Hz up no more than this share of what the
+/// lane's strokes add there, where it is the drum struck again; another drum's bleed brings its own attack there.
+constexpr float mostUpperShareOfStrokeAgain = 1.0f;
 /// A beater's strokes add less than a fifth of what they add from 400 Hz up; a snare's, brushed or struck, more.
 constexpr float upperShareOfSnare = 0.25f;
 
@@ -341,15 +344,23 @@ CandidateGate::Verdict CandidateGate::judgeOverFloor(const Evidence& candidate) 
     if (onRing && !strokeInNoise && !risesInOwnBand)
         return {peak, Retrigger};
     // A ring that only fades, or carries another drum's bleed, does not rise over its own decay in this drum's bands.
-    const bool fadesAsRing =
-        candidate.riseOverRingDb > RelativeRise::unknown && candidate.riseOverRingDb < riseOverRingOfStrokeDb;
+    // Nor does it climb back, 3.5 dB out of itself, to the level of the stroke that set it ringing: the drum struck
+    // again at the pitch it still rings at beats with that ring while its own pitch settles, and may rise little over
+    // the ring's decay in the frames the rise is read from, yet it comes back as loud as the last stroke, adding from
+    // 400 Hz up no more than the lane's strokes do.
+    const float lastLevel = levelInMemory(memory.last, candidate.position);
+    const bool climbsToLastStroke = knowsRing && lastLevel > 0.0f &&
+                                    peak >= louderThanStroke * candidate.ringBefore && peak >= asLoudShare * lastLevel &&
+                                    candidate.upperShare >= 0.0f && candidate.upperShare <= mostUpperShareOfStrokeAgain;
+    const bool fadesAsRing = candidate.riseOverRingDb > RelativeRise::unknown &&
+                             candidate.riseOverRingDb < riseOverRingOfStrokeDb && !climbsToLastStroke;
     if (onRing && !strokeInNoise && fadesAsRing)
         return {peak, Retrigger};
     if (!strokeInNoise && addsOnlyLow(candidate))
         return {peak, Retrigger};
     if (addsAsAnotherDrum(candidate, scale))
         return {peak, Retrigger};
-    if (soundsOnFrom(candidate, levelInMemory(memory.last, candidate.position)))
+    if (soundsOnFrom(candidate, lastLevel))
         return {peak, Retrigger};
     if (ringForetells(candidate))
         return {peak, Retrigger};
@@ -512,7 +523,14 @@ CandidateClass CandidateGate::ratioTest(const Evidence& candidate, bool weaker, 
     // The strength is read after its peak and may have fallen already; the hops around it can vouch for the hit.
     const bool vouchedFor = !loud && candidate.risesOverRecent && candidate.recent >= minStrength &&
                             candidate.second >= std::max(minStrength, leastSecondShare * candidate.recent);
-    if (!vouchedFor)
+    // The drum struck again at the pitch it still rings at changes the spectrum little once its attack has passed:
+    // the strength may have fallen to next to nothing two hops after its peak, and the stroke stand less than 6 dB out
+    // of the ring. But it rises over what that ring would have decayed to, in the lane's bands, as a new stroke does,
+    // and the strength of its peak vouches for it.
+    const bool struckAgainOnRing = !loud && candidate.riseOverRingDb >= riseOverRingOfStrokeDb &&
+                                   candidate.peakStrength >= minStrength && candidate.recent >= minStrength &&
+                                   candidate.second >= minStrength;
+    if (!vouchedFor && !struckAgainOnRing)
         return TooWeak;
     return weaker && memory.ofRecent.isFarAbove(candidate.recent, candidate.peak) ? Retrigger : Accepted;
 }

@@ -11,7 +11,9 @@ namespace bt6::dsp {
 /// A true hit has about the same onset strength for its squared level as the drum's earlier hits, whereas a ripple on
 /// a tail has much less. With `learning` the gate keeps that ratio; without, it goes by fixed limits. A soft tom stroke
 /// on a loud ring may have as little, but it rises far over the ring's decay and brings far more than the ring's own
-/// past foretells.
+/// past foretells. The strength is read two hops after the peak, where the drum struck again at the pitch it still
+/// rings at may have next to none left: a candidate that rises over the ring's decay as a new stroke does is vouched
+/// for by the strength of its peak.
 ///
 /// With `learning` and the level of the ring before a candidate, a candidate that rises 6 dB over that ring is judged
 /// as a hit of its own, and one that soon follows a louder hit and does not rise above the ring at all is taken for
@@ -25,8 +27,10 @@ namespace bt6::dsp {
 /// band; a kick's bleed, or the ring's lowest modes swelling, that hardly lifts the ring's peak adds only low down,
 /// below where the lane's strokes add their share (`StrokeBands::upperShare`), and one that lifts it by less than 6 dB
 /// adds less still up high. And what follows a stroke of the lane but does not rise over what that stroke's ring would
-/// have decayed to, in the lane's own bands, is the ring fading, or another drum on it: no new onset. Nor is what
-/// barely rises over a ring of tone and brings next to nothing that the ring's own past does not foretell. Some takes
+/// have decayed to, in the lane's own bands, is the ring fading, or another drum on it: no new onset, unless it climbs
+/// back, 3.5 dB out of the ring before it, to the level of the lane's last stroke, adding from 400 Hz up no more than
+/// the lane's strokes do. Nor is what barely rises over a ring of tone and brings next to nothing that the ring's own
+/// past does not foretell. Some takes
 /// hold near their level and swell again (a brushed snare's): what comes on a ring that still holds the last stroke's
 /// level, hardly louder than it, where the lane's strokes are known to sound on (`StrokeEnvelope`), is that stroke
 /// still sounding. A candidate that the tracker heard only for its far rise over a ring is a stroke only where it rises
