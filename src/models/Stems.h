@@ -8,6 +8,7 @@ namespace bt6::kitsense {
 
 /// The drum stems, in lane order: kick, snare, hi-hat, toms, ride, crash.
 inline constexpr int stemCount = 6;
+inline constexpr int kickStem = 0;
 inline constexpr int hatStem = 2;
 inline constexpr int tomsStem = 3;
 inline constexpr int rideStem = 4;

@@ -20,6 +20,11 @@ constexpr int leastFramesBetweenHits = 2;
 constexpr std::int64_t longAgo = -1000;
 /// A peak of one cymbal stem this soon after the other's hit belongs to the same stroke.
 constexpr std::int64_t sameCymbalStrokeFrames = 1;
+/// The mix comes first, then the stems in their order.
+constexpr int firstStemPlane = 1;
+/// A kick whose stem holds this much less of its frame than the toms' stem, 9 dB, is a tom's low end. A kick struck
+/// under a tom keeps more than that in its own stem.
+constexpr float tomOverKickEnergy = 8.0f;
 
 std::int64_t checkedLatency(const OnsetLayout& layout)
 {
@@ -94,6 +99,9 @@ void OnsetNetRunner::analyseHop() noexcept
         // Before its start the stream is its own reflection.
         for (int i = 0; i < MelFrontEnd::frameSize; ++i)
             frame[i] = rings[plane][static_cast<std::size_t>(std::abs(start + i)) % ringSize];
+        if (const int stem = plane - firstStemPlane; stem >= 0 && stem < stemCount)
+            stemEnergies[static_cast<std::size_t>(nextHop) % stemEnergies.size()][stem] =
+                std::inner_product(frame.begin(), frame.end(), frame.begin(), 0.0f);
 
         const std::span logMel(&features[plane * melBandCount], melBandCount);
         frontEnd.analyse(frame.data(), logMel.data());
@@ -151,6 +159,7 @@ void OnsetNetRunner::pickPeaks(const OnsetFrame& current) noexcept
                       previous.index - lastHitFrame[stem] >= leastFramesBetweenHits;
     }
     keepOneCymbal(peaks);
+    peaks[kickStem] = peaks[kickStem] && !kickIsTomsLowEnd(peaks[tomsStem], current);
 
     for (int stem = 0; stem < stemCount; ++stem)
         if (peaks[stem]) {
@@ -160,6 +169,18 @@ void OnsetNetRunner::pickPeaks(const OnsetFrame& current) noexcept
         }
     beforePrevious = previous.probabilities;
     previous = current;
+}
+
+/// A floor tom's low end lifts the kick's stem, and the network may hear it as a kick too. Where a tom's hit lies
+/// within a frame of the kick's and the toms' stem holds far more of the kick's frame than the kick's stem, the stroke
+/// is the tom's alone.
+bool OnsetNetRunner::kickIsTomsLowEnd(bool tomPeak, const OnsetFrame& current) const noexcept
+{
+    const float tomNext = current.probabilities[tomsStem];
+    const bool tomStroke = tomPeak || previous.index - lastHitFrame[tomsStem] <= 1 ||
+                           (tomNext >= thresholds[tomsStem] && tomNext > previous.probabilities[tomsStem]);
+    const StemValues& energy = stemEnergies[static_cast<std::size_t>(previous.index) % stemEnergies.size()];
+    return tomStroke && energy[tomsStem] > tomOverKickEnergy * energy[kickStem];
 }
 
 /// One cymbal stroke often lifts both cymbal stems. Of two peaks in one frame the crash is the stroke, since a crash

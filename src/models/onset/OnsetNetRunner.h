@@ -8,7 +8,7 @@
 namespace bt6::kitsense {
 
 /// Runs an onset network over eight mono streams at 44.1 kHz, and picks the hits of each stem; a cymbal stroke that
-/// lifts both cymbal stems is one hit.
+/// lifts both cymbal stems is one hit, and so is a tom stroke that the network also takes for a kick.
 ///
 /// One thread at a time. Only construction allocates: assigning one runner to another of the same network does not,
 /// which is how a stream goes back to its primed state.
@@ -55,6 +55,7 @@ private:
     OnsetFrame runRecurrent(std::span<const float> convOutput) noexcept;
     void pickPeaks(const OnsetFrame& current) noexcept;
     void keepOneCymbal(std::array<bool, stemCount>& peaks) const noexcept;
+    bool kickIsTomsLowEnd(bool tomPeak, const OnsetFrame& current) const noexcept;
 
     const OnsetNet* net;
     std::int64_t latency;
@@ -66,6 +67,8 @@ private:
     MelFrontEnd frontEnd;
     std::array<float, MelFrontEnd::frameSize> frame{};
     std::array<float, planeCount * melBandCount> features{};
+    /// Of the last frames analysed, each stem's energy over the frame.
+    std::array<StemValues, 16> stemEnergies{};
 
     std::vector<OnsetConv> convLayers;
     OnsetDense projection;

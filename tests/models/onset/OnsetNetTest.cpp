@@ -49,6 +49,18 @@ void pushAll(OnsetNetRunner& runner, const Signal& planes, int block, FrameRecor
     }
 }
 
+/// The stems of the hits that a primed runner picks in `planes`, in order.
+std::vector<int> stemsOfHits(const OnsetNet& net, const Signal& planes, int block)
+{
+    OnsetNetRunner runner(net, halfway);
+    runner.prime();
+    pushAll(runner, planes, block);
+    std::vector<int> stems;
+    for (const OnsetHit& hit : runner.hits())
+        stems.push_back(hit.stem);
+    return stems;
+}
+
 int errorOf(const fmt::Bytes& section)
 {
     return modelErrorOf([&] {
@@ -136,14 +148,41 @@ TEST(OnsetNetRunner, AStrokeThatLiftsBothCymbalsIsOneHit)
         Signal planes(planeCount * length);
         addBurst(planes, (1 + each.first) * length + firstAt, 5000.0, modelRate);
         addBurst(planes, (1 + each.second) * length + firstAt + each.framesLater * frameHop, 5000.0, modelRate);
-        OnsetNetRunner runner(net, halfway);
-        runner.prime();
-        pushAll(runner, planes, length);
+        EXPECT_EQ(stemsOfHits(net, planes, length), each.expected) << each.what;
+    }
+}
 
-        std::vector<int> stems;
-        for (const OnsetHit& hit : runner.hits())
-            stems.push_back(hit.stem);
-        EXPECT_EQ(stems, each.expected) << each.what;
+TEST(OnsetNetRunner, ATomThatLiftsTheKicksStemIsATomAlone)
+{
+    struct Case {
+        const char* what;
+        float kickGain, tomGain;
+        int tomFramesLater;
+        std::vector<int> expected;
+    };
+    // Amplitudes: 0.25 of the tom's is 12 dB, an energy 16 times smaller; 0.5 is 6 dB.
+    const std::vector<Case> cases{
+        {"the tom's low end in the kick's stem", 0.25f, 1.0f, 0, {tomsStem}},
+        {"the tom's low end, the tom's hit a frame later", 0.25f, 1.0f, 1, {tomsStem}},
+        {"a kick under a tom", 1.0f, 1.0f, 0, {kickStem, tomsStem}},
+        {"a kick 6 dB under a tom", 0.5f, 1.0f, 0, {kickStem, tomsStem}},
+        {"a soft kick with no tom", 0.25f, 0.0f, 0, {kickStem}},
+        {"a tom 12 dB under a kick", 1.0f, 0.25f, 0, {kickStem, tomsStem}},
+    };
+    const OnsetNet net(weights::onsetSection(weights::levelPeakOnsetNet()));
+    for (const Case& each : cases) {
+        constexpr int length = 60 * frameHop, kickAt = 30 * frameHop;
+        Signal planes(planeCount * length);
+        const auto strike = [&](int stem, std::int64_t at, float gain) {
+            Signal burst(static_cast<std::size_t>(length));
+            addBurst(burst, at, 5000.0, modelRate);
+            for (std::size_t i = 0; i < burst.size(); ++i)
+                planes[(1 + stem) * length + i] += gain * burst[i];
+        };
+        strike(kickStem, kickAt, each.kickGain);
+        if (each.tomGain > 0.0f)
+            strike(tomsStem, kickAt + each.tomFramesLater * frameHop, each.tomGain);
+        EXPECT_EQ(stemsOfHits(net, planes, length), each.expected) << each.what;
     }
 }
 
