@@ -170,6 +170,13 @@ void LaneCapture::writeTrack(const LaneSegment& segment) noexcept
         const auto position = onset.position + segment.laneToHost;
         if (position >= 0 && onset.confidence)
             writeOnsetMark(onset, position);
+        // The ring that the lane came in on is no stroke, and the stroke it rings from lies before the run, which
+        // heard only that ring of it: a play that reaches it from before hears where it was struck.
+        const auto& onRing = segment.analysis.openedOnRing;
+        if (position >= 0 && std::ranges::find(onRing, onset.position) != onRing.end()) {
+            disownUntil(position + windowFrames(), segment.run);
+            continue;
+        }
         if (position >= 0 && (onset.accepted || onset.queued) && !beganBeforeRun(segment, onset, position))
             writeTrackHit(segment, onset, position);
         // What the lanes knew before a jump turned this one away, or a lane that had heard only bleed; a play that

@@ -51,6 +51,9 @@ struct LaneAnalysis {
     std::span<const OnsetRecord> onsets;
     /// Positions of accepted onsets whose hits were taken back for their stroke found again; they are not played.
     std::span<const std::int64_t> takenBack;
+    /// Positions of accepted onsets that the lane heard as the ring it came in on: no stroke begins there, so none is
+    /// played, and the track map keeps none.
+    std::span<const std::int64_t> openedOnRing;
     bool windowed = false; ///< a drum model chose the onsets
     float floor = 0.0f;
     int trail = 0; ///< input frames by which `signal` trails the input, the decimator's filter spreading a step so far

@@ -119,6 +119,7 @@ const ScanResult& TriggerScan::scanTriggers(ConstStereoSpan input, const Context
     result.candidates.clear();
     result.withdrawn.clear();
     result.takenBack.clear();
+    result.openedOnRing.clear();
     result.levels.clear();
     result.lateModelHits = 0;
     result.envelopeOnsets = {};
@@ -268,10 +269,12 @@ void TriggerScan::scanLiveOnset(const OnsetRecord& onset) noexcept
 {
     chain.advanceTo(onset.position);
     withdrawFoundAgain(onset);
-    if (opensHearing(onset) ||
-        (wrapIntoSound &&
-         ringsOnAtWrap(onset, result.analysis.grid, onset.position, *wrapIntoSound,
-                       analysisRate * static_cast<double>(result.analysis.grid.decimation), result.analysis.trail))) {
+    const bool onRing = opensHearing(onset);
+    if (onRing && result.openedOnRing.push(onset.position))
+        result.analysis.openedOnRing = {result.openedOnRing.data(), result.openedOnRing.size()};
+    if (onRing || (wrapIntoSound && ringsOnAtWrap(onset, result.analysis.grid, onset.position, *wrapIntoSound,
+                                                  analysisRate * static_cast<double>(result.analysis.grid.decimation),
+                                                  result.analysis.trail))) {
         lastLiveHit.reset();
         return;
     }

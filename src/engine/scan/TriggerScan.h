@@ -25,6 +25,8 @@ struct ScanResult {
     /// The lane positions of the hits that the segment took back, whenever they were measured, for the track map.
     /// Past four in one segment the rest go untold, and the track map keeps those hits.
     core::FixedList<std::int64_t, 4> takenBack;
+    /// The lane positions of the onsets that the segment heard as the ring the lane came in on, for the track map.
+    core::FixedList<std::int64_t, 2> openedOnRing;
     core::FixedList<dsp::LevelResult, 8> levels; ///< settled levels of envelope hits, at their lane positions
     std::span<const OnsetRecord> envelopeOnsets; ///< the windows of earlier envelope hits
     int lateModelHits = 0; ///< a model's hits that came after their start was due, and start at once
