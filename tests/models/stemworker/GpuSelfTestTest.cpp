@@ -10,8 +10,11 @@
 #include <gtest/gtest.h>
 
 #include <fstream>
+#include <latch>
+#include <optional>
 #include <set>
 #include <sstream>
+#include <utility>
 
 namespace bt6::kitsense {
 namespace {
@@ -71,20 +74,27 @@ protected:
         GpuGauntlet(view).run();
     }
 
-    /// The states that the profile shows while the self-test runs, and its text at one of those moments.
+    /// The states that the profile shows from just before the self-test until it ends, and its text at one of
+    /// those moments. The test starts only once the watcher has looked, so that a self-test quicker than the
+    /// watcher's first turn on a busy machine still shows the state it found.
     std::set<std::string> statesDuring(Worker& w, std::string* midTest = nullptr)
     {
         std::set<std::string> seen;
         std::atomic<bool> done{false};
+        std::latch watching(1);
         std::thread watcher([&] {
-            while (!done) {
+            bool first = true;
+            while (first || !done) {
                 GpuProfile profile;
                 if (w.profiles.read(profile) && seen.insert(profile.state).second && midTest != nullptr &&
-                    midTest->empty())
+                    midTest->empty() && profile.state == "pending")
                     *midTest = *w.profiles.text();
+                if (std::exchange(first, false))
+                    watching.count_down();
                 std::this_thread::sleep_for(std::chrono::milliseconds(2));
             }
         });
+        watching.wait();
         runGauntlet(w);
         done = true;
         watcher.join();
@@ -95,6 +105,25 @@ protected:
     {
         GpuProfile profile;
         EXPECT_TRUE(w.profiles.read(profile));
+        return profile;
+    }
+
+    /// A measured record with `state` for the adapter that the self-test will find, stored as the worker's.
+    GpuProfile storeMatching(Worker& w, const std::string& state, double busyMs = 0.0)
+    {
+        std::string error;
+        const auto instance = gpu::VulkanInstance::create(backend.instance, error);
+        const auto adapter = instance != nullptr ? instance->chooseAdapter() : std::nullopt;
+        EXPECT_TRUE(adapter) << error;
+        if (adapter)
+            w.profiles.setAdapter(adapter->name, adapter->driver);
+        GpuProfile profile = w.profiles.fresh();
+        profile.state = state;
+        profile.gpu_ms = 4.0;
+        profile.busy_ms = busyMs;
+        profile.stride_ms = 23.22;
+        profile.at = 1'700'000'000;
+        w.profiles.write(profile);
         return profile;
     }
 
@@ -200,18 +229,7 @@ TEST_F(GpuSelfTest, AStoredGoodVerdictIsConfirmedByTheCanaryOrTurnsSuspect)
         SCOPED_TRACE(c.state);
         backend.failingKernel = c.refusedKernel;
         auto w = worker();
-        std::string error;
-        const auto instance = gpu::VulkanInstance::create(backend.instance, error);
-        const auto adapter = instance->chooseAdapter();
-        ASSERT_TRUE(adapter);
-        w->profiles.setAdapter(adapter->name, adapter->driver);
-        GpuProfile good = w->profiles.fresh();
-        good.state = "good";
-        good.gpu_ms = 4.0;
-        good.busy_ms = 10.0;
-        good.stride_ms = 23.22;
-        good.at = 1'700'000'000;
-        w->profiles.write(good);
+        storeMatching(*w, "good", 10.0);
 
         runGauntlet(*w);
         EXPECT_EQ(w->report.outcome, c.outcome);
@@ -221,6 +239,22 @@ TEST_F(GpuSelfTest, AStoredGoodVerdictIsConfirmedByTheCanaryOrTurnsSuspect)
         EXPECT_EQ(w->gpu.slotLimit(), c.outcome == 7 ? 2 : 1);
         EXPECT_EQ(w->model->usesGpu(), c.outcome == 7);
     }
+}
+
+TEST_F(GpuSelfTest, AStoredBadVerdictStandsUntested)
+{
+    auto w = worker();
+    const GpuProfile bad = storeMatching(*w, "bad:parity(-41.2 dB, 24576 frames)");
+    const auto before = w->profiles.text();
+
+    EXPECT_EQ(statesDuring(*w), std::set<std::string>{bad.state});
+    EXPECT_EQ(w->report.outcome, 9);
+    EXPECT_EQ(w->report.verdictCode, 5);
+    EXPECT_EQ(w->report.gpuMs, 4.0);
+    EXPECT_EQ(w->profiles.text(), before);
+    EXPECT_EQ(static_cast<int>(w->gpu.state()), 3);
+    EXPECT_FALSE(w->gpu.available());
+    EXPECT_FALSE(w->model->usesGpu());
 }
 
 TEST_F(GpuSelfTest, WithoutAProfileFolderOrAHardwareAdapterTheGpuStaysOff)
