@@ -74,7 +74,11 @@ void CommunityHost::shutdown()
     coordinator.stop();
     // The jobs that run see `closing` or their cancel flag, which the transport polls, so these waits are short.
     lanePool.removeAllJobs(false, INT_MAX);
-    sharePool.removeAllJobs(false, INT_MAX);
+    // A share still queued for a pool thread is dropped unrun, so it never erases its own entry.
+    if (sharePool.removeAllJobs(false, INT_MAX)) {
+        std::lock_guard guard(lock);
+        shareCancels.clear();
+    }
 }
 
 template <typename Answer, typename Work>

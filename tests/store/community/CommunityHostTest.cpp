@@ -1,5 +1,6 @@
 #include "store/community/CommunityHost.h"
 
+#include "format/SampleSet.h"
 #include "store/host/StoreHost.h"
 #include "support/LoopbackStore.h"
 #include "support/MessageLoop.h"
@@ -7,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <filesystem>
 #include <fstream>
 #include <thread>
@@ -125,6 +127,39 @@ TEST_F(CommunityHostTest, SharesAreNumberedAndEndOnTheMessageThread)
     test::pumpPending();
     EXPECT_EQ(steps, (std::vector<ShareStep>{ShareStep::checking, ShareStep::failed}));
     EXPECT_TRUE(service.requests("api").empty());
+}
+
+TEST_F(CommunityHostTest, ShutdownEndsEveryShareAlsoOneThatWaitedForAPoolThread)
+{
+    ASSERT_TRUE(store.storeAccount()
+                    .signIn(store.transport(), test::LoopbackService::email, test::LoopbackService::password, nullptr)
+                    .ok());
+    std::string stored;
+    ASSERT_TRUE(host.communityBackend().setHandle("Drummer", stored, nullptr).ok());
+    // Each share holds its pool thread between its status polls until it is canceled and the share that waited
+    // for a thread has been dropped (its outcome callback, which holds the token, is gone).
+    auto token = std::make_shared<int>(0);
+    const std::weak_ptr<int> queued = token;
+    std::atomic<int> waiting{0};
+    host.setShareWait([&](std::uint64_t, const std::atomic<bool>* cancel) {
+        ++waiting;
+        // The bound only keeps a broken run from hanging; a passing run leaves the loop long before it.
+        for (int round = 0; round < 24'000 && cancel != nullptr && (!cancel->load() || !queued.expired()); ++round)
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        return false;
+    });
+    ShareJob job;
+    job.path = test::SampleSet::everything(300).write("Dry kick.qub");
+    bool called = false;
+    host.share(job, {}, [&](ShareOutcome) { called = true; });
+    host.share(job, {}, [&](ShareOutcome) { called = true; });
+    host.share(job, {}, [&, token = std::move(token)](ShareOutcome) { called = true; });
+    ASSERT_TRUE(test::pumpUntil([&] { return waiting.load() == 2; }));
+    EXPECT_EQ(host.runningShares(), 3u);
+    host.shutdown();
+    EXPECT_EQ(host.runningShares(), 0u);
+    test::pumpPending();
+    EXPECT_FALSE(called);
 }
 
 } // namespace
