@@ -2243,6 +2243,40 @@ TEST(OnsetTracker, ASoftSnareStrokeSoonAfterALoudOneIsFound)
                                      std::to_string(afterSeconds * 1000.0) + " ms after");
 }
 
+TEST(OnsetTracker, AHatLaneJudgesEveryStrokeByItsOwnStrengthAtEveryRate)
+{
+    // A hi-hat's microphone in a rock beat, with the kick, the snare and the ride bleeding in over a faint noise
+    // floor. Just before a hat, another drum's bleed may rise over the ring that the last hat left, long faded, in a
+    // hop whose onset strength is next to nothing, and that rise may make the hop a candidate whose window ends in the
+    // hat. The hat is the next candidate's, judged by the strength that it brings itself, from which the lane learns
+    // how sharp its strokes are. Where the hops fall depends on the rate and on where the take begins on the host's
+    // timeline.
+    const auto beat = drums::renderTrack(drums::rockBeat(16, 120.0), 44100.0);
+    auto mix = test::noise(beat.mix.size(), 9, 0.0003f);
+    const std::pair<Drum, float> stems[]{{Drum::HiHat, 1.0f}, {Drum::Kick, 0.05f}, {Drum::Snare, 0.1f}, {Drum::Ride, 0.3f}};
+    for (const auto& [drum, gain] : stems)
+        for (std::size_t i = 0; i < mix.size(); ++i)
+            mix[i] += gain * beat.stem(drum)[i];
+    for (const int rate : {44100, 48000, 96000}) {
+        const auto take = resampleBuffer(mix, 44100, rate);
+        auto settings = fullTracker(rate, defaultThreshold);
+        settings.drum = LaneDrum::Hat;
+        const int hop = hopLength * settings.decimationFactor();
+        for (int eighth = 0; eighth < 8; ++eighth) {
+            const auto run = runTracker(settings, take, 512, eighth * hop / 8);
+            for (const auto& hit : run.accepted) {
+                float strongest = 0.0f;
+                for (const auto& hopRecord : run.hops)
+                    if (hopRecord.position > hit.onset && hopRecord.position <= hit.onset + std::llround(0.03 * rate))
+                        strongest = std::max(strongest, hopRecord.strength);
+                EXPECT_GE(hit.strength, 0.001f * strongest)
+                    << rate << " Hz, hops laid " << eighth << " eighths on, the hit at "
+                    << static_cast<double>(hit.onset) / rate << " s";
+            }
+        }
+    }
+}
+
 TEST(OnsetTracker, ATomStruckAgainAtThePitchItStillRingsAtIsFound)
 {
     // Fills of high, mid and floor toms a quarter of a second apart; the last floor stroke of each comes on the ring of
