@@ -16,7 +16,7 @@ void KitPath::prepare()
     pipeline.timing = engine::KitTiming::forRate(context.sampleRate);
     router.prepare(pipeline.timing);
     separatorInput.prepare(context.usableSampleRate(), context.blockSize);
-    parked.prepare(feed.latency());
+    parked.prepare(feed.latency(), context.blockSize);
     hearingParked = false;
     modelsLoaded = modelsLoaded && !rebuilt;
     gaveUpWaiting = wasPlaying = false;
@@ -260,7 +260,8 @@ bool KitPath::separate(const Block& block, const PipelineStep& step) noexcept
 void KitPath::startHearingParkedInput() noexcept
 {
     hearingParked = true;
-    feed.oweEarlier(parked.frames());
+    parked.leadInto(static_cast<int>(std::lround(feed.worker()->hopSeconds() * context.usableSampleRate())));
+    feed.oweEarlier(parked.owed());
     // The lanes hear the parked input at once, since the stems of it are due within the latency.
     bool first = true;
     parked.replay(context.blockSize, [&](engine::ConstStereoSpan earlier) {
@@ -281,7 +282,7 @@ bool KitPath::hearParkedInput(engine::ConstStereoSpan input) noexcept
         heard = feed.hearEarlier(separatorInput.process(earlier));
         return heard;
     });
-    if (!heard || parked.frames() == 0) {
+    if (!heard || parked.owed() == 0) {
         stopHearingParkedInput();
         return false;
     }
