@@ -13,10 +13,7 @@ void FrontEnd::prepare(const DetectorConfig& newConfig, int lane)
 {
     config = newConfig;
     sampleRate = config.sampleRate;
-    auto settings = config.trackerSettings();
-    settings.playsToms = lane == core::lanes::Toms;
-    settings.drum = dsp::drumOfLane(lane);
-    spectral.prepare(settings, config.blockSize);
+    spectral.prepare(config.laneTrackerSettings(lane), config.blockSize);
     spectral.levelTestsOn = true;
     envelopeOn = false;
     onsets.reserve(static_cast<std::size_t>(config.blockSize) / framesPerOnset + spareOnsets);
@@ -27,7 +24,7 @@ void FrontEnd::prepare(const DetectorConfig& newConfig, int lane)
 void FrontEnd::setPreChainMode(bool useEnvelopeTrigger, std::int64_t lookahead, int drumClass)
 {
     config.lookahead = lookahead;
-    spectral.levelHistoryOn = drumClass == core::lanes::Kick;
+    spectral.levelHistoryOn = dsp::runsLevelTests(dsp::drumOfLane(drumClass));
     if (!useEnvelopeTrigger && !envelopeOn)
         return;
     envelopeOn = useEnvelopeTrigger;
