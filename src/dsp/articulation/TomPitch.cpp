@@ -1,11 +1,13 @@
 #include "dsp/articulation/TomPitch.h"
 
+#include "dsp/math/GoertzelBank.h"
 #include "dsp/math/HannWindow.h"
 #include "dsp/math/Rounding.h"
 
 #include <algorithm>
 #include <cmath>
 #include <optional>
+#include <type_traits>
 
 namespace bt6::dsp {
 
@@ -42,6 +44,12 @@ std::array<T, Count> goertzelPowers(std::span<const float> stretch, double rate,
     std::array<T, Count> coefficient;
     for (int i = 0; i < std::ssize(coefficient); ++i)
         coefficient[i] = static_cast<T>(2.0 * std::cos(2.0 * std::numbers::pi * frequencyOf(firstBin + i) / rate));
+    // A whole spectrum runs its filters side by side, to the same bits as one by one.
+    if constexpr (std::is_same_v<T, float> && Count <= goertzelBankCapacity) {
+        std::array<T, Count> powers;
+        windowedGoertzelPowers(stretch, coefficient, powers);
+        return powers;
+    }
 
     std::array<T, Count> s1{};
     std::array<T, Count> s2{};
