@@ -1,6 +1,5 @@
 #pragma once
 
-#include "dsp/strip/BlockLevel.h"
 #include "engine/StereoSpan.h"
 
 #include <algorithm>
@@ -25,13 +24,14 @@ public:
     /// @{
     void clear() noexcept { held = end = 0; }
     int frames() const noexcept { return held; }
+    int capacityFrames() const noexcept { return capacity; }
 
-    /// The oldest frames give way once it is full. Silence before the first sound is left out: its stems are silence
-    /// either way, and the separator has that much less to catch up on.
+    /// The oldest frames give way once it is full. Silence before the first sound is kept: a separator whose stream
+    /// begins just before a stroke places it late and soft.
     void keep(engine::ConstStereoSpan input) noexcept
     {
         const int frames = input.frames();
-        if (capacity == 0 || (held == 0 && dsp::isPositiveZero(input.left) && dsp::isPositiveZero(input.right)))
+        if (capacity == 0)
             return;
         const int skipped = std::max(frames - capacity, 0);
         for (int done = skipped; done < frames;) {
