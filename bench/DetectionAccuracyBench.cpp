@@ -77,6 +77,9 @@
 #include "dsp/detect/StrokeFoundAgain.h"
 #include "dsp/math/Decibels.h"
 #include "dsp/math/Levels.h"
+#include "engine/params/DetectSettings.h"
+#include "engine/params/EnvelopeSettings.h"
+#include "engine/scan/FrontEnd.h"
 #include "map/hits/HitMap.h"
 #include "processor/Brontal6AudioProcessor.h"
 #include "support/HitScore.h"
@@ -88,6 +91,7 @@
 
 #include <benchmark/benchmark.h>
 
+#include <bit>
 #include <cstdio>
 #include <cstdlib>
 #include <map>
@@ -169,16 +173,45 @@ void withdrawFoundAgain(test::TrackerRun& run, const dsp::OnsetTrackerSettings& 
     run.accepted = std::move(played);
 }
 
+/// The spectral tracker as the lane `lane` plays it, in Drum mode with the track's default detection profile and its
+/// floor at `threshold`: the lane's own front end hears the track's channel on both sides in blocks of 512 frames,
+/// told of those that are +0 throughout, as the lane's scan tells it, and lays its hops on the track's timeline.
+test::TrackerRun runLane(const RecordedTrack& track, core::Lane lane, float threshold)
+{
+    constexpr int blockLength = 512;
+    const engine::DetectorConfig config{.sampleRate = static_cast<float>(track.rate), .blockSize = blockLength};
+    const engine::EnvelopeSettings profile;
+    engine::DetectParams params;
+    params.detectFloor = threshold;
+    params.retriggerMs = profile.minGapMs;
+    params.detectDetail = engine::scaledDetail(profile.auxLevel);
+
+    engine::FrontEnd frontEnd;
+    frontEnd.prepare(config, lane);
+    frontEnd.setPreChainMode(false, config.lookahead, lane);
+    frontEnd.applySettings(params);
+
+    test::TrackerRun run;
+    test::forEachBlock(track.audio, blockLength, [&](std::int64_t start, std::span<const float> block) {
+        const bool silent = std::ranges::all_of(block, [](float sample) {
+            return std::bit_cast<std::uint32_t>(sample) == 0;
+        });
+        const auto found = frontEnd.run({block, block}, start, start, silent).analysis;
+        struct {
+            std::span<const dsp::HopRecord> hops;
+            std::span<const engine::OnsetRecord> captures;
+        } const heard{found.hops, found.onsets};
+        run.collect(heard, config.decimation());
+    });
+    withdrawFoundAgain(run, frontEnd.trackerSettings());
+    return run;
+}
+
 test::TrackerRun runAt(const RecordedTrack& track, Tracker tracker, core::Lane lane, float threshold)
 {
     if (tracker == Tracker::Envelope)
         return test::runTrigger(test::liveTrigger(track.rate, lane, threshold), track.audio);
-    auto settings = test::fullTracker(track.rate, threshold);
-    settings.playsToms = lane == core::Lane::Toms;
-    settings.drum = dsp::drumOfLane(lane);
-    auto run = test::runTracker(settings, track.audio);
-    withdrawFoundAgain(run, settings);
-    return run;
+    return runLane(track, lane, threshold);
 }
 
 /// `gainDb` moves the thresholds tried with the level of the track.

@@ -457,10 +457,8 @@ std::optional<dsp::OnsetTrackerSettings> MapSession::laneTrackerSettings(int lan
 {
     if (port.hasLiveWindow())
         return std::nullopt;
-    auto settings = port.detectorConfig().trackerSettings();
-    settings.levelCheck = settings.levelCheckLate = lane == core::lanes::Kick;
-    settings.playsToms = lane == core::lanes::Toms;
-    settings.drum = dsp::drumOfLane(lane);
+    auto settings = port.detectorConfig().laneTrackerSettings(lane);
+    settings.levelCheck = settings.levelCheckLate = dsp::runsLevelTests(settings.drum);
     return settings;
 }
 

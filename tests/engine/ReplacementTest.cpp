@@ -155,6 +155,42 @@ TEST(Replacement, AnotherKitsKickLandsWhereItDoesAt44kHzAtEveryRate)
         EXPECT_NEAR(medianOffsetMs(rate), at44, 0.1) << rate;
 }
 
+// A snare of another make correlates weakly with every take of the set's loudest band, best about a millisecond past
+// its onset, where the two sounds happen to fit. Every take that round robin plays lands on the stroke, as the onsets
+// place it: a match that falls back lays the sample's attack on the onset, and one too weak to be sure moves it no
+// further.
+TEST(Replacement, EveryRoundRobinTakeOfASetThatMatchesTheStrokesWeaklyLandsOnThem)
+{
+    const auto stroke = otherSnare(22050);
+    Signal take(static_cast<std::size_t>(16 * 44100), 0.0f);
+    std::vector<std::int64_t> onsets;
+    for (int i = 0; i < 30; ++i) {
+        onsets.push_back(std::llround((0.25 + 0.5 * i) * 44100) + (i * 37) % 23 * 17);
+        mixInto(take, stroke, onsets.back(), 0.8f + 0.02f * static_cast<float>(i * 7 % 11));
+    }
+    const float gain = 0.9f / peak(take);
+    std::ranges::transform(take, take.begin(), [gain](float x) { return gain * x; });
+
+    const auto played = [&](float roundRobin) {
+        EngineRig rig(44100, 512);
+        rig.set("snare.rr", roundRobin);
+        rig.engine->exchangeLaneInstrument(rig.lane, drums::makeInstrument({.drum = Drum::Snare, .bands = 5, .takes = 3,
+                                                                            .bits = 24,
+                                                                            .levelling = drums::Levelling::Attack}));
+        auto output = rig.render(take);
+        EXPECT_EQ(rig.played.size(), onsets.size());
+        output.erase(output.begin(), output.begin() + rig.engine->latency());
+        return output;
+    };
+    const auto output = played(1.0f);
+    ASSERT_NE(output, played(0.0f)) << "round robin played the same takes";
+    for (std::size_t i = 0; i < onsets.size(); ++i) {
+        const double recorded = attackIn(take, onsets[i] - 44100 / 500, 44100 / 25);
+        const double replaced = attackIn(output, onsets[i] - 44100 / 50, 44100 / 20);
+        EXPECT_NEAR(1000.0 * (replaced - recorded) / 44100, 0.0, 0.1) << "stroke " << i;
+    }
+}
+
 // At 22.05 kHz the analysis window outlasts the look-ahead. A hit that no sample matches is placed by its onset in
 // the window, which the budget must not push a whole shortfall later.
 TEST(Replacement, AHitPlacedByItsOnsetIsOnTimeWhereTheWindowOutlastsTheLookAhead)

@@ -71,8 +71,8 @@ public:
     void analyse(std::span<const float> track)
     {
         map::AnalysisInput input;
-        input.detect = engine->preparedSpec().detectorConfig().trackerSettings();
-        input.detect.levelCheck = input.detect.levelCheckLate = lane == core::Lane::Kick;
+        input.detect = engine->preparedSpec().detectorConfig().laneTrackerSettings(lane);
+        input.detect.levelCheck = input.detect.levelCheckLate = dsp::runsLevelTests(input.detect.drum);
         input.detect.retriggerMs = store.trackMap.minGapMs;
         input.keepSoftTriggers = true;
         map::BufferPcmSource source(track);

@@ -32,6 +32,20 @@ Signal decayingNoise(std::size_t length, std::uint32_t seed)
     return signal;
 }
 
+Signal otherSnare(std::size_t length, double sampleRate)
+{
+    const auto rattle = noise(length, 37, 1.0f);
+    Signal signal(length);
+    double phase = 0.0, lowPassed = 0.0;
+    for (std::size_t i = 0; i < length; ++i) {
+        const double t = static_cast<double>(i) / sampleRate;
+        phase += twoPi * (185.0 + 40.0 * std::exp(-t / 0.01)) / sampleRate;
+        lowPassed += 0.5 * (rattle[i] - lowPassed);
+        signal[i] = static_cast<float>(0.6 * std::exp(-t / 0.07) * std::sin(phase) + 0.7 * std::exp(-t / 0.11) * lowPassed);
+    }
+    return signal;
+}
+
 Signal sine(std::size_t length, double hz, double sampleRate, float amplitude)
 {
     Signal signal(length);

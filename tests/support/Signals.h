@@ -17,6 +17,10 @@ Signal decayingNoise(std::size_t length, std::uint32_t seed = 1);
 
 Signal sine(std::size_t length, double hz, double sampleRate, float amplitude = 1.0f);
 
+/// A snare of another make than the project's own, struck at frame 0: a body gliding down to 185 Hz and a low-passed
+/// rattle, each decaying. The project's snares correlate with it only weakly.
+Signal otherSnare(std::size_t length, double sampleRate = 44100.0);
+
 /// Adds a smooth burst of 8 ms whose middle is at `centre`.
 void addBurst(Signal& signal, std::int64_t centre, double hz, double sampleRate);
 

@@ -96,6 +96,16 @@ void forEachBlock(std::span<const float> track, std::size_t blockLength, Visit v
         visit(static_cast<std::int64_t>(start), track.subspan(start, std::min(blockLength, track.size() - start)));
 }
 
+/// The level tests run in a tracker of no lane in particular; one of a lane, told which drum it plays or that it plays
+/// toms, runs them only where that lane does.
+inline void armLevelTests(dsp::OnsetTracker& tracker)
+{
+    const auto& settings = tracker.settings();
+    const bool ofLane = settings.playsToms || settings.drum != dsp::LaneDrum::Unknown;
+    tracker.levelTestsOn = true;
+    tracker.levelHistoryOn = ofLane ? dsp::runsLevelTests(settings.drum) : true;
+}
+
 /// `hostStart` is the host's position of the track's first frame. With `toldOfSilence`, a block of +0 is said to be
 /// so, as a lane that has scanned its input says.
 inline TrackerRun runTracker(const dsp::OnsetTrackerSettings& settings, std::span<const float> track,
@@ -103,7 +113,7 @@ inline TrackerRun runTracker(const dsp::OnsetTrackerSettings& settings, std::spa
 {
     dsp::OnsetTracker tracker;
     tracker.prepare(settings, blockLength);
-    tracker.levelHistoryOn = tracker.levelTestsOn = true;
+    armLevelTests(tracker);
 
     TrackerRun run;
     forEachBlock(track, blockLength, [&](std::int64_t start, std::span<const float> block) {
@@ -122,7 +132,7 @@ inline TrackerRun runTracker(const dsp::OnsetTrackerSettings& settings, std::spa
 {
     dsp::OnsetTracker tracker;
     tracker.prepare(settings, blockLength);
-    tracker.levelHistoryOn = tracker.levelTestsOn = true;
+    armLevelTests(tracker);
 
     TrackerRun run;
     forEachBlock(left, blockLength, [&](std::int64_t start, std::span<const float> block) {
@@ -133,12 +143,15 @@ inline TrackerRun runTracker(const dsp::OnsetTrackerSettings& settings, std::spa
     return run;
 }
 
+/// With `silenceBefore`, the trigger is told that nothing sounded before the track, as at the top of a take.
 inline TrackerRun runTrigger(const dsp::EnvelopeTriggerSettings& settings, std::span<const float> track,
-                             int blockLength = 512, bool useRms = false)
+                             int blockLength = 512, bool useRms = false, bool silenceBefore = false)
 {
     dsp::EnvelopeTrigger trigger;
     trigger.prepare(settings, blockLength);
     trigger.useRms = useRms;
+    if (silenceBefore)
+        trigger.beginAfterSilence();
 
     TrackerRun run;
     forEachBlock(track, blockLength, [&](std::int64_t start, std::span<const float> block) {

@@ -13,7 +13,6 @@ namespace {
 
 constexpr unsigned frameOrder = 10;
 constexpr int frameLength = 1 << frameOrder;
-constexpr int candidateWait = 2 * hopLength;
 constexpr float onsetGuardMs = 20.0f;
 /// A stick's or a brush's first transient may lead a snare's loudest burst by this much (a brushed snare's by 27 ms),
 /// and the strength peaks with the burst.
@@ -339,6 +338,7 @@ bool OnsetTracker::offerCandidate(const SlidingMedian::Result& pick) noexcept
         .peakStrength = config.dualCandidates ? progress.strengths.front() : CandidateGate::notKept,
         .riseOverRingDb = std::ranges::max(progress.risesDb),
         .mustRiseAsStroke = onlyFarOnRing,
+        .onRingOnly = !qualifies(pick) && (strokeOnRing || onlyFarOnRing),
         .normal = (qualifies(pick) || strokeOnRing || onlyFarOnRing) && !inDeadTime,
         .strict = hasStrictPath() && now() >= progress.strict.nextAllowed};
 

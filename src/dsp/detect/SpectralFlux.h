@@ -5,6 +5,9 @@
 namespace bt6::dsp {
 
 /// Measures how the spectrum changes from one Hann-windowed frame to the next. Only `prepare` allocates.
+///
+/// A reset or a silent frame only marks the magnitudes as +0: the next frame is measured against +0 without them being
+/// zeroed, and `magnitudesOfLastFrame` zeroes them only if it is asked.
 class SpectralFlux {
 public:
     struct Change {
@@ -22,17 +25,27 @@ public:
     Change push(std::span<const float> frame, bool knownSilent = false) noexcept;
 
     /// The magnitudes of the last frame, one for each bin from 0 Hz to half the rate; all 0 after silence.
-    std::span<const float> magnitudesOfLastFrame() const noexcept { return magnitudes; }
+    std::span<const float> magnitudesOfLastFrame() const noexcept
+    {
+        if (magnitudesStale)
+            zeroStaleMagnitudes();
+        return magnitudes;
+    }
     /// True when every magnitude of the last frame is +0, as after silence.
     bool lastFrameSilent() const noexcept { return magnitudesZero; }
 
 private:
+    void zeroStaleMagnitudes() const noexcept;
+
     Fft fft;
     std::vector<float> window;
     std::vector<float> windowed;
     std::vector<Fft::Bin> spectrum;
-    std::vector<float> magnitudes;
+    /// A read zeroes stale magnitudes in place: mutable, as they are +0 to every reader either way.
+    mutable std::vector<float> magnitudes;
     bool magnitudesZero = true;
+    /// With `magnitudesZero`: `magnitudes` may still hold those of a frame before the silence.
+    mutable bool magnitudesStale = false;
 };
 
 } // namespace bt6::dsp

@@ -25,12 +25,6 @@ bool isPoor(float qualityPercent) noexcept
     return qualityPercent < leastQualityPercent || qualityPercent > mostQualityPercent;
 }
 
-/// Whether a match of this kind places the sample by the hit's onset rather than by a lag that it found.
-bool placesByOnset(MatchMethod method) noexcept
-{
-    return method == MatchMethod::Warping || method == MatchMethod::ShortCorrelation;
-}
-
 /// A match in input samples: decimation turns part of the fraction into whole ones.
 HitMeasure atInputRate(const MatchResult& match, int decimation) noexcept
 {
@@ -140,7 +134,7 @@ HitMeasure Al6::measureHit(std::span<const float> window, int referenceIndex, st
             trace.onsetOffset = decimationFactor() * (tracked ? trackedOnset : strokeOnset(search, reach));
     } else {
         // A match that finds no lag of its own lays the sample's attack on the onset it was given.
-        if (tracked && placesByOnset(trace.status)) {
+        if (tracked && traced.byOnsets) {
             const int moved = decimationFactor() * (trackedOnset - search.onset);
             trace.matchOffset += moved;
             trace.altOffset += moved;
@@ -302,7 +296,8 @@ Al6::Traced Al6::traceAlignment(const Search& search, int referenceIndex) noexce
              .onsetOffset = decimation * search.onset,
              .status = match.method},
             placed.offset - decimation * match.lag,
-            match.correlation};
+            match.correlation,
+            match.byOnsets};
 }
 
 Al6::Traced Al6::traceCorrelation(const Search& search, int referenceIndex) noexcept

@@ -115,6 +115,7 @@ private:
         /// Whole input samples that the split of the alignment's fraction added to the traced offsets.
         int carriedSamples = 0;
         float correlation = 0.0f;
+        bool byOnsets = false; ///< the match places the sample by the hit's onset rather than by a lag that it found
     };
 
     bool isReference(int index) const noexcept { return index >= 0 && index < std::ssize(referenceInfos); }

@@ -8,8 +8,10 @@ namespace bt6::dsp {
 void DelayLine::setCapacity(std::int64_t samples)
 {
     ring.assign(std::bit_ceil(static_cast<std::size_t>(std::max<std::int64_t>(samples, 2))), 0.0f);
+    slots = std::ssize(ring);
     written = 0;
-    zerosWritten = std::ssize(ring);
+    silentBefore = 0;
+    zerosWritten = slots;
     setDelay(delaySamples);
 }
 
@@ -20,10 +22,8 @@ void DelayLine::setDelay(std::int64_t samples) noexcept
 
 void DelayLine::clear() noexcept
 {
-    if (zerosWritten < std::ssize(ring))
-        std::ranges::fill(ring, 0.0f);
-    written = 0;
-    zerosWritten = std::ssize(ring);
+    silentBefore = written;
+    zerosWritten = slots;
 }
 
 void DelayLine::processRuns(std::span<const float> input, std::span<float> output) noexcept
@@ -32,10 +32,19 @@ void DelayLine::processRuns(std::span<const float> input, std::span<float> outpu
     while (!input.empty()) {
         // A longer chunk would overwrite samples that are still to be read.
         const std::size_t count = std::min<std::size_t>(input.size(), ring.size() - delaySamples);
-        const std::size_t readSlot = (written - delaySamples) & mask;
-        const std::size_t beforeWrap = std::min(count, ring.size() - readSlot);
+        const std::int64_t readIndex = written - delaySamples;
+        // The samples from before the clear come out as +0; the rest are read from their slots.
+        const auto silent = readIndex >= silentBefore
+                                ? std::size_t{0}
+                                : static_cast<std::size_t>(std::min<std::int64_t>(silentBefore - readIndex,
+                                                                                  static_cast<std::int64_t>(count)));
+        const std::size_t readSlot = (readIndex + silent) & mask;
+        const std::size_t beforeWrap = std::min(count - silent, ring.size() - readSlot);
         push(input.first(count));
-        std::copy_n(ring.begin(), count - beforeWrap, std::copy_n(ring.begin() + readSlot, beforeWrap, output.begin()));
+        auto heard = output.begin();
+        if (silent > 0)
+            heard = std::fill_n(heard, silent, 0.0f);
+        std::copy_n(ring.begin(), count - silent - beforeWrap, std::copy_n(ring.begin() + readSlot, beforeWrap, heard));
         input = input.subspan(count);
         output = output.subspan(count);
     }

@@ -7,6 +7,9 @@
 namespace bt6::dsp {
 
 /// Delays one channel by a whole number of samples. Only `setCapacity` allocates.
+///
+/// `clear` leaves the ring as it is and only moves the point before which every sample reads as +0, so it costs the
+/// same however long the line is; reads are as if the whole ring had been zeroed.
 class DelayLine {
 public:
     /// Makes room for at least this many samples, which allows delays of up to one less, and clears the line.
@@ -16,7 +19,7 @@ public:
     void setDelay(std::int64_t samples) noexcept;
 
     std::int64_t delay() const noexcept { return delaySamples; }
-    std::int64_t maxDelay() const noexcept { return std::ssize(ring) - 1; }
+    std::int64_t maxDelay() const noexcept { return slots - 1; }
 
     void clear() noexcept;
 
@@ -35,10 +38,15 @@ public:
     /// says so: the output is then +0 too.
     bool processSilence(std::span<float> output) noexcept;
 
-    /// Whether the line holds nothing but +0.
-    bool isClear() const noexcept { return zerosWritten >= std::ssize(ring); }
-    /// As `processSilence` on a line that `isClear`, for an output that already holds +0: only moves on.
-    void skipSilence(std::int64_t frames) noexcept { written += frames; }
+    /// Whether every sample that a read can reach is +0.
+    bool isClear() const noexcept { return zerosWritten >= slots; }
+    /// As `processSilence` on a line that `isClear`, for an output that already holds +0: only moves on. Every sample
+    /// a read can reach is +0 then, so the slots skipped need not be written.
+    void skipSilence(std::int64_t frames) noexcept
+    {
+        written += frames;
+        silentBefore = written;
+    }
 
     /// Writes without reading, which keeps the line current while it is bypassed.
     void push(std::span<const float> input) noexcept;
@@ -50,16 +58,24 @@ private:
         const auto mask = static_cast<std::uint64_t>(maxDelay());
         const auto at = static_cast<std::uint64_t>(written);
         ring[at & mask] = sample;
-        out = ring[(at - static_cast<std::uint64_t>(delaySamples)) & mask];
+        const std::int64_t readIndex = written - delaySamples;
+        out = readIndex < silentBefore ? 0.0f : ring[static_cast<std::uint64_t>(readIndex) & mask];
         ++written;
         zerosWritten = 0;
     }
     void processRuns(std::span<const float> input, std::span<float> output) noexcept;
 
     std::vector<float> ring = std::vector<float>(2);
+    /// The ring's size, kept apart so that the silent path reads one number.
+    std::int64_t slots = 2;
     std::int64_t delaySamples = 0;
+    /// Samples written so far, counted from `setCapacity`; sample n sits in slot n modulo the ring's size.
     std::int64_t written = 0;
-    /// How many of the last samples written were given as +0; from the ring's size on, every slot holds +0.
+    /// Samples before this one read as +0, whatever their slots still hold: what was there when the line was cleared,
+    /// or skipped as silence.
+    std::int64_t silentBefore = 0;
+    /// How many of the last samples written were given as +0, or read as +0 after a clear; from the ring's size on,
+    /// every sample a read can reach is +0.
     std::int64_t zerosWritten = 2;
 };
 

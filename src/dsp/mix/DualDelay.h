@@ -69,7 +69,8 @@ public:
     bool processSilence(std::span<float> leftOut, std::span<float> rightOut, std::int64_t& zeroFrames) noexcept
     {
         const auto frames = std::ssize(leftOut);
-        if (zeroFrames >= frames && left.isClear() && right.isClear()) {
+        // Both lines are written alike, +0 or not, so they are clear together.
+        if (zeroFrames >= frames && left.isClear()) {
             left.skipSilence(frames);
             right.skipSilence(frames);
             return true;

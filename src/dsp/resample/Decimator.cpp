@@ -28,7 +28,17 @@ void Decimator::configure(int factor, int tapCount, std::int64_t maxBlock)
 
 void Decimator::reset(std::int64_t position) noexcept
 {
-    std::ranges::fill(ring, 0.0f);
+    // No window after `position` reaches back more than `taps()` samples before it, and a window reads the samples
+    // from `position` on only once they are written: zeroing those slots, in both copies, is zeroing all it can see.
+    if (!ring.empty()) {
+        const std::int64_t size = mask + 1;
+        const std::int64_t first = (position - taps()) & mask;
+        const std::int64_t end = first + taps(); // below 2 * size, as the ring is longer than the filter
+        std::fill(ring.begin() + first, ring.begin() + end, 0.0f);
+        // The copies of those slots: past the first copy's end, and at its start for the run that wrapped.
+        std::fill(ring.begin() + first + size, ring.begin() + std::min(end + size, 2 * size), 0.0f);
+        std::fill(ring.begin(), ring.begin() + std::max<std::int64_t>(end - size, 0), 0.0f);
+    }
     inputPos = position;
     outputPos = position >= 0 ? (position + step - 1) / step : position / step;
 }

@@ -28,7 +28,7 @@ public:
 
     void configure(int factor, int taps, std::int64_t maxBlock);
 
-    /// Forgets all input; the next sample pushed has this position.
+    /// Forgets all input; the next sample pushed has this position. Costs as much as the filter is long, not the ring.
     void reset(std::int64_t position) noexcept;
 
     /// Follows a jump of the stream. A short gap counts as silence; anything else resets.

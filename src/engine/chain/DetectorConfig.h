@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/Lane.h"
 #include "dsp/detect/DetectorSettings.h"
 #include "dsp/detect/envelope/EnvelopeTriggerSettings.h"
 #include "dsp/detect/spectral/OnsetTrackerSettings.h"
@@ -45,6 +46,15 @@ struct DetectorConfig {
                 .silenceCheck = true,
                 .levelCheck = true,
                 .levelCheckLate = true};
+    }
+
+    /// The same, for the lane `lane`: told whether it plays toms and which drum it plays.
+    dsp::OnsetTrackerSettings laneTrackerSettings(int lane) const noexcept
+    {
+        auto settings = trackerSettings();
+        settings.playsToms = lane == core::lanes::Toms;
+        settings.drum = dsp::drumOfLane(lane);
+        return settings;
     }
 
     dsp::EnvelopeTriggerSettings envelopeSettings(int drumClass) const noexcept

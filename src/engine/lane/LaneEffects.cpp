@@ -90,7 +90,11 @@ void LaneEffects::reset() noexcept
     auditionDelay.clear();
     blendGlide.snapTo(blendGlide.target());
     clearTails();
-    wake();
+    // A lane at rest on its idle path has silence in its delay lines already and a strip that silence leaves as it
+    // is, and that path reads nothing else that a reset changes: waking it would only run the strip again until it
+    // came to rest where it is.
+    if (!atRest)
+        wake();
 }
 
 void LaneEffects::clearTails() noexcept

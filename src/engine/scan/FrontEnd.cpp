@@ -13,10 +13,7 @@ void FrontEnd::prepare(const DetectorConfig& newConfig, int lane)
 {
     config = newConfig;
     sampleRate = config.sampleRate;
-    auto settings = config.trackerSettings();
-    settings.playsToms = lane == core::lanes::Toms;
-    settings.drum = dsp::drumOfLane(lane);
-    spectral.prepare(settings, config.blockSize);
+    spectral.prepare(config.laneTrackerSettings(lane), config.blockSize);
     spectral.levelTestsOn = true;
     envelopeOn = false;
     onsets.reserve(static_cast<std::size_t>(config.blockSize) / framesPerOnset + spareOnsets);
@@ -27,7 +24,7 @@ void FrontEnd::prepare(const DetectorConfig& newConfig, int lane)
 void FrontEnd::setPreChainMode(bool useEnvelopeTrigger, std::int64_t lookahead, int drumClass)
 {
     config.lookahead = lookahead;
-    spectral.levelHistoryOn = drumClass == core::lanes::Kick;
+    spectral.levelHistoryOn = dsp::runsLevelTests(dsp::drumOfLane(drumClass));
     if (!useEnvelopeTrigger && !envelopeOn)
         return;
     envelopeOn = useEnvelopeTrigger;
@@ -100,9 +97,13 @@ FrontEnd::Result FrontEnd::run(ConstStereoSpan input, std::int64_t blockStart, s
     if (blockStart != nextBlockStart)
         reset();
     nextBlockStart = blockStart + input.frames();
+    const bool firstBlock = !originPos;
     originPos = originPos.value_or(blockStart);
 
     if (envelopeOn) {
+        // Before the top of the timeline nothing sounds, so a stroke heard from its first sample there is one.
+        if (firstBlock && gridOrigin == 0)
+            envelope.beginAfterSilence();
         envelope.advance(blockStart);
         const auto found = envelope.process(input.left, input.right);
         return {describe(envelope.analysisBlock(), 0, found.hops, found.captures), found.hits, found.levels};

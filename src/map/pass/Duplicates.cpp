@@ -1,5 +1,6 @@
 #include "map/pass/Duplicates.h"
 
+#include <algorithm>
 #include <ranges>
 
 namespace bt6::map {
@@ -73,6 +74,17 @@ std::vector<const LaneHit*> inDetectedOrder(const std::vector<LaneHit>& laneHits
     return detected;
 }
 
+/// The least distance between two hits that both play: the retrigger time.
+std::int64_t retriggerGap(const DedupWindow& window) noexcept
+{
+    return window.fixedGap > 0 ? window.fixedGap : std::max(window.minGap, window.flamGap);
+}
+
+bool isMoved(const LaneHit& hit) noexcept
+{
+    return hit.source != nullptr && !hit.removed && hit.position != hit.sourcePosition;
+}
+
 } // namespace
 
 DedupWindow makeDedupWindow(const HitMap& map, bool flam) noexcept
@@ -129,6 +141,35 @@ int suppressDuplicates(std::vector<LaneHit>& laneHits, const DedupWindow& window
             laneHits[survivors++] = laneHits[i];
     laneHits.resize(survivors);
     return duplicates;
+}
+
+int yieldToMovedHits(std::vector<LaneHit>& laneHits, const DedupWindow& window)
+{
+    const auto gap = retriggerGap(window);
+    if (gap <= 0 || std::ranges::none_of(laneHits, isMoved))
+        return 0;
+
+    std::vector<bool> dropped(laneHits.size());
+    for (const LaneHit& moved : laneHits) {
+        if (!isMoved(moved))
+            continue;
+        const auto first = std::ranges::upper_bound(laneHits, moved.position - gap, {}, &LaneHit::position);
+        const auto last = std::ranges::lower_bound(laneHits, moved.position + gap, {}, &LaneHit::position);
+        for (auto hit = first; hit != last; ++hit)
+            if (hit->source != nullptr && !hit->edited && !hit->removed)
+                dropped[static_cast<std::size_t>(hit - laneHits.begin())] = true;
+    }
+
+    int yielded = 0;
+    std::size_t survivors = 0;
+    for (std::size_t i = 0; i < laneHits.size(); ++i) {
+        if (dropped[i])
+            ++yielded;
+        else
+            laneHits[survivors++] = laneHits[i];
+    }
+    laneHits.resize(survivors);
+    return yielded;
 }
 
 } // namespace bt6::map

@@ -18,4 +18,9 @@ DedupWindow makeFixedDedupWindow(const HitMap& map) noexcept;
 int suppressDuplicates(std::vector<LaneHit>& laneHits, const DedupWindow& window,
                        std::vector<LaneHit>* flams = nullptr);
 
+/// Takes out of one lane, sorted by position, the detected hits that no edit touched and that lie within the
+/// retrigger time of where a hit was moved to: the moved hit takes their place, so that one spot never plays twice.
+/// Returns their number.
+int yieldToMovedHits(std::vector<LaneHit>& laneHits, const DedupWindow& window);
+
 } // namespace bt6::map

@@ -146,6 +146,7 @@ EditedLane editLane(HitMap& map, int lane, const std::optional<DedupWindow>& win
 
     stats.duplicates[lane] = suppressDuplicates(hits, *window, &edited.flams);
     std::erase_if(hits, [](const LaneHit& hit) { return hit.removed; });
+    stats.duplicates[lane] += yieldToMovedHits(hits, *window);
 
     stats.flamCount[lane] = static_cast<int>(edited.flams.size());
     for (const LaneHit& flam : edited.flams)

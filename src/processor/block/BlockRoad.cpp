@@ -25,6 +25,7 @@ void BlockRoad::prepare()
     dryShare = 0.0f;
     dryStep = static_cast<float>(1.0 / std::max(1.0, switchSeconds * context.usableSampleRate()));
     keptMidi.ensureSize(keptMidiBytes);
+    begunNotes.clear();
 }
 
 /// Hands `work` the block with the input in its first two channels, and folds them back for a mono track.
@@ -94,7 +95,7 @@ diag::RenderKind BlockRoad::renderBeside(juce::AudioBuffer<float>& buffer, juce:
     if (std::ssize(main.left) > std::ssize(delayedInput[0])) {
         // Larger than prepared: no room for the input beside the render.
         if (!bypassing)
-            return render(buffer, midi);
+            return followNotes(render(buffer, midi), midi);
         units.probes.tracer.traceInputBlock(main);
         units.laneOutputs.silence(buffer);
         delayByLatency(main);
@@ -113,7 +114,7 @@ diag::RenderKind BlockRoad::renderBeside(juce::AudioBuffer<float>& buffer, juce:
     if (crossing)
         crossToDry(main, bypassing);
     if (!bypassing)
-        return kind;
+        return followNotes(kind, midi);
     units.laneOutputs.silence(buffer);
     keepNoteOffs(midi);
     return diag::RenderKind::Bypassed;
@@ -135,7 +136,14 @@ void BlockRoad::crossToDry(engine::StereoSpan main, bool bypassing) noexcept
     }
 }
 
-/// A note that began before the bypass still ends; none begins.
+diag::RenderKind BlockRoad::followNotes(diag::RenderKind kind, const juce::MidiBuffer& midi) noexcept
+{
+    for (const auto event : midi)
+        begunNotes.sent({event.data, static_cast<std::size_t>(event.numBytes)});
+    return kind;
+}
+
+/// A note that began before the bypass still ends; none begins, so none that the bypass held back ends either.
 void BlockRoad::keepNoteOffs(juce::MidiBuffer& midi) noexcept
 {
     if (midi.isEmpty())
@@ -145,11 +153,9 @@ void BlockRoad::keepNoteOffs(juce::MidiBuffer& midi) noexcept
         return;
     }
     keptMidi.clear();
-    for (const auto event : midi) {
-        const bool noteOn = event.numBytes >= 3 && (event.data[0] & 0xf0) == 0x90 && event.data[2] != 0;
-        if (!noteOn)
+    for (const auto event : midi)
+        if (begunNotes.passesBypass({event.data, static_cast<std::size_t>(event.numBytes)}))
             keptMidi.addEvent(event.data, event.numBytes, event.samplePosition);
-    }
     midi.clear();
     midi.addEvents(keptMidi, 0, -1, 0);
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "dsp/mix/DualDelay.h"
+#include "processor/block/BegunNotes.h"
 #include "processor/block/BlockRenderer.h"
 #include "processor/block/CallbackWatch.h"
 #include "processor/diagnostics/BlockTracer.h"
@@ -55,6 +56,7 @@ private:
     void followLatency() noexcept;
     void crossToDry(engine::StereoSpan main, bool bypassing) noexcept;
     void keepNoteOffs(juce::MidiBuffer& midi) noexcept;
+    diag::RenderKind followNotes(diag::RenderKind kind, const juce::MidiBuffer& midi) noexcept;
 
     ProcessorContext& context;
     const Units units;
@@ -69,6 +71,7 @@ private:
     float dryShare = 0.0f;                          ///< of the output; glides between 0 (processed) and 1 (bypassed)
     float dryStep = 1.0f;                           ///< a frame's change of `dryShare`
     juce::MidiBuffer keptMidi;                      ///< a bypassed block's note-offs, sized at prepare
+    BegunNotes begunNotes;
 };
 
 } // namespace bt6

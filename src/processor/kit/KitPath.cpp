@@ -20,8 +20,8 @@ void KitPath::prepare()
     // on: what was parked is still due within that latency, unless the separator or its latency has changed.
     const bool keepsParked = !rebuilt && !context.plugin.isNonRealtime() && parked.capacityFrames() == feed.latency();
     if (!keepsParked)
-        parked.prepare(feed.latency());
-    parkedUntilPrepare = keepsParked && parked.frames() > 0;
+        parked.prepare(feed.latency(), context.blockSize);
+    parkedUntilPrepare = keepsParked;
     hearingParked = false;
     modelsLoaded = modelsLoaded && !rebuilt;
     gaveUpWaiting = wasPlaying = false;
@@ -281,7 +281,8 @@ bool KitPath::separate(const Block& block, const PipelineStep& step) noexcept
 void KitPath::startHearingParkedInput() noexcept
 {
     hearingParked = true;
-    feed.oweEarlier(parked.frames());
+    parked.leadInto(static_cast<int>(std::lround(feed.worker()->hopSeconds() * context.usableSampleRate())));
+    feed.oweEarlier(parked.owed());
     // The lanes hear the parked input at once, since the stems of it are due within the latency.
     bool first = true;
     parked.replay(context.blockSize, [&](engine::ConstStereoSpan earlier) {
@@ -302,7 +303,7 @@ bool KitPath::hearParkedInput(engine::ConstStereoSpan input) noexcept
         heard = feed.hearEarlier(separatorInput.process(earlier));
         return heard;
     });
-    if (!heard || parked.frames() == 0) {
+    if (!heard || parked.owed() == 0) {
         stopHearingParkedInput();
         return false;
     }

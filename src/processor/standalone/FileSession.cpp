@@ -123,7 +123,7 @@ map::AnalysisInput FileSession::laneAnalysisInput(int lane, const engine::Envelo
 {
     const auto config = context.map.port.detectorConfig();
 
-    map::AnalysisInput input{.detect = config.trackerSettings(),
+    map::AnalysisInput input{.detect = config.laneTrackerSettings(lane),
                              .hatThreshold =
                                  settings::clampAutoHatThreshold(loadout.sync.readEngineSettings().autoHhThreshold),
                              .preChain = context.compiler.captureParameterSnapshot(lane),
@@ -135,9 +135,7 @@ map::AnalysisInput FileSession::laneAnalysisInput(int lane, const engine::Envelo
     input.detect.threshold = profile.threshold;
     input.detect.retriggerMs = profile.minGapMs;
     input.detect.peakRatio = engine::scaledDetail(profile.auxLevel);
-    input.detect.levelCheck = input.detect.levelCheckLate = lane == core::Lane::Kick;
-    input.detect.playsToms = lane == core::Lane::Toms;
-    input.detect.drum = dsp::drumOfLane(lane);
+    input.detect.levelCheck = input.detect.levelCheckLate = dsp::runsLevelTests(input.detect.drum);
     return input;
 }
 

@@ -11,6 +11,7 @@
 #include "support/Results.h"
 #include "support/RingingToms.h"
 #include "support/Signals.h"
+#include "support/ToneToms.h"
 #include "support/TrackerRuns.h"
 
 #include <gtest/gtest.h>
@@ -2242,20 +2243,38 @@ TEST(OnsetTracker, ASoftSnareStrokeSoonAfterALoudOneIsFound)
                                      std::to_string(afterSeconds * 1000.0) + " ms after");
 }
 
-/// A tom of one tone: its pitch falls from a quarter over `hz` to it within some 60 ms and it decays over 350 ms,
-/// after a 3 ms tap of noise. Struck again while it rings, the new tone beats with the old one as its pitch falls.
-std::vector<float> toneTom(float hz, std::uint32_t seed)
+TEST(OnsetTracker, AHatLaneJudgesEveryStrokeByItsOwnStrengthAtEveryRate)
 {
-    constexpr double rate = 44100.0;
-    const auto tap = test::noise(static_cast<std::size_t>(0.9 * rate), seed, 0.15f);
-    std::vector<float> sound(tap.size());
-    double phase = 0.0;
-    for (std::size_t i = 0; i < sound.size(); ++i) {
-        const double t = static_cast<double>(i) / rate;
-        phase += 2.0 * std::numbers::pi * hz * (1.0 + 0.25 * std::exp(-t / 0.06)) / rate;
-        sound[i] = static_cast<float>(std::exp(-t / 0.35) * std::sin(phase) + tap[i] * std::exp(-t / 0.003));
+    // A hi-hat's microphone in a rock beat, with the kick, the snare and the ride bleeding in over a faint noise
+    // floor. Just before a hat, another drum's bleed may rise over the ring that the last hat left, long faded, in a
+    // hop whose onset strength is next to nothing, and that rise may make the hop a candidate whose window ends in the
+    // hat. The hat is the next candidate's, judged by the strength that it brings itself, from which the lane learns
+    // how sharp its strokes are. Where the hops fall depends on the rate and on where the take begins on the host's
+    // timeline.
+    const auto beat = drums::renderTrack(drums::rockBeat(16, 120.0), 44100.0);
+    auto mix = test::noise(beat.mix.size(), 9, 0.0003f);
+    const std::pair<Drum, float> stems[]{{Drum::HiHat, 1.0f}, {Drum::Kick, 0.05f}, {Drum::Snare, 0.1f}, {Drum::Ride, 0.3f}};
+    for (const auto& [drum, gain] : stems)
+        for (std::size_t i = 0; i < mix.size(); ++i)
+            mix[i] += gain * beat.stem(drum)[i];
+    for (const int rate : {44100, 48000, 96000}) {
+        const auto take = resampleBuffer(mix, 44100, rate);
+        auto settings = fullTracker(rate, defaultThreshold);
+        settings.drum = LaneDrum::Hat;
+        const int hop = hopLength * settings.decimationFactor();
+        for (int eighth = 0; eighth < 8; ++eighth) {
+            const auto run = runTracker(settings, take, 512, eighth * hop / 8);
+            for (const auto& hit : run.accepted) {
+                float strongest = 0.0f;
+                for (const auto& hopRecord : run.hops)
+                    if (hopRecord.position > hit.onset && hopRecord.position <= hit.onset + std::llround(0.03 * rate))
+                        strongest = std::max(strongest, hopRecord.strength);
+                EXPECT_GE(hit.strength, 0.001f * strongest)
+                    << rate << " Hz, hops laid " << eighth << " eighths on, the hit at "
+                    << static_cast<double>(hit.onset) / rate << " s";
+            }
+        }
     }
-    return sound;
 }
 
 TEST(OnsetTracker, ATomStruckAgainAtThePitchItStillRingsAtIsFound)
@@ -2264,40 +2283,32 @@ TEST(OnsetTracker, ATomStruckAgainAtThePitchItStillRingsAtIsFound)
     // the one before, at most 1.6 dB under it. In the first, its onset strength has fallen to next to nothing two hops
     // after its peak, and it stands 3 dB out of the ring; in the second, it comes back as loud as the last stroke but
     // rises little over the ring's decay where the two tones beat.
-    struct Stroke {
-        double seconds;
-        float gain;
-        float hz;
-    };
     struct Case {
-        std::vector<Stroke> fill;
+        std::vector<test::TomStroke> fill;
         std::size_t struckAgain;
     };
     const Case cases[]{
-        {{{0.301554, 0.885f, 200.0f}, {0.547243, 0.732f, 200.0f}, {0.802653, 0.703f, 140.0f}, {1.051856, 0.784f, 140.0f},
-          {1.298393, 0.848f, 90.0f}, {1.548795, 0.703f, 90.0f}, {1.802798, 0.990f, 90.0f}},
-         5},
+        {test::floorTomStruckAgainFill, 5},
         {{{0.302868, 0.976f, 200.0f}, {0.549817, 0.768f, 200.0f}, {0.802619, 0.951f, 140.0f}, {1.048065, 0.936f, 140.0f},
           {1.297208, 0.801f, 90.0f}, {1.551721, 0.751f, 90.0f}, {1.798602, 0.714f, 90.0f}},
          6}};
     constexpr double rate = 44100.0;
     auto settings = fullTracker(rate, defaultThreshold);
     settings.playsToms = true;
+    // A toms lane runs none of the level tests, which a kick's lane runs, and so keeps none of the recent strengths.
+    auto tomsLane = settings;
+    tomsLane.levelCheck = tomsLane.levelCheckLate = false;
+    const std::pair<const char*, OnsetTrackerSettings> trackers[]{{"with level tests", settings},
+                                                                  {"as a toms lane", tomsLane}};
     for (const auto& [fill, struckAgain] : cases)
-        for (const std::uint32_t seed : {1u, 11u, 21u, 31u, 41u}) {
-            std::vector<float> track(static_cast<std::size_t>(2.8 * rate));
-            for (std::uint32_t i = 0; i < fill.size(); ++i) {
-                const auto sound = toneTom(fill[i].hz, seed + i);
-                const auto at = static_cast<std::size_t>(std::llround(fill[i].seconds * rate));
-                for (std::size_t j = 0; j < sound.size() && at + j < track.size(); ++j)
-                    track[at + j] += fill[i].gain * sound[j];
+        for (const auto& [levelTests, tracker] : trackers)
+            for (const std::uint32_t seed : {1u, 11u, 21u, 31u, 41u}) {
+                const auto onsets = onsetsOf(runTracker(tracker, test::tomFill(fill, 2.8, seed)).accepted);
+                const double played = std::round(fill[struckAgain].seconds * rate);
+                EXPECT_TRUE(std::ranges::any_of(onsets, [&](std::int64_t onset) {
+                    return std::abs(static_cast<double>(onset) - played) < 0.01 * rate;
+                })) << "stroke at " << fill[struckAgain].seconds << " s, seed " << seed << ", " << levelTests;
             }
-            const auto onsets = onsetsOf(runTracker(settings, track).accepted);
-            const double played = std::round(fill[struckAgain].seconds * rate);
-            EXPECT_TRUE(std::ranges::any_of(onsets, [&](std::int64_t onset) {
-                return std::abs(static_cast<double>(onset) - played) < 0.01 * rate;
-            })) << "stroke at " << fill[struckAgain].seconds << " s, seed " << seed;
-        }
 }
 
 } // namespace

@@ -432,6 +432,23 @@ TEST(Al6, AHitPlacedByItsOnsetIsPlacedWhereTheTrackerPlacedItsStroke)
     }
 }
 
+// The takes of a set's loudest snare band match another make's snare only weakly, each best at a lag of its own about a
+// millisecond past the onset, where the two sounds happen to fit. Whichever take plays, its attack goes on the hit's
+// onset as a match that falls back would lay it.
+TEST(Al6, EveryTakeThatMatchesAHitOnlyWeaklyIsLaidOnItsOnset)
+{
+    constexpr int start = 800;
+    const auto window = windowWith(test::otherSnare(dsp::captureLength), start, 0.9f);
+    for (const std::uint32_t seed : {1u, 2u, 3u, 4u, 5u, 6u}) {
+        const auto take = test::delayed(drums::render({.drum = Drum::Snare, .force = 1.0f, .seed = seed}, 44100.0),
+                                        preRoll);
+        Al6 detector = detectorFor(take);
+        const auto measure = detector.measureHit(window, 0, 0);
+        const int attack = measure.offset + detector.attackOffset(0);
+        EXPECT_NEAR(attack, start, 4) << "take " << seed << ", quality " << measure.quality;
+    }
+}
+
 TEST(Al6, SearchStarts20MillisecondsAfterTheAcceptedOnset)
 {
     const auto sample = sampleOf(Drum::Snare);

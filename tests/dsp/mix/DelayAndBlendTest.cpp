@@ -10,6 +10,8 @@
 #include <array>
 #include <bit>
 #include <cmath>
+#include <cstdint>
+#include <random>
 #include <vector>
 
 namespace bt6::dsp {
@@ -88,7 +90,8 @@ TEST(DualDelay, CountsOnTheZerosItLeftInItsOutputs)
         std::size_t start = 0;
         for (int step = 0; start < input.size(); ++step) {
             constexpr std::array<std::size_t, 3> sizes{16, 50, 128};
-            const std::size_t block = std::min(sizes[static_cast<std::size_t>(step) % sizes.size()], input.size() - start);
+            const std::size_t block =
+                std::min(sizes[static_cast<std::size_t>(step) % sizes.size()], input.size() - start);
             const auto in = std::span<const float>(input).subspan(start, block);
             const auto out = std::span(expected).first(block);
             plain.process(in, in, out, out);
@@ -131,6 +134,69 @@ TEST(DualDelay, ClearForgetsTheSoundWhateverFollowedIt)
         delay.process(silence, silence, out, outRight);
         EXPECT_EQ(out, silence) << zerosTold;
         EXPECT_EQ(outRight, silence) << zerosTold;
+    }
+}
+
+// Processes, pushes, skips silence, changes the delay and clears in a random order, against a plain record of every
+// sample written since the last clear: each output is the sample written as many samples before it as the delay in
+// force says, and +0 where that reaches before the clear, however much the ring held then and whether it has wrapped.
+TEST(DualDelay, ReadsAfterAClearSeeOnlyWhatWasWrittenSinceAndSilenceBefore)
+{
+    const auto bitsOf = [](float x) { return std::bit_cast<std::uint32_t>(x); };
+    for (const std::int64_t largest : {63, 100}) {
+        DualDelay line;
+        line.setCapacity(largest, largest / 2);
+        std::int64_t delay = largest / 2;
+        std::vector<float> since;
+        Signal left(160), right(160);
+        std::int64_t zeroFrames = 0;
+        std::mt19937 random(static_cast<unsigned>(largest));
+        std::uniform_real_distribution<float> sample(-1.0f, 1.0f);
+        int checked = 0;
+        for (int step = 0; step < 20000; ++step) {
+            const auto choice = random() % 100;
+            const auto frames = static_cast<std::size_t>(1 + random() % (choice < 30 ? 4 : 150));
+            if (choice < 3) {
+                line.clear();
+                since.clear();
+                continue;
+            }
+            if (choice < 6) {
+                delay = static_cast<std::int64_t>(random() % static_cast<std::uint32_t>(largest + 1));
+                line.setDelay(delay);
+                continue;
+            }
+            Signal in(frames, 0.0f);
+            const auto kind = random() % 4; // sound, +0, -0, or +0 told as silence
+            for (float& x : in)
+                x = kind == 0 ? sample(random) : kind == 2 ? -0.0f : 0.0f;
+            const std::size_t before = since.size();
+            since.insert(since.end(), in.begin(), in.end());
+            const auto l = std::span(left).first(frames), r = std::span(right).first(frames);
+            if (choice < 12) {
+                line.push(in, in);
+                continue;
+            }
+            bool saidSilent = false;
+            if (kind == 3 && choice % 2 == 0) {
+                saidSilent = line.processSilence(l, r, zeroFrames);
+            } else if (kind == 3) {
+                saidSilent = line.processSilence(l, r);
+                zeroFrames = 0;
+            } else {
+                line.process(in, in, l, r);
+                zeroFrames = 0;
+            }
+            for (std::size_t i = 0; i < frames; ++i) {
+                const auto index = static_cast<std::int64_t>(before + i) - delay;
+                const float expected = index < 0 ? 0.0f : since[static_cast<std::size_t>(index)];
+                ASSERT_EQ(bitsOf(l[i]), bitsOf(expected)) << largest << ", step " << step << ", frame " << i;
+                ASSERT_EQ(bitsOf(r[i]), bitsOf(expected)) << largest << ", step " << step << ", frame " << i;
+                ASSERT_TRUE(!saidSilent || bitsOf(l[i]) == 0) << largest << ", step " << step;
+            }
+            ++checked;
+        }
+        EXPECT_GT(checked, 10000) << largest;
     }
 }
 

@@ -6,9 +6,12 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
+#include <cstdint>
 #include <functional>
 #include <limits>
+#include <random>
 
 namespace bt6::dsp {
 namespace {
@@ -58,6 +61,55 @@ TEST(Decimator, BackwardSeekForgetsTheInput)
     EXPECT_EQ(test::peak(result.left), 0.0f);
 }
 
+// Pushes, resets and seeks in a random order, at several factors, filter lengths and block limits, against a decimator
+// configured anew at each reset, whose ring is all +0: what a reset leaves in the ring is never heard, before or after
+// the ring wraps, and at negative positions too.
+TEST(Decimator, AfterAResetGivesWhatANewDecimatorGives)
+{
+    struct Case {
+        int factor, taps;
+        std::int64_t maxBlock;
+    };
+    for (const auto& [factor, taps, maxBlock] : {Case{2, 33, 64}, Case{4, 100, 64}, Case{8, 64, 512}}) {
+        Decimator reused, fresh;
+        reused.configure(factor, taps, maxBlock);
+        fresh.configure(factor, taps, maxBlock);
+        std::mt19937 random(static_cast<unsigned>(factor * taps));
+        std::uniform_real_distribution<float> sample(-1.0f, 1.0f);
+        Signal block, given(static_cast<std::size_t>(maxBlock)), expected(given.size());
+        int outputs = 0;
+        for (int step = 0; step < 4000; ++step) {
+            const auto choice = random() % 100;
+            if (choice < 5) {
+                const auto position = static_cast<std::int64_t>(random() % 20000) - 2000;
+                reused.reset(position);
+                fresh.configure(factor, taps, maxBlock);
+                fresh.reset(position);
+                continue;
+            }
+            if (choice < 8) { // a gap short enough to be heard as silence
+                const auto position = reused.inputPosition() + static_cast<std::int64_t>(random() % (taps / 2));
+                reused.seek(position);
+                fresh.seek(position);
+                continue;
+            }
+            block.resize(1 + random() % static_cast<std::uint32_t>(maxBlock));
+            for (float& x : block)
+                x = sample(random);
+            const auto got = reused.push(block, given);
+            const auto want = fresh.push(block, expected);
+            ASSERT_EQ(got.count, want.count) << factor << ", step " << step;
+            ASSERT_EQ(got.firstIndex, want.firstIndex) << factor << ", step " << step;
+            for (int i = 0; i < got.count; ++i)
+                ASSERT_EQ(std::bit_cast<std::uint32_t>(given[static_cast<std::size_t>(i)]),
+                          std::bit_cast<std::uint32_t>(expected[static_cast<std::size_t>(i)]))
+                    << factor << ", step " << step << ", output " << i;
+            outputs += got.count;
+        }
+        EXPECT_GT(outputs, 10000) << factor;
+    }
+}
+
 TEST(Decimator, AnalysisSignalIsMonoOneSampleLateAndOverFullScaleAsItIs)
 {
     // A frame 6 dB over full scale comes through whole; one beyond 24 dB over is held there, and what is not a number
@@ -68,7 +120,6 @@ TEST(Decimator, AnalysisSignalIsMonoOneSampleLateAndOverFullScaleAsItIs)
     EXPECT_EQ(signal.samples, (Signal{0.0f, 0.5f, 0.75f, 0.5f * (15.848932f - 0.4f), 0.2f, 0.0f}));
     EXPECT_EQ(signal.firstIndex, 40);
 }
-
 
 /// Interleaves two channels of equal length.
 Signal interleaved(std::span<const float> left, std::span<const float> right)

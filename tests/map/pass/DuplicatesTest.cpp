@@ -1,5 +1,6 @@
 #include "map/pass/Duplicates.h"
 #include "map/hits/Maps.h"
+#include "map/pass/EditedLane.h"
 
 #include <gtest/gtest.h>
 
@@ -61,6 +62,58 @@ TEST(Duplicates, AreDroppedButNeverTheUsersOwnHits)
         EXPECT_EQ(positionsOf(hits), kept) << name;
         EXPECT_EQ(positionsOf(setAside), flams) << name;
     }
+}
+
+LaneHit movedTo(std::int64_t from, std::int64_t to)
+{
+    LaneHit hit = with(at(from), &LaneHit::edited);
+    hit.position = to;
+    return hit;
+}
+
+// A hit moved onto or next to another takes its place: the two would sound as one, louder, under one marker.
+TEST(Duplicates, YieldToAHitMovedOntoThem)
+{
+    const auto plain = makeDedupWindow({}, false), flam = makeDedupWindow({}, true), fixed = makeFixedDedupWindow({});
+    const struct {
+        const char* name;
+        DedupWindow window;
+        std::vector<LaneHit> hits; // by position
+        Positions kept;
+    } cases[] = {
+        {"onto it", plain, {movedTo(0, 22000), at(22000)}, {22000}},
+        {"just inside the retrigger time", plain, {at(20000), movedTo(0, 21851)}, {21851}},
+        {"just outside it", plain, {at(20000), movedTo(0, 21852)}, {20000, 21852}},
+        {"after it, in flam mode the retrigger time still counts", flam, {movedTo(0, 20000), at(21851)}, {20000}},
+        {"the kit's 10 ms", fixed, {movedTo(0, 20000), at(20440), at(20441)}, {20000, 20441}},
+        {"edited, added or left in place, hits stay",
+         plain,
+         {with(at(19000), &LaneHit::added), with(at(19500), &LaneHit::edited), at(20000), at(20500)},
+         {19000, 19500, 20000, 20500}},
+        {"no rule", {}, {movedTo(0, 20000), at(20000)}, {20000, 20000}},
+    };
+    for (auto [name, window, hits, kept] : cases) {
+        const auto expected = hits.size() - kept.size();
+        EXPECT_EQ(yieldToMovedHits(hits, window), expected) << name;
+        EXPECT_EQ(positionsOf(hits), kept) << name;
+    }
+}
+
+// A kick dragged half a second later, onto the next kick: the lane plays it once, the moved hit at its new place.
+TEST(Duplicates, AMovedHitPlaysOnceWhereItLands)
+{
+    HitMap map = snareMap({{.position = 209612, .strength = 1.0f}, {.position = 231613, .strength = 0.5f}});
+    map.edits.push_back({.id = 1, .kind = HitEditKind::Move, .lane = 1, .position = 209612, .value = 22001,
+                         .anchor = 209612});
+    PassStats stats;
+    const auto hits = editLane(map, 1, makeDedupWindow(map, false), stats).hits;
+    ASSERT_EQ(hits.size(), 1u);
+    EXPECT_EQ(hits[0].position, 231613);
+    EXPECT_EQ(hits[0].sourcePosition, 209612);
+    EXPECT_EQ(stats.duplicates[1], 1);
+
+    map.edits[0].value = 22001 - 1853; // 42 ms early, both play
+    EXPECT_EQ(editLane(map, 1, makeDedupWindow(map, false), stats).hits.size(), 2u);
 }
 
 } // namespace

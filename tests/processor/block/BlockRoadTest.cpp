@@ -14,6 +14,7 @@
 
 #include <gtest/gtest.h>
 
+#include <map>
 #include <numbers>
 
 namespace bt6::test {
@@ -94,6 +95,27 @@ TEST_F(BlockRoadTest, BypassKeepsTheLatency)
 struct PlayedTake {
     Signal left;
     std::vector<NoteOn> notes; ///< with the frame in the take
+    int unbegunNoteOffs = 0;   ///< note-offs of a key that no note-on began
+    std::map<std::pair<int, int>, int> sounding;
+
+    void follow(const juce::MidiBuffer& midi)
+    {
+        for (const auto event : midi) {
+            const auto message = event.getMessage();
+            auto& count = sounding[{message.getChannel(), message.getNoteNumber()}];
+            if (message.isNoteOn())
+                ++count;
+            else if (message.isNoteOff() && count == 0)
+                ++unbegunNoteOffs;
+            else if (message.isNoteOff())
+                --count;
+        }
+    }
+
+    long stillSounding() const
+    {
+        return std::ranges::count_if(sounding, [](const auto& key) { return key.second != 0; });
+    }
 };
 
 // The transport runs straight through a bypass: the lanes go on hearing the take, and the output crosses to the input
@@ -118,6 +140,7 @@ TEST_F(BlockRoadTest, ABypassWhileTheTakePlaysLeavesTheLanesAsAPlainPlayAndKeeps
                 processor.processBlock(block, midi);
             host.positionSamples += blockSize;
             take.left.insert(take.left.end(), block.getReadPointer(0), block.getReadPointer(0) + blockSize);
+            take.follow(midi);
             for (auto note : noteOnsOf(midi))
                 take.notes.push_back({note.time + static_cast<int>(played), note.channel, note.note, note.velocity});
         }
@@ -144,6 +167,10 @@ TEST_F(BlockRoadTest, ABypassWhileTheTakePlaysLeavesTheLanesAsAPlainPlayAndKeeps
     for (const auto& note : bypassed.notes)
         heardThrough.push_back(note);
     EXPECT_EQ(heardThrough, plainOutside);
+    // A note that began before the bypass ends in it; one that the bypass held back does not end either.
+    EXPECT_EQ(bypassed.unbegunNoteOffs, 0);
+    EXPECT_EQ(plain.unbegunNoteOffs, 0);
+    EXPECT_EQ(bypassed.stillSounding(), plain.stillSounding());
 }
 
 TEST_F(BlockRoadTest, ABlockThatItWasNotPreparedForPassesUntouched)

@@ -33,6 +33,14 @@ using engine::PipelineState;
 
 namespace {
 
+/// Each channel of `block` after the same channel of `played`.
+void append(std::vector<Signal>& played, const Rendered& block)
+{
+    played.resize(block.channels.size());
+    for (std::size_t channel = 0; channel < block.channels.size(); ++channel)
+        played[channel].insert(played[channel].end(), block.channels[channel].begin(), block.channels[channel].end());
+}
+
 /// The test model gives each of these frequencies to its lane.
 constexpr core::PerLane<double> laneHz{60.0, 1200.0, 11000.0, 260.0, 4000.0, 6200.0};
 constexpr double firstHitSeconds = 0.05, hitGapSeconds = 0.25;
@@ -112,7 +120,7 @@ struct KitModeTest : testing::Test, RunningInstance {
         for (std::size_t at = 0; at + frames <= input.size(); at += frames) {
             EXPECT_TRUE(pumpUntil(hasKeptUp));
             const auto block = host.play(std::span(input).subspan(at, frames));
-            output.channels[0].insert(output.channels[0].end(), block.channels[0].begin(), block.channels[0].end());
+            append(output.channels, block);
             output.midi.addEvents(block.midi, 0, -1, static_cast<int>(at));
             processor.timerCallback();
         }
@@ -124,6 +132,15 @@ struct KitModeTest : testing::Test, RunningInstance {
     /// notes, and the frames played while the models loaded.
     /// `meanwhile` runs after the frames played while the models loaded.
     std::pair<std::vector<NoteOn>, int> playAFirstPlayThatBeginsWhileTheModelsLoad(
+        double sampleRate = rate, const std::function<void()>& meanwhile = nullptr)
+    {
+        const auto [rendered, parkedFrames] =
+            playAFirstPlayThatBeginsWhileTheModelsLoadWithOutput(sampleRate, meanwhile);
+        return {noteOnsOf(rendered.midi), parkedFrames};
+    }
+
+    /// As above, with what the play rendered once the models ran, timed from where they did.
+    std::pair<Rendered, int> playAFirstPlayThatBeginsWhileTheModelsLoadWithOutput(
         double sampleRate = rate, const std::function<void()>& meanwhile = nullptr)
     {
         const int frames = processor.getBlockSize();
@@ -148,9 +165,9 @@ struct KitModeTest : testing::Test, RunningInstance {
             meanwhile();
         waitForWorker();
 
-        const auto played = noteOnsOf(playLiveWithNotes(Signal(song.begin() + parkedFrames, song.end())).midi);
+        auto rendered = playLiveWithNotes(Signal(song.begin() + parkedFrames, song.end()));
         EXPECT_TRUE(processor.kit().isSeparating());
-        return {played, parkedFrames};
+        return {std::move(rendered), parkedFrames};
     }
 
     void waitForWorker()
@@ -296,6 +313,51 @@ TEST_F(KitModeTest, TheInputParkedWhileTheModelsLoadReachesTheSeparatorAFewBlock
         host.withBlock = host.betweenBlocks = nullptr;
         stop();
         host.positionSamples = 0;
+    }
+}
+
+// The separator hears the parked input on the hops that it would have heard it on had it been ready from the play's
+// first block, so the parked strokes' stems, and each lane's sound of them, are a straight play's.
+TEST_F(KitModeTest, StrokesPlayedWhileTheModelsLoadSoundAsInAPlayThatFoundThemReady)
+{
+    enterKitModeWithTheOriginalSound();
+    host.prepare(rate, blockSize);
+    const auto [parkedPlay, parkedFrames] = playAFirstPlayThatBeginsWhileTheModelsLoadWithOutput();
+    const int latency = processor.getLatencySamples();
+    const auto hopFrames = std::lround(processor.kit().feed().worker()->hopSeconds() * rate);
+    ASSERT_NE(std::lround(hitSample(0, rate)) / blockSize * blockSize % hopFrames, 0)
+        << "the first block with sound begins between two hops";
+
+    RunningInstance ready;
+    ready.host.restoreState(stateOf({parametersChunk({{"input.mode", 2.0f}}), laneSetsChunk(setForEachLane())}));
+    for (int lane = 0; lane < core::laneCount; ++lane)
+        ready.set(params::laneParamId(lane, "blend"), 0.0f);
+    ready.host.prepare(rate, blockSize);
+    ready.processor.timerCallback();
+    ASSERT_TRUE(pumpUntil([&] { return !ready.processor.kit().kitMapStatus().workerStarting; }));
+    ASSERT_EQ(ready.processor.getLatencySamples(), latency);
+    const auto& worker = *ready.processor.kit().feed().worker();
+    const auto& feed = ready.processor.kit().feed();
+    Signal song = roundOfHits(rate);
+    song.resize(song.size() + static_cast<std::size_t>(latency));
+    std::vector<Signal> straightPlay;
+    for (std::size_t at = 0; at + blockSize <= song.size(); at += blockSize) {
+        ASSERT_TRUE(pumpUntil([&] {
+            return !worker.isResyncing() && worker.availableOutput() >= feed.deficit + 2 * blockSize;
+        }));
+        append(straightPlay, ready.host.play(std::span(song).subspan(at, blockSize)));
+        ready.processor.timerCallback();
+    }
+
+    // The kick's stroke came while the models loaded, the others after; each lane's stem is its own frequency.
+    for (int lane = 0; lane < core::laneCount; ++lane) {
+        SCOPED_TRACE(lane);
+        const auto from = static_cast<std::size_t>(hitSample(lane, rate)) + latency;
+        const auto length = static_cast<std::size_t>(0.1 * rate);
+        const auto parkedStroke = std::span(parkedPlay.channels[2 + 2 * lane]).subspan(from - parkedFrames, length);
+        const auto straightStroke = std::span(straightPlay[2 + 2 * lane]).subspan(from, length);
+        ASSERT_GT(peak(straightStroke), 0.01f);
+        EXPECT_LT(errorDb(parkedStroke, straightStroke), -30.0);
     }
 }
 

@@ -4,6 +4,7 @@
 #include "platform/ShippedData.h"
 #include "processor/midi/MidiProbe.h"
 #include "support/Results.h"
+#include "support/ToneToms.h"
 #include "ui/editor/StandaloneRig.h"
 #include "ui/qubedit/QubEditDeps.h"
 #include "ui/widgets/choices/B6SegmentGroup.h"
@@ -480,6 +481,19 @@ TEST_F(Standalone, AKitThresholdMovedDuringAnExportLeavesTheFileAsItWasSetAndIsH
     processor->timerCallback();
     exportTo(scratch("after.wav"));
     EXPECT_FALSE(bytesOf(scratch("after.wav")) == bytesOf(scratch("before.wav"))) << "the threshold is kept";
+}
+
+TEST_F(Standalone, ATomStruckAgainAtThePitchItStillRingsAtIsInTheMapOfTheLoadedTake)
+{
+    shell.laneSelection.select(core::Lane::Toms);
+    const auto& fill = floorTomStruckAgainFill;
+    load(writeRecording(scratchPath("fill.wav"), tomFill(fill, 2.8, 1), 44100, 1));
+    const auto& trackMap = processor->context().map.store.trackMap;
+    const auto hits = trackMap.hitsIn(core::Lane::Toms);
+    ASSERT_EQ(hits.size(), fill.size());
+    for (std::size_t i = 0; i < fill.size(); ++i)
+        EXPECT_NEAR(static_cast<double>(hits[i].windowStart(trackMap.factor)), fill[i].seconds * 44100.0, 0.002 * 44100)
+            << "stroke " << i;
 }
 
 /// How far after the transient the sound near it first reaches a fifth of its peak, in samples.

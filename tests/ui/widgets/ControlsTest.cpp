@@ -30,6 +30,25 @@ TEST(SegmentGroup, SelectsOnlyNewEnabledSegments)
     EXPECT_EQ(picked.size(), 2u);
 }
 
+// Drawn from a cached image, as a window draws its children: the look follows the group's state, so that a switch
+// disabled for a while (the input mode during an export) is drawn lit again once it can be used.
+TEST(SegmentGroup, LooksAsUsableAsItIs)
+{
+    juce::Component window;
+    B6SegmentGroup group({"LIVE", "DRUM", "KIT"}, B6SegmentGroup::Style::Standard, "Input mode");
+    window.setSize(216, 28);
+    window.addAndMakeVisible(group);
+    group.setBounds(window.getLocalBounds());
+    group.setBufferedToImage(true);
+    const auto selectedFill = [&] { return window.createComponentSnapshot(window.getLocalBounds()).getPixelAt(10, 14); };
+
+    const auto lit = selectedFill();
+    group.setEnabled(false);
+    EXPECT_NE(selectedFill(), lit);
+    group.setEnabled(true);
+    EXPECT_EQ(selectedFill(), lit);
+}
+
 TEST(SegmentGroup, ShrinksOnlyWordsAndByAtMostFourteenPixels)
 {
     B6SegmentGroup group({"A", "SNARE"}, B6SegmentGroup::Style::Standard, "Group");

@@ -22,7 +22,11 @@ constexpr double quickMatchSeconds = 0.015;
 constexpr double correlatedSeconds = 0.032;
 constexpr float usableCorrelation = 0.3f;
 
-/// Below this correlation warping is tried, and from this similarity on it is believed.
+/// Below this correlation warping is tried, and from this similarity on it is believed. A correlation below it that
+/// the warping does not confirm either rates the match but leaves the reference on the onsets: the peak of so weak a
+/// correlation is where a sound unlike the hit fits it best by chance, anywhere in the lag range, and the strokes of one
+/// take would land there or on their onsets as each sample's correlation came out a little over or under the least
+/// quality of a match.
 constexpr float warpingThreshold = 0.5f;
 
 bool isInside(int index, std::span<const float> samples) noexcept
@@ -187,7 +191,10 @@ MatchResult OnsetMatcher::compare(std::span<const float> hit, std::span<const fl
 {
     if (quickMatch) {
         const auto correlation = static_cast<float>(dsp::pearson(atMost(hit, quickMatchLength), reference));
-        return {.strength = correlation, .method = MatchMethod::ShortCorrelation, .correlation = correlation};
+        return {.strength = correlation,
+                .method = MatchMethod::ShortCorrelation,
+                .correlation = correlation,
+                .byOnsets = true};
     }
 
     const auto compared = std::min(hit.size(), correlatedLength);
@@ -199,9 +206,18 @@ MatchResult OnsetMatcher::compare(std::span<const float> hit, std::span<const fl
 MatchResult OnsetMatcher::judge(const CrossCorrelator::Peak& peak, std::span<const float> hit,
                                 std::span<const float> reference) noexcept
 {
-    if (peak.strength < warpingThreshold)
+    const bool weak = peak.strength < warpingThreshold;
+    if (weak)
         if (const float similarity = warpSimilarity(hit, reference); similarity >= warpingThreshold)
-            return {.strength = similarity, .method = MatchMethod::Warping, .correlation = peak.nearStrength};
+            return {.strength = similarity,
+                    .method = MatchMethod::Warping,
+                    .correlation = peak.nearStrength,
+                    .byOnsets = true};
+    if (weak && peak.strength >= usableCorrelation)
+        return {.strength = peak.strength,
+                .method = MatchMethod::CrossCorrelation,
+                .correlation = peak.nearStrength,
+                .byOnsets = true};
     if (peak.strength >= usableCorrelation)
         return {peak.lag, peak.fraction, peak.strength, MatchMethod::CrossCorrelation, peak.nearStrength};
     return {.strength = peak.strength, .method = MatchMethod::NoMatch, .correlation = peak.nearStrength};

@@ -16,6 +16,9 @@ struct MatchResult {
     /// strength it is not outweighed by a body that fits half a cycle on, so it is what tells the two polarities
     /// apart.
     float correlation = 0.0f;
+    /// `lag` lines the onsets up and no more: a warping match, a short correlation, or a correlation too weak to move
+    /// the reference off the onsets.
+    bool byOnsets = false;
 };
 
 /// Lines a reference up with a hit at their onsets and refines that by their waveforms.

@@ -526,10 +526,10 @@ CandidateClass CandidateGate::ratioTest(const Evidence& candidate, bool weaker, 
     // The drum struck again at the pitch it still rings at changes the spectrum little once its attack has passed:
     // the strength may have fallen to next to nothing two hops after its peak, and the stroke stand less than 6 dB out
     // of the ring. But it rises over what that ring would have decayed to, in the lane's bands, as a new stroke does,
-    // and the strength of its peak vouches for it.
+    // and the strength of its peak vouches for it. The largest of the recent strengths, which only a lane that runs
+    // the level tests keeps, is never less than the peak's.
     const bool struckAgainOnRing = !loud && candidate.riseOverRingDb >= riseOverRingOfStrokeDb &&
-                                   candidate.peakStrength >= minStrength && candidate.recent >= minStrength &&
-                                   candidate.second >= minStrength;
+                                   candidate.peakStrength >= minStrength && candidate.second >= minStrength;
     if (!vouchedFor && !struckAgainOnRing)
         return TooWeak;
     return weaker && memory.ofRecent.isFarAbove(candidate.recent, candidate.peak) ? Retrigger : Accepted;

@@ -185,6 +185,10 @@ CandidateJudge::Ruling CandidateJudge::judge(const OnsetCandidate& candidate, st
     const float peak = peakAfterOnset(window, ruling.onset);
     const std::int64_t windowStart = silence.samplesSeen() - captureLength;
     ruling.onsetSample = windowStart + ruling.onset;
+    if (candidate.onRingOnly && ruling.onset >= std::ssize(window) - candidateWait) {
+        ruling.verdict = {peak, CandidateClass::TooWeak};
+        return ruling;
+    }
 
     const float before = levelBefore(window, ruling.onset);
     const LevelTests rises = levelRises(peak, before, ruling.onsetSample, tests);

@@ -12,6 +12,9 @@
 
 namespace bt6::dsp {
 
+/// Analysis samples from the end of the hop that offers a candidate to the end of its window.
+inline constexpr int candidateWait = 2 * hopLength;
+
 /// A peak of the onset strength that waits for the rest of its window.
 struct OnsetCandidate {
     std::int64_t due = 0; ///< the analysis index at which the window is complete
@@ -21,6 +24,8 @@ struct OnsetCandidate {
     float peakStrength = CandidateGate::notKept;  ///< the strength of the hop that peaked, two hops before `strength`
     float riseOverRingDb = RelativeRise::unknown; ///< the largest of the three hops up to it (see `RelativeRise`)
     bool mustRiseAsStroke = false;                ///< only its far rise over a ring made it a candidate
+    /// Only its rise over a ring, not a peak of the strength, made it a candidate (see `CandidateJudge::judge`)
+    bool onRingOnly = false;
     bool normal = true;                           ///< it passed the lane's own ratio and dead time
     bool strict = true;                           ///< it passed the default ratio and the strict dead time
 };
@@ -86,6 +91,11 @@ public:
     /// The window is the last `captureLength` samples of `reached`, which ends with the newest sample and may hold
     /// the ring before the window. The onset is searched from `searchStart` on (in the window), where the lane's last
     /// stroke has passed its attack, or from the start where there was none.
+    ///
+    /// A candidate heard only for its rise over a ring stands for a stroke begun by the end of the hop that rose. A
+    /// stroke that begins after that hop, where another drum's faint bleed rose over a ring long faded just before it,
+    /// is too weak a candidate: the peak of the strength that the stroke brings is the next one, which judges it by
+    /// its own strength, and the lane learns the stroke's sharpness and bands from that one, not from the hops before.
     Ruling judge(const OnsetCandidate& candidate, std::span<const float> reached,
                  std::optional<std::int64_t> searchStart, LevelTests tests) noexcept;
 

@@ -40,4 +40,11 @@ struct OnsetTrackerSettings {
     bool operator==(const OnsetTrackerSettings&) const = default;
 };
 
+/// Whether a lane that plays `drum` runs the level tests: only a kick's lane keeps the history of its strengths that
+/// they read, so a lane of another drum runs none of them, in play and in the track map alike.
+constexpr bool runsLevelTests(LaneDrum drum) noexcept
+{
+    return drum == LaneDrum::Kick;
+}
+
 } // namespace bt6::dsp

@@ -57,6 +57,7 @@ public:
     void mouseExit(const juce::MouseEvent&) override;
     void mouseDown(const juce::MouseEvent&) override;
     void paint(juce::Graphics&) override;
+    void enablementChanged() override { repaint(); }
 
     /// The colours of the selected segment; the accent when this is empty or answers nothing.
     std::function<std::optional<OnColors>(int index)> onColours;
