@@ -16,7 +16,12 @@ void KitPath::prepare()
     pipeline.timing = engine::KitTiming::forRate(context.sampleRate);
     router.prepare(pipeline.timing);
     separatorInput.prepare(context.usableSampleRate(), context.blockSize);
-    parked.prepare(feed.latency(), context.blockSize);
+    // A host may prepare again in the middle of a play, as one does to follow the latency that the stems add, and play
+    // on: what was parked is still due within that latency, unless the separator or its latency has changed.
+    const bool keepsParked = !rebuilt && !context.plugin.isNonRealtime() && parked.capacityFrames() == feed.latency();
+    if (!keepsParked)
+        parked.prepare(feed.latency(), context.blockSize);
+    parkedUntilPrepare = keepsParked;
     hearingParked = false;
     modelsLoaded = modelsLoaded && !rebuilt;
     gaveUpWaiting = wasPlaying = false;
@@ -157,9 +162,18 @@ bool KitPath::isHoldingBack() const noexcept
     return comingIn && !pipeline.settled && wantsStems();
 }
 
+void KitPath::forgetParkedUnlessPlayGoesOn(const Block& block) noexcept
+{
+    const auto& transport = block.transport;
+    const bool goesOn = transport.playing && (!transport.positionValid || transport.position == parkedUpTo);
+    if (block.purpose == BlockPurpose::Host && std::exchange(parkedUntilPrepare, false) && !goesOn)
+        parked.clear();
+}
+
 void KitPath::park(const Block& block) noexcept
 {
     followCompensation(block);
+    forgetParkedUnlessPlayGoesOn(block);
     const auto* worker = feed.worker();
     const bool stemsAreComing = context.isKitInputMode() && worker && (worker->isRunning() || worker->isStartPending());
     if (pipeline.state != PipelineState::SingleLane)
@@ -184,12 +198,14 @@ void KitPath::park(const Block& block) noexcept
         return;
     }
     parked.keep(block.main);
+    parkedUpTo = block.transport.position + block.frames();
     transportDelay.recordAndLookup({0, block.transport}, block.frames(), feed.latency());
 }
 
 void KitPath::render(const Block& block, BlockHits& played) noexcept
 {
     followCompensation(block);
+    forgetParkedUnlessPlayGoesOn(block);
     const float inputPeak = dsp::stereoPeak(block.main.left, block.main.right);
     const auto jump = jumps.follow(block.transport, block.frames(), inputPeak == 0.0f);
     if (jump.jumped)
@@ -199,6 +215,10 @@ void KitPath::render(const Block& block, BlockHits& played) noexcept
 
     auto step = stepPipeline(block);
     const bool stemsOk = separate(block, step);
+    // Stems that were due while the separator caught up are dropped, so the first that come may begin inside a stroke:
+    // the lanes come in on them as a play's start does, and take what already sounds for no stroke of its own.
+    if (stemsOk && std::exchange(awaitingFirstStems, false) && !block.offline)
+        context.engine.resetPlayback();
     step.holdStems &= stemsOk;
     fallBackIfStemsStopped(step, stemsOk, block);
     instructEngine(step);
@@ -241,6 +261,7 @@ bool KitPath::separate(const Block& block, const PipelineStep& step) noexcept
 
     if (restart)
         separatorInput.reset();
+    awaitingFirstStems |= restart;
     const bool hearsParked = restart && !block.offline && step.runSeparator && parked.frames() > 0;
     if (hearsParked)
         startHearingParkedInput();

@@ -111,6 +111,8 @@ private:
     /// the stems of the block come the latency after its input still, and the lanes hear it at once.
     void startHearingParkedInput() noexcept;
     void stopHearingParkedInput() noexcept;
+    /// After a prepare that kept the parked input: a play that does not go on where it was parked forgets it.
+    void forgetParkedUnlessPlayGoesOn(const Block& block) noexcept;
     /// The separator hears the parked input a share at a time, so that no block costs much more than the others; the
     /// block's own input waits behind it. True when it does.
     bool hearParkedInput(engine::ConstStereoSpan input) noexcept;
@@ -128,7 +130,10 @@ private:
     diag::TransportDelayLine transportDelay;
     ParkedInput parked;
     bool hearingParked = false; ///< the separator is still to hear some of what was parked
+    bool parkedUntilPrepare = false; ///< a prepare kept the parked input, and no block of the host's has come since
+    std::int64_t parkedUpTo = 0;     ///< the transport position that follows the last parked block
     bool hadStems = true;
+    bool awaitingFirstStems = false; ///< the separator started afresh, and no stems of the new stream have come yet
     bool wasPlaying = false;
     bool stemsCompensated = false; ///< the host's play began with the stems' share in the latency
     bool gaveUpWaiting = false;

@@ -34,6 +34,7 @@ public:
     void clear() noexcept { held = end = lead = silence = 0; }
     /// The frames kept, without the silence before them.
     int frames() const noexcept { return held; }
+    int capacityFrames() const noexcept { return capacity; }
     /// What `drain` hands on: the silence that leads in, then the frames kept.
     int owed() const noexcept { return silence + held; }
 

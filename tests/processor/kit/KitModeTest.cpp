@@ -22,6 +22,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <future>
 #include <thread>
 #include <tuple>
@@ -129,14 +130,18 @@ struct KitModeTest : testing::Test, RunningInstance {
     /// The song of a round of hits: it plays for half the stems' latency before the timer has had a turn, so that the
     /// stems are not in the signal path yet however far the worker has come, then on while the worker keeps up. The
     /// notes, and the frames played while the models loaded.
-    std::pair<std::vector<NoteOn>, int> playAFirstPlayThatBeginsWhileTheModelsLoad(double sampleRate = rate)
+    /// `meanwhile` runs after the frames played while the models loaded.
+    std::pair<std::vector<NoteOn>, int> playAFirstPlayThatBeginsWhileTheModelsLoad(
+        double sampleRate = rate, const std::function<void()>& meanwhile = nullptr)
     {
-        const auto [rendered, parkedFrames] = playAFirstPlayThatBeginsWhileTheModelsLoadWithOutput(sampleRate);
+        const auto [rendered, parkedFrames] =
+            playAFirstPlayThatBeginsWhileTheModelsLoadWithOutput(sampleRate, meanwhile);
         return {noteOnsOf(rendered.midi), parkedFrames};
     }
 
     /// As above, with what the play rendered once the models ran, timed from where they did.
-    std::pair<Rendered, int> playAFirstPlayThatBeginsWhileTheModelsLoadWithOutput(double sampleRate = rate)
+    std::pair<Rendered, int> playAFirstPlayThatBeginsWhileTheModelsLoadWithOutput(
+        double sampleRate = rate, const std::function<void()>& meanwhile = nullptr)
     {
         const int frames = processor.getBlockSize();
         Signal song = roundOfHits(sampleRate);
@@ -156,6 +161,8 @@ struct KitModeTest : testing::Test, RunningInstance {
             EXPECT_TRUE(midi.isEmpty());
         }
         EXPECT_FALSE(processor.kit().isSeparating());
+        if (meanwhile)
+            meanwhile();
         waitForWorker();
 
         auto rendered = playLiveWithNotes(Signal(song.begin() + parkedFrames, song.end()));
@@ -250,6 +257,32 @@ TEST_F(KitModeTest, AFirstPlayInRealTimeThatBeginsWhileTheModelsLoadPlaysEachLan
     for (int lane = 0; lane < core::laneCount; ++lane)
         EXPECT_EQ(onTime(played, lane, hitSample(lane, rate) + latency - parkedFrames, rate), 1)
             << lane << testing::PrintToString(played);
+}
+
+// A host that is told a new latency while it plays prepares again and plays on, as a host does when Kit mode comes in
+// mid-play: the strokes parked before that prepare still play where the host expects them, and once only.
+TEST_F(KitModeTest, AStrokeParkedBeforeAPrepareInTheMiddleOfAPlayStillPlaysOnTime)
+{
+    enterKitMode(setForEachLane());
+    host.prepare(rate, blockSize);
+    const auto [played, parkedFrames] =
+        playAFirstPlayThatBeginsWhileTheModelsLoad(rate, [&] { host.prepare(rate, blockSize); });
+    const double expected = hitSample(0, rate) + processor.getLatencySamples() - parkedFrames;
+    EXPECT_EQ(onTime(played, 0, expected, rate), 1) << testing::PrintToString(played);
+    EXPECT_EQ(std::ranges::count(played, 36, &NoteOn::note), 1) << testing::PrintToString(played);
+}
+
+// A play that goes on elsewhere after such a prepare hears nothing of what was parked before it.
+TEST_F(KitModeTest, APlayThatGoesOnElsewhereAfterAPrepareForgetsWhatWasParked)
+{
+    enterKitMode(setForEachLane());
+    host.prepare(rate, blockSize);
+    const auto played = playAFirstPlayThatBeginsWhileTheModelsLoad(rate, [&] {
+                            host.prepare(rate, blockSize);
+                            host.positionSamples += 10 * rate;
+                        }).first;
+    EXPECT_EQ(std::ranges::count(played, 36, &NoteOn::note), 0) << testing::PrintToString(played);
+    EXPECT_EQ(std::ranges::count(played, 42, &NoteOn::note), 1) << "the hat came after: " << testing::PrintToString(played);
 }
 
 // The separator hears what was parked a share at a time, and the blocks that come meanwhile queue up behind it: no
