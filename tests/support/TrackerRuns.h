@@ -143,15 +143,12 @@ inline TrackerRun runTracker(const dsp::OnsetTrackerSettings& settings, std::spa
     return run;
 }
 
-/// With `silenceBefore`, the trigger is told that nothing sounded before the track, as at the top of a take.
 inline TrackerRun runTrigger(const dsp::EnvelopeTriggerSettings& settings, std::span<const float> track,
-                             int blockLength = 512, bool useRms = false, bool silenceBefore = false)
+                             int blockLength = 512, bool useRms = false)
 {
     dsp::EnvelopeTrigger trigger;
     trigger.prepare(settings, blockLength);
     trigger.useRms = useRms;
-    if (silenceBefore)
-        trigger.beginAfterSilence();
 
     TrackerRun run;
     forEachBlock(track, blockLength, [&](std::int64_t start, std::span<const float> block) {

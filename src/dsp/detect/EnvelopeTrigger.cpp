@@ -9,16 +9,6 @@ namespace {
 constexpr int samplesPerListEntry = 64;
 constexpr float leastLevel = 1e-6f;
 
-/// The first sample that holds input: the downmix lags by one, so index 0 is the silence before it.
-constexpr std::int64_t firstInputIndex = 1;
-/// The bands hear the step from the silence before a reset into a ring that already sounds as a stroke, and place its
-/// onset within this time of the first sample. A stroke's own rise comes out of quiet under this share of its peak,
-/// which the lane hears for at least this long: a low drum's tone, heard from where it crosses zero, is that quiet
-/// for a shorter time, and a noisy ring hardly ever.
-constexpr double openingEdgeSeconds = 0.002;
-constexpr double quietBeforeSeconds = 0.00025;
-constexpr float quietShareOfPeak = 0.05f;
-
 } // namespace
 
 void EnvelopeTrigger::Measurement::add(float sample) noexcept
@@ -49,8 +39,6 @@ void EnvelopeTrigger::prepare(const EnvelopeTriggerSettings& newSettings, std::i
     levels.reserve(maxBlock / samplesPerListEntry + 10);
     captures.reserve(maxBlock / samplesPerListEntry + 2);
     hops.reserve((maxBlock / stream.factor() + 2) / hopLength + 2);
-    opening = {.edge = std::llround(openingEdgeSeconds * config.sampleRate),
-               .quiet = std::max<std::int64_t>(1, std::llround(quietBeforeSeconds * config.sampleRate))};
     reset();
 }
 
@@ -64,7 +52,6 @@ void EnvelopeTrigger::reset() noexcept
     openHit.reset();
     settling = {};
     requests = {};
-    silenceBefore = false;
 }
 
 void EnvelopeTrigger::setThreshold(float threshold) noexcept
@@ -177,9 +164,6 @@ void EnvelopeTrigger::finishHit() noexcept
     auto [level, triggerTime, earlyPeak] = *std::exchange(openHit, std::nullopt);
     level.onset = rule.announcedOnset(now()).value_or(level.onset);
     rule.endHit(timing.retrigger);
-    // The ring keeps the dead time and hold of a hit, so that its decay does not fire again, but is none.
-    if (opensOnRing(level.onset))
-        return;
 
     const auto preset = config.preset();
     const float weighted = std::max(leastLevel, level.peak * preset.peakWeight + earlyPeak * preset.earlyWeight);
@@ -197,20 +181,6 @@ void EnvelopeTrigger::finishHit() noexcept
     }
     const auto free = std::ranges::find_if(settling, [](const auto& slot) { return !slot; });
     (free != settling.end() ? *free : settling.front()) = level;
-}
-
-/// Playback that starts or jumps inside a stroke's ring brings the trigger a sound that is there from its first sample:
-/// a hit that opens on it is that ring, unless the trigger heard it rise out of quiet, or knows that silence came
-/// before the reset.
-bool EnvelopeTrigger::opensOnRing(std::int64_t onset) const noexcept
-{
-    const std::int64_t heard = now() + 1 - firstInputIndex;
-    if (silenceBefore || onset - firstInputIndex > opening.edge || heard > input.length())
-        return false;
-    const auto opened = input.newest(heard);
-    const float quiet = quietShareOfPeak * peakAbs(opened);
-    const auto quietHeard = std::ranges::find_if(opened, [quiet](float sample) { return std::abs(sample) >= quiet; });
-    return quietHeard - opened.begin() < opening.quiet;
 }
 
 void EnvelopeTrigger::settleLevel(Measurement level) noexcept

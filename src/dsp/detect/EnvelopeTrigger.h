@@ -58,10 +58,6 @@ public:
     /// Before each block: where its first sample lies in the lane's stream.
     void advance(std::int64_t streamPosition) noexcept { stream.place(streamPosition); }
 
-    /// After `reset`, before the first block: the input was silent before it, as at the top of a take. Otherwise the
-    /// sound that the first block brings in may be the ring of a stroke struck before it, which plays no hit.
-    void beginAfterSilence() noexcept { silenceBefore = true; }
-
     Result process(std::span<const float> left, std::span<const float> right);
 
     const EnvelopeTriggerSettings& settings() const noexcept { return config; }
@@ -110,7 +106,6 @@ private:
     Walk walkBackToOnset(std::int64_t from) const noexcept;
     void addToHit(float sample, std::int64_t time) noexcept;
     void finishHit() noexcept;
-    bool opensOnRing(std::int64_t onset) const noexcept;
     void settleLevel(Measurement level) noexcept;
     void requestCapture(CaptureRequest request) noexcept;
 
@@ -127,14 +122,6 @@ private:
     AnalysisStream stream;
     SampleHistory analysis;
 
-    /// How much of what the trigger hears first tells a ring it came in on from a stroke that rose out of quiet.
-    struct Opening {
-        std::int64_t edge = 0;  ///< the latest onset that the sound already there can give
-        std::int64_t quiet = 0; ///< the least quiet heard before a stroke's rise
-    };
-
-    Opening opening;
-    bool silenceBefore = false;
     std::optional<OpenHit> openHit;
     std::array<std::optional<Measurement>, 7> settling;
     std::array<std::optional<CaptureRequest>, 4> requests;

@@ -97,13 +97,9 @@ FrontEnd::Result FrontEnd::run(ConstStereoSpan input, std::int64_t blockStart, s
     if (blockStart != nextBlockStart)
         reset();
     nextBlockStart = blockStart + input.frames();
-    const bool firstBlock = !originPos;
     originPos = originPos.value_or(blockStart);
 
     if (envelopeOn) {
-        // Before the top of the timeline nothing sounds, so a stroke heard from its first sample there is one.
-        if (firstBlock && gridOrigin == 0)
-            envelope.beginAfterSilence();
         envelope.advance(blockStart);
         const auto found = envelope.process(input.left, input.right);
         return {describe(envelope.analysisBlock(), 0, found.hops, found.captures), found.hits, found.levels};

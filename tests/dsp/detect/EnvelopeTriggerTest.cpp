@@ -9,8 +9,6 @@
 
 #include <gtest/gtest.h>
 
-#include <limits>
-
 namespace bt6::dsp {
 namespace {
 
@@ -204,37 +202,6 @@ TEST(EnvelopeTrigger, HearsEachStrokeOfAFillWhileTheStrokeBeforeItRings)
         ASSERT_EQ(hits.size(), played.size());
         for (std::size_t i = 0; i < played.size(); ++i)
             EXPECT_NEAR(hits[i].onset, played[i], 0.01 * 44100);
-    }
-}
-
-TEST(EnvelopeTrigger, APlayStartedInsideARingHearsNoHitThereButOneStartedBeforeAStrokeHearsIt)
-{
-    // Played from a point in a stroke's ring, the trigger hears the ring from its first sample, at whatever phase its
-    // tone has reached: the step from the silence before into it is no stroke, nor is the climb of a low tone from
-    // where it crosses zero. A stroke that the play's first frames bring in rises out of quiet and is heard. So is one
-    // on the play's first frame where the trigger is told that silence came before, as at the top of a take.
-    constexpr double rate = 44100.0;
-    std::vector<double> inRingMs{0.05, 0.3, 2.0, 5.0, 20.0, 50.0, 121.0, 134.0, 210.0, 457.0};
-    for (double ms = 100.0; ms < 123.0; ms += 0.5) // a whole cycle of the lowest tone
-        inRingMs.push_back(ms);
-    for (const Drum drum : {Drum::Kick, Drum::Snare, Drum::HiHat, Drum::Tom}) {
-        const auto track =
-            drums::renderTrack(drums::pulse({.drum = drum, .force = 0.9f, .pitchHz = drums::floorTomHz}, 3, 1.0), rate);
-        const auto stroke = track.onsets()[1];
-        const auto from = [&](double ms) {
-            return std::span(track.mix).subspan(static_cast<std::size_t>(stroke + std::llround(ms * rate / 1000.0)));
-        };
-        const auto settings = liveTrigger(rate, static_cast<int>(drum), defaultThreshold);
-        const auto firstOnset = [&](std::span<const float> played, bool silenceBefore) {
-            const auto hits = runTrigger(settings, played, 64, false, silenceBefore).hits;
-            return hits.empty() ? std::numeric_limits<std::int64_t>::max() : hits.front().onset;
-        };
-        for (const double ms : inRingMs)
-            EXPECT_GT(firstOnset(from(ms), false), 0.5 * rate) << "drum " << static_cast<int>(drum) << ", " << ms;
-        for (const double ms : {-20.0, -5.0, -1.0, -0.3})
-            EXPECT_NEAR(firstOnset(from(ms), false), -ms * rate / 1000.0, 0.002 * rate)
-                << "drum " << static_cast<int>(drum) << ", " << ms;
-        EXPECT_LT(firstOnset(from(0.0), true), 0.002 * rate) << "drum " << static_cast<int>(drum);
     }
 }
 
