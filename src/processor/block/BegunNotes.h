@@ -11,20 +11,25 @@
 namespace bt6 {
 
 /// Which notes of the output have begun and not yet ended, by channel and key, so that a bypass, which sends no
-/// note-on, also sends no note-off for a note it held back.
+/// note-on, also sends no note-off for a note it held back, neither in the bypass nor after it.
 /// Audio thread.
 class BegunNotes {
 public:
     /// Follows one message of a block that is sent as it is.
     void sent(std::span<const std::uint8_t> message) noexcept { follow(message, false); }
 
-    /// Follows one message of a bypassed block; whether it is sent: no note-on, and no note-off of a note held back.
-    bool passesBypass(std::span<const std::uint8_t> message) noexcept { return follow(message, true); }
+    /// Follows one message of a block, bypassed or not; whether it is sent: no note-on while bypassed, and never the
+    /// note-off of a note held back.
+    bool passes(std::span<const std::uint8_t> message, bool bypassed) noexcept { return follow(message, bypassed); }
+
+    /// Whether some note that a bypass held back has not ended yet.
+    bool holdsBack() const noexcept { return heldBackCount > 0; }
 
     void clear() noexcept
     {
         sounding = {};
         heldBack = {};
+        heldBackCount = 0;
     }
 
 private:
@@ -41,8 +46,10 @@ private:
         const std::size_t slot = static_cast<std::size_t>(channel * keyCount + (message[1] & 0x7f));
         if (kind == Kind::NoteOn && message[2] != 0) {
             std::uint8_t& count = bypassed ? heldBack[slot] : sounding[slot];
-            if (count < std::numeric_limits<std::uint8_t>::max())
+            if (count < std::numeric_limits<std::uint8_t>::max()) {
                 ++count;
+                heldBackCount += bypassed ? 1 : 0;
+            }
             return !bypassed;
         }
         if (kind == Kind::NoteOff || kind == Kind::NoteOn) {
@@ -54,10 +61,13 @@ private:
             if (heldBack[slot] == 0)
                 return true;
             --heldBack[slot];
+            --heldBackCount;
             return false;
         }
         if (kind == Kind::Controller && message[1] == allNotesOff) {
             const auto first = static_cast<std::size_t>(channel * keyCount);
+            for (std::size_t key = first; key < first + keyCount; ++key)
+                heldBackCount -= heldBack[key];
             std::fill_n(sounding.begin() + first, keyCount, std::uint8_t{0});
             std::fill_n(heldBack.begin() + first, keyCount, std::uint8_t{0});
         }
@@ -66,6 +76,7 @@ private:
 
     std::array<std::uint8_t, channelCount * keyCount> sounding{};
     std::array<std::uint8_t, channelCount * keyCount> heldBack{};
+    int heldBackCount = 0; ///< the sum of `heldBack`
 };
 
 } // namespace bt6

@@ -136,25 +136,39 @@ void BlockRoad::crossToDry(engine::StereoSpan main, bool bypassing) noexcept
     }
 }
 
-diag::RenderKind BlockRoad::followNotes(diag::RenderKind kind, const juce::MidiBuffer& midi) noexcept
+/// Every note-on of a played block goes out; of its note-offs, none whose note-on a bypass held back.
+diag::RenderKind BlockRoad::followNotes(diag::RenderKind kind, juce::MidiBuffer& midi) noexcept
 {
-    for (const auto event : midi)
-        begunNotes.sent({event.data, static_cast<std::size_t>(event.numBytes)});
+    if (begunNotes.holdsBack() && fitsKept(midi))
+        passOn(midi, false);
+    else
+        for (const auto event : midi)
+            begunNotes.sent({event.data, static_cast<std::size_t>(event.numBytes)});
     return kind;
 }
 
 /// A note that began before the bypass still ends; none begins, so none that the bypass held back ends either.
 void BlockRoad::keepNoteOffs(juce::MidiBuffer& midi) noexcept
 {
+    if (fitsKept(midi))
+        passOn(midi, true);
+    else
+        midi.clear();
+}
+
+bool BlockRoad::fitsKept(const juce::MidiBuffer& midi) noexcept
+{
+    return static_cast<std::size_t>(midi.data.size()) <= keptMidiBytes;
+}
+
+/// Keeps those of the block's messages that `begunNotes` lets through.
+void BlockRoad::passOn(juce::MidiBuffer& midi, bool bypassed) noexcept
+{
     if (midi.isEmpty())
         return;
-    if (static_cast<std::size_t>(midi.data.size()) > keptMidiBytes) {
-        midi.clear();
-        return;
-    }
     keptMidi.clear();
     for (const auto event : midi)
-        if (begunNotes.passesBypass({event.data, static_cast<std::size_t>(event.numBytes)}))
+        if (begunNotes.passes({event.data, static_cast<std::size_t>(event.numBytes)}, bypassed))
             keptMidi.addEvent(event.data, event.numBytes, event.samplePosition);
     midi.clear();
     midi.addEvents(keptMidi, 0, -1, 0);

@@ -56,7 +56,9 @@ private:
     void followLatency() noexcept;
     void crossToDry(engine::StereoSpan main, bool bypassing) noexcept;
     void keepNoteOffs(juce::MidiBuffer& midi) noexcept;
-    diag::RenderKind followNotes(diag::RenderKind kind, const juce::MidiBuffer& midi) noexcept;
+    diag::RenderKind followNotes(diag::RenderKind kind, juce::MidiBuffer& midi) noexcept;
+    static bool fitsKept(const juce::MidiBuffer& midi) noexcept;
+    void passOn(juce::MidiBuffer& midi, bool bypassed) noexcept;
 
     ProcessorContext& context;
     const Units units;
@@ -70,7 +72,7 @@ private:
     std::array<std::vector<float>, 2> delayedInput; ///< the block's input as late as the processed sound
     float dryShare = 0.0f;                          ///< of the output; glides between 0 (processed) and 1 (bypassed)
     float dryStep = 1.0f;                           ///< a frame's change of `dryShare`
-    juce::MidiBuffer keptMidi;                      ///< a bypassed block's note-offs, sized at prepare
+    juce::MidiBuffer keptMidi;                      ///< the messages of a block that go out, sized at prepare
     BegunNotes begunNotes;
 };
 

@@ -130,14 +130,18 @@ TEST_F(BlockRoadTest, ABypassWhileTheTakePlaysLeavesTheLanesAsAPlainPlayAndKeeps
         host.positionSamples = 0;
         host.playing = true;
         PlayedTake take;
+        midi.ensureSize(4096);
         for (std::size_t played = 0; played + blockSize <= track.mix.size(); played += blockSize) {
             auto block = blockOf(std::span(track.mix).subspan(played, blockSize));
             midi.clear();
             const auto at = static_cast<std::int64_t>(played);
-            if (at >= bypassFrom && at < bypassTo)
-                processor.processBlockBypassed(block, midi);
-            else
-                processor.processBlock(block, midi);
+            {
+                const AllocationGuard guard;
+                if (at >= bypassFrom && at < bypassTo)
+                    processor.processBlockBypassed(block, midi);
+                else
+                    processor.processBlock(block, midi);
+            }
             host.positionSamples += blockSize;
             take.left.insert(take.left.end(), block.getReadPointer(0), block.getReadPointer(0) + blockSize);
             take.follow(midi);
@@ -147,30 +151,37 @@ TEST_F(BlockRoadTest, ABypassWhileTheTakePlaysLeavesTheLanesAsAPlainPlayAndKeeps
         return take;
     };
 
-    const std::int64_t on = 172 * blockSize, off = on + 86 * blockSize;
-    const auto plain = play(-1, -1), bypassed = play(on, off);
+    const std::int64_t on = 172 * blockSize;
+    const auto plain = play(-1, -1);
     ASSERT_GE(plain.notes.size(), 8u);
+    // One bypass ends in a quiet stretch; the other in the block after one that began a note, so that the note's end
+    // comes after the bypass.
+    const auto swallowed =
+        std::ranges::find_if(plain.notes, [&](const NoteOn& note) { return note.time >= on + blockSize; });
+    ASSERT_NE(swallowed, plain.notes.end());
+    const std::int64_t justAfterANote = (swallowed->time / blockSize + 1) * blockSize;
 
-    const auto fade = static_cast<std::int64_t>(0.006 * rate);
-    const auto dry = delayed(track.mix, lookahead);
-    const auto frames = static_cast<std::int64_t>(bypassed.left.size());
-    for (std::int64_t k = 0; k < frames; ++k) {
-        const auto wanted = k < on || k >= off + fade ? plain.left[static_cast<std::size_t>(k)]
-                            : k >= on + fade && k < off ? dry[static_cast<std::size_t>(k)]
-                                                        : bypassed.left[static_cast<std::size_t>(k)];
-        ASSERT_EQ(bypassed.left[static_cast<std::size_t>(k)], wanted) << k;
+    for (const std::int64_t off : {on + 86 * blockSize, justAfterANote}) {
+        const auto bypassed = play(on, off);
+        const auto fade = static_cast<std::int64_t>(0.006 * rate);
+        const auto dry = delayed(track.mix, lookahead);
+        const auto frames = static_cast<std::int64_t>(bypassed.left.size());
+        for (std::int64_t k = 0; k < frames; ++k) {
+            const auto wanted = k < on || k >= off + fade   ? plain.left[static_cast<std::size_t>(k)]
+                                : k >= on + fade && k < off ? dry[static_cast<std::size_t>(k)]
+                                                            : bypassed.left[static_cast<std::size_t>(k)];
+            ASSERT_EQ(bypassed.left[static_cast<std::size_t>(k)], wanted) << k << " of a bypass to " << off;
+        }
+        std::vector<NoteOn> plainOutside;
+        for (const auto& note : plain.notes)
+            if (note.time < on || note.time >= off)
+                plainOutside.push_back(note);
+        EXPECT_EQ(bypassed.notes, plainOutside) << off;
+        // A note that began before the bypass ends in it; one that the bypass held back does not end, in it or after.
+        EXPECT_EQ(bypassed.unbegunNoteOffs, 0) << off;
+        EXPECT_EQ(bypassed.stillSounding(), plain.stillSounding()) << off;
     }
-    std::vector<NoteOn> plainOutside, heardThrough;
-    for (const auto& note : plain.notes)
-        if (note.time < on || note.time >= off)
-            plainOutside.push_back(note);
-    for (const auto& note : bypassed.notes)
-        heardThrough.push_back(note);
-    EXPECT_EQ(heardThrough, plainOutside);
-    // A note that began before the bypass ends in it; one that the bypass held back does not end either.
-    EXPECT_EQ(bypassed.unbegunNoteOffs, 0);
     EXPECT_EQ(plain.unbegunNoteOffs, 0);
-    EXPECT_EQ(bypassed.stillSounding(), plain.stillSounding());
 }
 
 TEST_F(BlockRoadTest, ABlockThatItWasNotPreparedForPassesUntouched)
