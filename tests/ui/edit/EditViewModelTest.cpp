@@ -355,6 +355,24 @@ TEST_F(EditViewModelTest, OnlyRemovalsOnTheTrackSilenceAPeakTheWindowSwallowed)
     EXPECT_EQ(model.playingPositions().back(), 30000);
 }
 
+// A hit added by hand plays at the loudest level of the 2304 samples that start 10 ms before it, kept to 0.06..1;
+// 0.55 where nothing above -90 dB is there. Added in a drum's fading tail, it plays softly.
+TEST_F(EditViewModelTest, AnAddedHitTakesItsVelocityFromThePeakJustAroundIt)
+{
+    model.setMode(ViewMode::Kit);
+    const std::int64_t position = 441 + 256 * 10; // its window covers the blocks 10 to 18
+    const struct {
+        int block;
+        float level, velocity;
+    } cases[] = {{10, 0.5f, 0.5f}, {18, 0.07f, 0.07f}, {9, 0.5f, 0.55f}, {19, 0.5f, 0.55f},
+                 {12, 1.4f, 1.0f}, {12, 0.01f, 0.06f}, {12, 2.0e-5f, 0.55f}};
+    for (const auto& [block, level, velocity] : cases) {
+        backend.columns.assign(24, {});
+        backend.columns[static_cast<std::size_t>(block)].level = level;
+        EXPECT_FLOAT_EQ(model.estimateHitVelocity(position), velocity) << block << " " << level;
+    }
+}
+
 TEST_F(EditViewModelTest, KnowsWhereTheLaneHasAudio)
 {
     for (const float level : {0.0f, 0.2f, 0.1f, 0.0f, 0.5f})
