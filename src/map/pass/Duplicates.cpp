@@ -74,12 +74,6 @@ std::vector<const LaneHit*> inDetectedOrder(const std::vector<LaneHit>& laneHits
     return detected;
 }
 
-/// The least distance between two hits that both play: the retrigger time.
-std::int64_t retriggerGap(const DedupWindow& window) noexcept
-{
-    return window.fixedGap > 0 ? window.fixedGap : std::max(window.minGap, window.flamGap);
-}
-
 bool isMoved(const LaneHit& hit) noexcept
 {
     return hit.source != nullptr && !hit.removed && hit.position != hit.sourcePosition;
@@ -103,6 +97,16 @@ DedupWindow makeDedupWindow(const HitMap& map, bool flam) noexcept
 DedupWindow makeFixedDedupWindow(const HitMap& map) noexcept
 {
     return {.factor = std::max(map.factor, 1), .fixedGap = windowTolerance(rateOf(map))};
+}
+
+DedupWindow playedDedupWindow(const HitMap& map, MapKind kind) noexcept
+{
+    return kind == MapKind::Kit ? makeFixedDedupWindow(map) : makeDedupWindow(map, true);
+}
+
+std::int64_t retriggerGap(const DedupWindow& window) noexcept
+{
+    return window.fixedGap > 0 ? window.fixedGap : std::max(window.minGap, window.flamGap);
 }
 
 int suppressDuplicates(std::vector<LaneHit>& laneHits, const DedupWindow& window, std::vector<LaneHit>* flams)

@@ -13,6 +13,12 @@ DedupWindow makeDedupWindow(const HitMap& map, bool flam) noexcept;
 /// The rule of the kit map: onsets within 10 ms are one hit.
 DedupWindow makeFixedDedupWindow(const HitMap& map) noexcept;
 
+/// The rule that a map of this kind plays by: the kit map's fixed one, the track map's with flams told apart.
+DedupWindow playedDedupWindow(const HitMap& map, MapKind kind) noexcept;
+
+/// The least distance between two hits that both play: the retrigger time.
+std::int64_t retriggerGap(const DedupWindow& window) noexcept;
+
 /// Takes out of one lane the detected hits that repeat an earlier one or an edited one, and returns their number.
 /// Flams are taken out too, and appended to `flams`. Added, edited and removed hits always stay.
 int suppressDuplicates(std::vector<LaneHit>& laneHits, const DedupWindow& window,

@@ -1,6 +1,8 @@
 #include "ui/edit/EditViewModel.h"
 
 #include "map/hits/Timeline.h"
+#include "map/pass/Duplicates.h"
+#include "map/pass/EditedLane.h"
 
 #include <algorithm>
 #include <gtest/gtest.h>
@@ -67,6 +69,50 @@ TEST_F(EditViewModelTest, ListsHitsAsTheyPlayAfterTheEdits)
 
     model.setMode(ViewMode::Live);
     EXPECT_TRUE(model.laneHits(core::Lane::Snare).empty());
+}
+
+// The lane plays a hit dragged onto another, or within the retrigger time (42 ms) of it, in the other's place, so the
+// other shows as removed; a hit that the user edited keeps playing beside it.
+TEST_F(EditViewModelTest, AHitMovedNearAnotherShowsThatItTakesItsPlace)
+{
+    using Positions = std::vector<std::int64_t>;
+    auto& hits = backend.shown.lanes[core::Lane::Snare].hits;
+    std::erase_if(hits, [](const map::Hit& hit) { return hit.position == 20882; }); // a flam, which the lane sets aside
+    for (auto& hit : hits)
+        hit.strength = 1.0f;
+
+    const struct {
+        const char* name;
+        std::int64_t landsAt;
+        bool otherEdited;
+        Positions playing, shownRemoved;
+    } cases[] = {
+        {"onto it", 30000, false, {20000, 30000}, {30000}},
+        {"just inside the retrigger time", 30000 - 1851, false, {20000, 28149}, {30000}},
+        {"just outside it", 30000 - 1852, false, {20000, 28148, 30000}, {}},
+        {"just after it", 30000 + 1851, false, {20000, 31851}, {30000}},
+        {"onto an edited hit", 30000, true, {20000, 30000, 30000}, {}},
+    };
+    for (const auto& [name, landsAt, otherEdited, playing, shownRemoved] : cases) {
+        backend.shown.edits.clear();
+        if (otherEdited)
+            edit(Kind::Velocity, 30000);
+        edit(Kind::Move, 10000, landsAt - 10000);
+        model.flushChanges();
+        Positions shown, removed;
+        for (const auto& hit : model.laneHits(core::Lane::Snare))
+            (hit.removed ? removed : shown).push_back(hit.position);
+        EXPECT_EQ(shown, playing) << name;
+        EXPECT_EQ(removed, shownRemoved) << name;
+
+        map::PassStats stats;
+        auto played = backend.shown;
+        Positions heard;
+        const auto window = map::playedDedupWindow(played, map::MapKind::Track);
+        for (const auto& hit : map::editLane(played, core::Lane::Snare, window, stats).hits)
+            heard.push_back(hit.position);
+        EXPECT_EQ(heard, playing) << name << ", as the lane plays it";
+    }
 }
 
 TEST_F(EditViewModelTest, TheNewestToggledHitIsPrimaryAndTheOneBeforeTakesOver)
@@ -307,6 +353,24 @@ TEST_F(EditViewModelTest, OnlyRemovalsOnTheTrackSilenceAPeakTheWindowSwallowed)
     EXPECT_EQ(model.playingPositions().back(), 39500) << "a removal beyond the track's end";
     edit(Kind::Remove, 39000);
     EXPECT_EQ(model.playingPositions().back(), 30000);
+}
+
+// A hit added by hand plays at the loudest level of the 2304 samples that start 10 ms before it, kept to 0.06..1;
+// 0.55 where nothing above -90 dB is there. Added in a drum's fading tail, it plays softly.
+TEST_F(EditViewModelTest, AnAddedHitTakesItsVelocityFromThePeakJustAroundIt)
+{
+    model.setMode(ViewMode::Kit);
+    const std::int64_t position = 441 + 256 * 10; // its window covers the blocks 10 to 18
+    const struct {
+        int block;
+        float level, velocity;
+    } cases[] = {{10, 0.5f, 0.5f}, {18, 0.07f, 0.07f}, {9, 0.5f, 0.55f}, {19, 0.5f, 0.55f},
+                 {12, 1.4f, 1.0f}, {12, 0.01f, 0.06f}, {12, 2.0e-5f, 0.55f}};
+    for (const auto& [block, level, velocity] : cases) {
+        backend.columns.assign(24, {});
+        backend.columns[static_cast<std::size_t>(block)].level = level;
+        EXPECT_FLOAT_EQ(model.estimateHitVelocity(position), velocity) << block << " " << level;
+    }
 }
 
 TEST_F(EditViewModelTest, KnowsWhereTheLaneHasAudio)

@@ -1,6 +1,9 @@
 #include "ui/edit/model/LaneHit.h"
 
+#include "map/pass/Duplicates.h"
+
 #include <climits>
+#include <set>
 
 namespace bt6::ui::edit::logic {
 namespace {
@@ -53,6 +56,19 @@ void applyToHit(LaneHit& hit, const HitEdit& edit)
     }
 }
 
+/// A detected hit that no edit touched gives way to a hit moved near it, as the lane plays them: it shows as
+/// removed, and comes back when the moved hit leaves. Both are compared where their capture windows end, as keys are.
+void markYieldedHits(HitsByKey& hits, const std::set<std::int64_t>& edited, std::int64_t reach)
+{
+    std::vector<std::int64_t> movedTo;
+    for (const auto& [key, hit] : hits)
+        if (const auto landsAt = hit.position - hit.windowShift; !hit.added && !hit.removed && landsAt != key)
+            movedTo.push_back(landsAt);
+    for (const auto to : movedTo)
+        for (auto each = hits.upper_bound(to - reach); each != hits.end() && each->first < to + reach; ++each)
+            each->second.removed |= !each->second.added && !edited.contains(each->first);
+}
+
 } // namespace
 
 std::int64_t windowShiftOf(const map::HitMap& hitMap, int lane, std::int64_t position, int decimation) noexcept
@@ -80,6 +96,7 @@ std::vector<LaneHit> buildLaneHits(const map::HitMap& hitMap, map::MapKind kind,
                                   .level = hit.openness, .windowShift = shift});
     }
 
+    std::set<std::int64_t> edited;
     for (const auto& edit : hitMap.edits) {
         if (edit.lane != lane || edit.anchorMissing)
             continue;
@@ -91,8 +108,11 @@ std::vector<LaneHit> buildLaneHits(const map::HitMap& hitMap, map::MapKind kind,
             if (edit.kind == Kind::Move && kind == map::MapKind::Kit)
                 found->second.windowShift = windowShiftOf(hitMap, lane, edit.position, decimation);
             applyToHit(found->second, edit);
+            if (edit.modifiesHit())
+                edited.insert(found->first);
         }
     }
+    markYieldedHits(hits, edited, map::retriggerGap(map::playedDedupWindow(hitMap, kind)));
 
     std::vector<LaneHit> list;
     list.reserve(hits.size());

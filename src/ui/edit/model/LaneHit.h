@@ -26,7 +26,8 @@ std::int64_t windowShiftOf(const map::HitMap&, int lane, std::int64_t position, 
 /// How far from its position a `Remove` edit silences detected hits.
 std::int64_t removalReach(const map::HitMap&) noexcept;
 
-/// The lane's hits in time order, without the detected ones at the ascending positions `skipped`.
+/// The lane's hits in time order, without the detected ones at the ascending positions `skipped`. A detected hit
+/// that gives way to a hit moved onto it, or within the retrigger time of it, shows as removed, since it does not play.
 std::vector<LaneHit> buildLaneHits(const map::HitMap&, map::MapKind, int lane, int decimation,
                                    std::span<const std::int64_t> skipped);
 
