@@ -106,7 +106,6 @@ void OnsetTracker::prepare(const OnsetTrackerSettings& newSettings, std::int64_t
     reserveFor(maxBlock);
 
     setDetection(config.threshold, config.retriggerMs, config.peakRatio);
-    strictDeadTime = deadTime;
     onsetGuard = wholeSamples(onsetGuardMs, config.analysisRate());
     // Never before those frames all lie after the attack.
     ringRiseFrom = std::max(roundHalfUp(ringRiseFromSeconds * config.analysisRate()), framesComparedSpan + attackSpan);
@@ -363,7 +362,7 @@ void OnsetTracker::resolvePending(const OnsetCandidate& candidate) noexcept
         progress.queued.nextAllowed = onset + onsetGuard;
     }
     if (candidate.strict)
-        progress.strict = {onset + strictDeadTime, onset};
+        progress.strict = {onset + deadTime, onset};
     if (candidate.strict || !hasStrictPath()) {
         attacks.learn(history.newest(captureLength + strokeReach), examined.onset + strokeReach);
         judge.learn(candidate, ruling);

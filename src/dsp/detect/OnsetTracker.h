@@ -160,8 +160,7 @@ private:
     std::int64_t position() const noexcept { return stream.countAfter(now() - progress.origin); }
 
     OnsetTrackerSettings config;
-    int deadTime = 0;
-    int strictDeadTime = 0;
+    int deadTime = 0; ///< analysis samples after a hit in which neither the normal nor the strict path takes another
     int onsetGuard = 0;
     /// How far before the window's searched part, or before an attack found ahead of it, a stroke may begin, in
     /// analysis samples

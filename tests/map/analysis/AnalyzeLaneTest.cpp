@@ -197,6 +197,47 @@ TEST(AnalyzeLane, APlayingLaneFindsTheStrokeOnceWhereItDoes)
     }
 }
 
+/// Twice a second a kick struck twice 36 ms apart, the second time as hard as the first, and once more 45 ms later.
+drums::Track kickDoubleStrokes()
+{
+    std::vector<drums::Note> notes;
+    for (std::uint32_t bar = 0; bar < 6; ++bar) {
+        const double at = 0.3 + 0.5 * bar;
+        for (const auto& [afterSeconds, force] : {std::pair{0.0, 0.9f}, {0.036, 0.9f}, {0.081, 0.7f}})
+            notes.push_back({at + afterSeconds, {.drum = drums::Drum::Kick, .force = force, .seed = 3 * bar + 1}});
+    }
+    return drums::renderTrack(notes, 44100.0, 3.6);
+}
+
+TEST(AnalyzeLane, APlayingLaneKeepsTheRetriggerTimeThatTheUserSetsAsTheMapDoes)
+{
+    // Both of the tracker's paths wait out the retrigger time that the user sets, in play as in the track map. Where
+    // a playing lane's strict path kept a shorter one, the second stroke of a pair played within the user's time.
+    const auto track = kickDoubleStrokes().mix;
+    constexpr float floor = 0.1f;
+    for (const float retriggerMs : {30.0f, 42.0f, 60.0f, 100.0f}) {
+        SCOPED_TRACE(testing::Message() << "retrigger " << retriggerMs << " ms");
+        auto input = inputAt();
+        input.detect.drum = dsp::LaneDrum::Kick;
+        input.detect.threshold = floor;
+        input.detect.retriggerMs = retriggerMs;
+        const auto mapped = analyze(track, input, nullptr, core::Lane::Kick).hits;
+
+        test::EngineRig rig(44100, 512);
+        rig.lane = core::Lane::Kick;
+        rig.load(test::shortStroke(drums::Drum::Kick));
+        rig.set("kick.det.floor", floor);
+        rig.set("kick.det.retrigger", retriggerMs);
+        rig.render(track);
+
+        ASSERT_EQ(rig.played.size(), mapped.size());
+        for (std::size_t i = 0; i < mapped.size(); ++i) {
+            const auto onset = rig.played[i].frame - rig.engine->latency() + rig.played[i].onsetDelay;
+            EXPECT_NEAR(onset, mapped[i].windowStart(input.detect.decimationFactor()), 0.002 * 44100) << "hit " << i;
+        }
+    }
+}
+
 TEST(AnalyzeLane, ReachesAHitInTheLastFrames)
 {
     const auto track = snareTrack();
