@@ -43,6 +43,8 @@ constexpr float clearOfBefore = 3.0f;
 /// A crossing of a ring that goes on comes at the ring's level and pace.
 constexpr float ringLevel = 1.1f;
 constexpr float ringPace = 0.4f;
+/// A ring of two drums' tones beats: a half-wave of it may stand this much over the loudest of the two cycles before.
+constexpr float beatingRingLevel = 1.5f;
 
 
 /// Tells an attack from a swell or a ripple on an earlier hit's tail.
@@ -173,17 +175,20 @@ public:
         const int begin = halfWaveStart(samples, crossing, 0);
         if (begin < 2 * behind)
             return false;
-        const int end = halfWaveEnd(samples, crossing);
-        const float height = peaks.in(begin, end);
-        if (height > ringLevel * peaks.in(begin - behind, begin) ||
-            height > ringLevel * peaks.in(begin - 2 * behind, begin - behind))
-            return false;
-        int loudest = begin - 2 * behind;
-        for (int at = loudest; at < begin; ++at)
-            if (std::abs(samples[at]) > std::abs(samples[loudest]))
-                loudest = at;
-        const int paceOfRing = halfWaveEnd(samples, loudest) - halfWaveStart(samples, loudest, 0);
-        return static_cast<float>(end - begin) >= ringPace * static_cast<float>(paceOfRing);
+        const float height = peaks.in(begin, halfWaveEnd(samples, crossing));
+        return height <= ringLevel * peaks.in(begin - behind, begin) &&
+               height <= ringLevel * peaks.in(begin - 2 * behind, begin - behind) && keepsPaceOfRing(samples, crossing);
+    }
+
+    /// `continuesRing` for a ring that beats: the half-wave stands no higher than `beatingRingLevel` times the
+    /// loudest of the `2 * behind` samples before it began.
+    bool swellsRing(std::span<const float> samples, int crossing) const noexcept
+    {
+        const int begin = halfWaveStart(samples, crossing, 0);
+        return begin >= 2 * behind &&
+               peaks.in(begin, halfWaveEnd(samples, crossing)) <=
+                   beatingRingLevel * peaks.in(begin - 2 * behind, begin) &&
+               keepsPaceOfRing(samples, crossing);
     }
 
     /// How far the level steps up at `at`: the RMS of the `edge` samples from it over that of the `behind` samples
@@ -196,6 +201,19 @@ public:
     }
 
 private:
+    /// Whether the half-wave that crosses at `crossing` lasts at least `ringPace` of the half-wave that held the
+    /// loudest of the `2 * behind` samples before it began. It begins at least that many samples into `samples`.
+    bool keepsPaceOfRing(std::span<const float> samples, int crossing) const noexcept
+    {
+        const int begin = halfWaveStart(samples, crossing, 0);
+        int loudest = begin - 2 * behind;
+        for (int at = loudest; at < begin; ++at)
+            if (std::abs(samples[at]) > std::abs(samples[loudest]))
+                loudest = at;
+        const int paceOfRing = halfWaveEnd(samples, loudest) - halfWaveStart(samples, loudest, 0);
+        return static_cast<float>(halfWaveEnd(samples, crossing) - begin) >= ringPace * static_cast<float>(paceOfRing);
+    }
+
     /// The signal the way up of a rise, and its mean over `2 * half + 1` samples, which evens out another sound's
     /// high ripple.
     struct SmoothedRise {
@@ -568,6 +586,23 @@ int findStrokeStart(std::span<const float> samples, int onset, int earliest, int
         wasAbove = isAbove;
     }
     return best >= 0 ? footOfRise(samples, best, earliest, peak) : onset;
+}
+
+bool onsetSwellsRing(std::span<const float> samples, int onset, int start, bool scaled, float rate) noexcept
+{
+    const int head = scaled ? onsetSearchHeadAt(rate) : onsetSearchHead;
+    const int end = static_cast<int>(samples.size()) - onsetSearchTail;
+    start = std::max(start, head);
+    if (onset < 0 || start >= end || onset > end)
+        return false;
+    SpanPeaks peaks(samples);
+    const float peak = peaks.in(start, end + 1);
+    if (!(peak > 0.0f))
+        return false;
+    int crossing = onset;
+    while (crossing <= end && std::abs(samples[crossing]) < crossingLevel * peak)
+        ++crossing;
+    return crossing <= end && AttackTest(peaks, scaled, rate).swellsRing(samples, crossing);
 }
 
 float levelNearOnset(std::span<const float> samples, float rate, float fallback, bool scaled, int onset) noexcept

@@ -47,6 +47,14 @@ int findOnsetPeak(std::span<const float> samples, int start, bool scaled, float 
 /// `findOnsetPeak`, scaled, where a crossing of what already sounded going on, at its level and pace, is no attack.
 int findOnsetPastRing(std::span<const float> samples, int start, float rate) noexcept;
 
+/// Whether the onset that `findOnsetPeak` placed at `onset`, searching from `start`, is only the last stroke's ring
+/// swelling: the half-wave that first comes to a quarter of the peak stands no higher than half again the loudest of
+/// what sounded over two cycles of the lowest drums before it, and lasts at least 0.4 of that sound's half-wave. Two
+/// drums ringing together beat, so their ring swells and fades, and a swell may cross the quarter a cycle or more off
+/// a stroke struck on it. A stroke's own attack, even a soft grace note's under a louder ring, steps well over
+/// that ring, or in half-waves far shorter than the ring's.
+bool onsetSwellsRing(std::span<const float> samples, int onset, int start, bool scaled, float rate) noexcept;
+
 /// What sounded before a stroke whose start `findStrokeStart` looks for.
 enum class RingBefore : std::uint8_t {
     Any,

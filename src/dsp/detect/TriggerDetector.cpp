@@ -7,6 +7,7 @@
 #include <bit>
 #include <cmath>
 #include <cstdint>
+#include <cstdlib>
 #include <utility>
 
 namespace bt6::detect {
@@ -103,7 +104,10 @@ ReferenceInfo Al6::learnReference(int index, std::span<const float> stereo, bool
 HitMeasure Al6::measureHit(std::span<const float> window, int referenceIndex, std::int64_t windowEnd,
                            const dsp::SearchedOnset& searched, std::span<const float> reach, int trackedOnset) noexcept
 {
-    const Search search = searchOnset(window, windowEnd, referenceIndex, searched);
+    Search search = searchOnset(window, windowEnd, referenceIndex, searched);
+    const bool aligns = config.matchMode == MatchMode::Alignment;
+    if (aligns)
+        matchPastRing(search, trackedOnset);
     // The reach ends with the window, and the search reads the window's first `captureLength` samples at most.
     reach = reach.size() > window.size() ? reach.first(reach.size() - window.size() + search.window.size())
                                          : std::span<const float>{};
@@ -111,7 +115,6 @@ HitMeasure Al6::measureHit(std::span<const float> window, int referenceIndex, st
     lastWindowEnd = windowEnd;
     lastOnsetIndex = search.onset;
 
-    const bool aligns = config.matchMode == MatchMode::Alignment;
     const bool trusted = aligns && quickAlign();
     const Traced traced = aligns ? traceAlignment(search, referenceIndex) : traceCorrelation(search, referenceIndex);
     trace = traced.trace;
@@ -135,7 +138,7 @@ HitMeasure Al6::measureHit(std::span<const float> window, int referenceIndex, st
     } else {
         // A match that finds no lag of its own lays the sample's attack on the onset it was given.
         if (tracked && traced.byOnsets) {
-            const int moved = decimationFactor() * (trackedOnset - search.onset);
+            const int moved = decimationFactor() * (trackedOnset - search.matched);
             trace.matchOffset += moved;
             trace.altOffset += moved;
         }
@@ -153,12 +156,14 @@ HitMeasure Al6::measureHit(std::span<const float> window, int referenceIndex, st
             traced.correlation};
 }
 
-RefineResult Al6::refineOnset(std::span<const float> window, int referenceIndex, std::int64_t windowEnd) noexcept
+RefineResult Al6::refineOnset(std::span<const float> window, int referenceIndex, std::int64_t windowEnd,
+                              int trackedOnset) noexcept
 {
     if (config.matchMode != MatchMode::Alignment || (fallbackLatched && !quickAlign()) || !isReference(referenceIndex))
         return {.fallback = true};
 
-    const Search search = searchOnset(window, windowEnd, referenceIndex);
+    Search search = searchOnset(window, windowEnd, referenceIndex);
+    matchPastRing(search, trackedOnset);
     const MatchResult match = matchReference(search, referenceIndex);
     if (!quickAlign() && (isPoor(100.0f * match.strength) || config.forceFallback))
         return {decimationFactor() * strokeOnset(search) - attackOffset(referenceIndex), 0.0f, match.strength, true,
@@ -200,7 +205,7 @@ Al6::Search Al6::searchOnset(std::span<const float> window, std::int64_t windowE
     window = window.first(std::min<std::size_t>(window.size(), captureLength));
     const auto hit = window.first(window.empty() ? 0 : window.size() - 1);
     if (negatesCorrelated(window, windowEnd, referenceIndex))
-        return {window, hit, windowEnd, correlated.start, correlated.onset, true};
+        return {window, hit, windowEnd, correlated.start, correlated.onset, correlated.onset, true};
 
     const int start = firstSearchable(windowEnd - decimationFactor() * captureLength, captureLength);
 
@@ -218,7 +223,7 @@ Al6::Search Al6::searchOnset(std::span<const float> window, std::int64_t windowE
             (searched.onset > onset || searched.ringHidesOnsetIn(window, scaled, analysisRate())))
             onset = searched.onset;
     }
-    return {.window = window, .hit = hit, .end = windowEnd, .start = start, .onset = onset};
+    return {.window = window, .hit = hit, .end = windowEnd, .start = start, .onset = onset, .matched = onset};
 }
 
 int Al6::firstSearchable(std::int64_t spanStart, int length) const noexcept
@@ -258,22 +263,32 @@ bool Al6::negatesCorrelated(std::span<const float> window, std::int64_t windowEn
     return differing == 0;
 }
 
+void Al6::matchPastRing(Search& search, int trackedOnset) const noexcept
+{
+    if (trackedOnset >= 0 && trackedOnset < std::ssize(search.window) &&
+        std::abs(trackedOnset - search.onset) > analysis.lagRange() &&
+        dsp::onsetSwellsRing(search.window, search.onset, search.start, config.scaleOnsetWindows, analysisRate()))
+        search.matched = trackedOnset;
+}
+
 MatchResult Al6::matchReference(const Search& search, int referenceIndex) noexcept
 {
     if (!isReference(referenceIndex))
         return {.method = MatchMethod::NoReference};
     const auto row = buffers.waveform(referenceIndex);
     const int rowOnset = referenceInfos[referenceIndex].attackIndex;
-    if (search.negatesCorrelated)
-        return analysis.compareNegated(search.hit, row, rowOnset, search.onset);
+    // The correlation held is of the onset that it was matched from.
+    if (search.negatesCorrelated && search.matched == correlated.matched)
+        return analysis.compareNegated(search.hit, row, rowOnset, search.matched);
 
-    const MatchResult match = analysis.compareWithRow(search.hit, row, rowOnset, search.onset);
+    const MatchResult match = analysis.compareWithRow(search.hit, row, rowOnset, search.matched);
     correlated = {.held = analysis.holdsCorrelation(),
                   .referenceIndex = referenceIndex,
                   .windowEnd = search.end,
                   .lastOnsetPos = lastOnsetPos,
                   .start = search.start,
                   .onset = search.onset,
+                  .matched = search.matched,
                   .length = search.window.size()};
     if (correlated.held)
         std::ranges::copy(search.window, correlatedWindow.begin());

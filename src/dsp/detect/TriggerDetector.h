@@ -46,13 +46,16 @@ public:
     /// ring reads the ring from there where the window begins too soon before the onset to hold enough of it.
     /// `trackedOnset` is where the tracker placed the stroke in the window, -1 for none: a hit placed by its onset
     /// rather than by a lag that a match found is placed there, as the tracker, which reads the lane's past, reports
-    /// it; the match itself is still judged from the onset searched here.
+    /// it; the match itself is still judged from the onset searched here, unless that onset is only a swell of what
+    /// rang before it, a cycle or more off the tracker's.
     HitMeasure measureHit(std::span<const float> window, int referenceIndex, std::int64_t windowEnd,
                           const dsp::SearchedOnset& searched = {}, std::span<const float> reach = {},
                           int trackedOnset = -1) noexcept;
 
-    /// The same alignment without consequences, for trying another input such as the inverted one.
-    RefineResult refineOnset(std::span<const float> window, int referenceIndex, std::int64_t windowEnd) noexcept;
+    /// The same alignment without consequences, for trying another input such as the inverted one. `trackedOnset` as
+    /// `measureHit` takes it.
+    RefineResult refineOnset(std::span<const float> window, int referenceIndex, std::int64_t windowEnd,
+                             int trackedOnset = -1) noexcept;
 
     /// Takes the last measurement as a hit, so that the next search starts no sooner than 20 ms after its onset.
     void acceptLastHit() noexcept;
@@ -94,6 +97,7 @@ private:
         std::int64_t end = 0;          ///< the window's, in input samples
         int start = 0;
         int onset = 0;
+        int matched = 0;                ///< the onset that the match starts from
         bool negatesCorrelated = false; ///< the window is the last correlated one negated
     };
 
@@ -107,6 +111,7 @@ private:
         std::int64_t lastOnsetPos = 0;
         int start = 0;
         int onset = 0;
+        int matched = 0;
         std::size_t length = 0; ///< of the window, whose samples `correlatedWindow` holds
     };
 
@@ -123,6 +128,12 @@ private:
                        const dsp::SearchedOnset& searched = {}) const noexcept;
     /// Whether matching the window, searched as it would be now, would repeat the last correlated alignment negated.
     bool negatesCorrelated(std::span<const float> window, std::int64_t windowEnd, int referenceIndex) const noexcept;
+    /// Where the tracker placed the stroke further from the onset searched here than the match's lags reach, and
+    /// that onset is only a swell of what rang before it, as two drums' tones beat, the lags about it hold no attack
+    /// of this stroke: the best of them lays the sample on a cycle of the ring, a cycle or more off. The match then
+    /// starts from the tracker's onset, which reads the lane's past. A grace note's own attack stands well out of
+    /// the ring before it, and its match starts from it, wherever the tracker placed the stroke.
+    void matchPastRing(Search& search, int trackedOnset) const noexcept;
     MatchResult matchReference(const Search& search, int referenceIndex) noexcept;
     /// Where the search of a span that begins at the input position `spanStart`, `length` long, may start.
     int firstSearchable(std::int64_t spanStart, int length) const noexcept;

@@ -312,7 +312,7 @@ void TriggerChain::align(HitRecord& hit, std::span<const float> window, detect::
                                  heard.data() == window.data() ? searched : searched.negated(), reach, trackedOnset);
     if (probePending() && !window.empty() && !hit.noProbe) {
         const auto opposite = oriented(window, !inverted);
-        if (decidePolarity(match.correlation, with.refineOnset(opposite, reference, hit.hitPos)))
+        if (decidePolarity(match.correlation, with.refineOnset(opposite, reference, hit.hitPos, trackedOnset)))
             match = with.measureHit(opposite, reference, hit.hitPos, {}, reach, trackedOnset);
     }
 

@@ -5,6 +5,7 @@
 #include "support/AllocationGuard.h"
 #include "support/RingingToms.h"
 #include "support/Signals.h"
+#include "support/ToneToms.h"
 #include "support/TrackerRuns.h"
 
 #include <gtest/gtest.h>
@@ -429,6 +430,41 @@ TEST(Al6, AHitPlacedByItsOnsetIsPlacedWhereTheTrackerPlacedItsStroke)
             EXPECT_EQ(measure.offset, detector.decimationFactor() * tracked - detector.attackOffset(0)) << what;
         else
             expectSameBits(measure, untracked.measureHit(window, 0, 0), what);
+    }
+}
+
+TEST(Al6, ATomStruckWhileAnotherRingsIsMatchedOnItsOwnCycle)
+{
+    // Each fill ends on a floor tom while the toms before it ring and beat. A swell of that ring crosses a quarter of
+    // the window's peak 7 to 10 ms before the stroke, and the window's own search takes it for the attack; the tracker
+    // reads the lane's past and places the stroke. A sample like the take's, tuned to it or a little apart, lands
+    // within a fraction of its cycle, never on a cycle of the ring.
+    const std::vector<std::vector<test::TomStroke>> fills{
+        {{0.302383, 0.730f, 200.0f}, {0.549664, 0.695f, 200.0f}, {0.801663, 0.766f, 140.0f}, {1.049492, 0.739f, 140.0f},
+         {1.303158, 0.822f, 90.0f}},
+        {{0.302644, 0.688f, 90.0f}, {0.552693, 0.743f, 140.0f}, {0.799429, 0.742f, 200.0f}, {1.049517, 0.617f, 140.0f},
+         {1.303086, 0.645f, 90.0f}}};
+    for (std::size_t fill = 0; fill < fills.size(); ++fill) {
+        const auto track = test::tomFill(fills[fill], 2.0, 7);
+        const auto run = test::runTracker(test::fullTracker(44100.0, dsp::defaultThreshold), track);
+        const auto stroke = static_cast<std::int64_t>(std::llround(fills[fill].back().seconds * 44100.0));
+        const auto capture = std::ranges::find_if(run.accepted, [&](const test::Capture& accepted) {
+            return std::abs(accepted.onset - stroke) < 0.002 * 44100;
+        });
+        ASSERT_NE(capture, run.accepted.end()) << "fill " << fill;
+
+        for (const float sampleHz : {84.0f, 90.0f, 96.0f}) {
+            Al6 detector;
+            detector.configure(test::fullDetector(44100.0), 1);
+            const int attack =
+                detector.decimationFactor() * test::learnMono(detector, 0, test::toneTom(sampleHz, 11)).attackIndex;
+            const auto measure =
+                detector.measureHit(capture->samples, 0, capture->position, {}, {}, capture->onsetIndex);
+            const auto what = "fill " + std::to_string(fill) + ", a sample at " + std::to_string(sampleHz) + " Hz";
+            ASSERT_LT(capture->start + detector.lastMeasure().searchOnset, stroke - 0.005 * 44100) << what;
+            ASSERT_FALSE(measure.fallback) << what;
+            EXPECT_NEAR(capture->start + measure.offset + attack, stroke, 0.002 * 44100) << what;
+        }
     }
 }
 

@@ -26,6 +26,9 @@ public:
     /// 12.5 ms; it never moves to another peak. Signals are cut at 16384 samples.
     Peak crossCorrelate(std::span<const float> hit, std::span<const float> reference, bool nearestPeak) noexcept;
 
+    /// How far either way the search looks for the best lag, short of following a peak.
+    int lagRange() const noexcept { return narrowRange; }
+
     /// Whether the last `crossCorrelate` correlated its signals, rather than refusing an empty one.
     bool holdsCorrelation() const noexcept { return held.valid; }
 

@@ -34,6 +34,9 @@ public:
     MatchResult compareWithRow(std::span<const float> hit, std::span<const float> reference, int referenceOnset,
                                int hitOnset) noexcept;
 
+    /// How far from the onsets a correlation may move the reference, short of following a peak.
+    int lagRange() const noexcept { return correlator.lagRange(); }
+
     /// Whether the last `compareWithRow` correlated the hit at the onset it was given, which `compareNegated` needs.
     bool holdsCorrelation() const noexcept { return correlated; }
 
