@@ -432,6 +432,33 @@ TEST(CandidateGate, AStickStrokeUnderTheRingOfALouderOneIsAStrokeWhereTheLanesRi
         EXPECT_EQ(gateAfterOneHit(true).judge(evidence).reason, expected) << what;
 }
 
+TEST(CandidateGate, ATomStruckAgainOnItsRingIsVouchedForByItsPeakButTheRingsBeatIsNot)
+{
+    // 100 ms after the hit, barely over the ring before it, and 4.6 dB over the ring's decay; two hops after its peak
+    // its strength has fallen under the least. At level 0.2 the drum's own strokes have a strength of 40000, and 6000
+    // is 15 % of that.
+    const auto onRing = [](float peakStrength, float second, float attackStepDb, float ringBefore = 0.19f) {
+        return CandidateGate::Evidence{.peak = 0.2f,
+                                       .strength = 500,
+                                       .position = 100,
+                                       .second = second,
+                                       .ringBefore = ringBefore,
+                                       .peakStrength = peakStrength,
+                                       .riseOverRingDb = 4.6f,
+                                       .attackStepDb = attackStepDb};
+    };
+    const Case cases[]{
+        {"the drum struck again, as sharp at its peak as its strokes", onRing(40000, 1500, 1.0f), Accepted},
+        {"two tones of the ring beating", onRing(3000, 2000, 1.0f), TooWeak},
+        {"the same swell with a stick's attack", onRing(3000, 2000, 8.0f), Accepted},
+        {"a stroke whose strength peaks after the hop taken for its peak", onRing(3000, 40000, 1.0f), Accepted},
+        {"the dull swell 6 dB out of the ring", onRing(3000, 2000, 1.0f, 0.09f), Accepted},
+        {"a peak too weak to vouch", onRing(900, 2000, 8.0f), TooWeak},
+    };
+    for (const auto& [what, evidence, expected] : cases)
+        EXPECT_EQ(gateAfterOneHit(true).judge(evidence).reason, expected) << what;
+}
+
 TEST(CandidateGate, ASoftStrokeOverWhereTheLastOnesRingHasFallenToIsAStrokeInASticksOrASnaresLane)
 {
     // 100 ms after the hit, peaking under the ring before it but as sharp as the drum's own strokes; the hit itself

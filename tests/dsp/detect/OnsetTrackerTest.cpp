@@ -2282,7 +2282,8 @@ TEST(OnsetTracker, ATomStruckAgainAtThePitchItStillRingsAtIsFound)
     // Fills of high, mid and floor toms a quarter of a second apart; the last floor stroke of each comes on the ring of
     // the one before, at most 1.6 dB under it. In the first, its onset strength has fallen to next to nothing two hops
     // after its peak, and it stands 3 dB out of the ring; in the second, it comes back as loud as the last stroke but
-    // rises little over the ring's decay where the two tones beat.
+    // rises little over the ring's decay where the two tones beat. The hops fall elsewhere on the strokes at other
+    // rates.
     struct Case {
         std::vector<test::TomStroke> fill;
         std::size_t struckAgain;
@@ -2292,23 +2293,29 @@ TEST(OnsetTracker, ATomStruckAgainAtThePitchItStillRingsAtIsFound)
         {{{0.302868, 0.976f, 200.0f}, {0.549817, 0.768f, 200.0f}, {0.802619, 0.951f, 140.0f}, {1.048065, 0.936f, 140.0f},
           {1.297208, 0.801f, 90.0f}, {1.551721, 0.751f, 90.0f}, {1.798602, 0.714f, 90.0f}},
          6}};
-    constexpr double rate = 44100.0;
-    auto settings = fullTracker(rate, defaultThreshold);
-    settings.playsToms = true;
-    // A toms lane runs none of the level tests, which a kick's lane runs, and so keeps none of the recent strengths.
-    auto tomsLane = settings;
-    tomsLane.levelCheck = tomsLane.levelCheckLate = false;
-    const std::pair<const char*, OnsetTrackerSettings> trackers[]{{"with level tests", settings},
-                                                                  {"as a toms lane", tomsLane}};
-    for (const auto& [fill, struckAgain] : cases)
-        for (const auto& [levelTests, tracker] : trackers)
+    for (const int rate : {44100, 48000, 96000}) {
+        auto settings = fullTracker(rate, defaultThreshold);
+        settings.playsToms = true;
+        // A toms lane runs none of the level tests, which a kick's lane runs, and so keeps none of the recent
+        // strengths.
+        auto tomsLane = settings;
+        tomsLane.levelCheck = tomsLane.levelCheckLate = false;
+        const std::pair<const char*, OnsetTrackerSettings> trackers[]{{"with level tests", settings},
+                                                                      {"as a toms lane", tomsLane}};
+        for (const auto& [fill, struckAgain] : cases)
             for (const std::uint32_t seed : {1u, 11u, 21u, 31u, 41u}) {
-                const auto onsets = onsetsOf(runTracker(tracker, test::tomFill(fill, 2.8, seed)).accepted);
-                const double played = std::round(fill[struckAgain].seconds * rate);
-                EXPECT_TRUE(std::ranges::any_of(onsets, [&](std::int64_t onset) {
-                    return std::abs(static_cast<double>(onset) - played) < 0.01 * rate;
-                })) << "stroke at " << fill[struckAgain].seconds << " s, seed " << seed << ", " << levelTests;
+                const auto atFixtureRate = test::tomFill(fill, 2.8, seed);
+                const auto take = rate == 44100 ? atFixtureRate : resampleBuffer(atFixtureRate, 44100, rate);
+                for (const auto& [levelTests, tracker] : trackers) {
+                    const auto onsets = onsetsOf(runTracker(tracker, take).accepted);
+                    const double played = std::round(fill[struckAgain].seconds * rate);
+                    EXPECT_TRUE(std::ranges::any_of(onsets, [&](std::int64_t onset) {
+                        return std::abs(static_cast<double>(onset) - played) < 0.01 * rate;
+                    })) << "stroke at " << fill[struckAgain].seconds << " s, " << rate << " Hz, seed " << seed << ", "
+                        << levelTests;
+                }
             }
+    }
 }
 
 } // namespace

@@ -32,6 +32,9 @@ constexpr float standsWellOutOfRing = 4.0f;
 constexpr float riseInOwnBand = 1.122f;
 /// A new stroke on the ring of the last one rises at least this far over what that ring would have decayed to.
 constexpr float riseOverRingOfStrokeDb = 4.0f;
+/// 3 dB: a stick's stroke steps the energy of the ring under it up at least this much within a millisecond or two (see
+/// `StrokeAttack`); two tones of the ring that beat swell far slower.
+constexpr float attackStepOfStrokeDb = 3.0f;
 /// A ring that still holds this share of the last stroke's level has hardly begun to fade.
 constexpr float heldShareOfStroke = 0.8f;
 /// 3.5 dB: a stroke on a ring that holds near the last one's level stands at least this far over that level.
@@ -527,9 +530,15 @@ CandidateClass CandidateGate::ratioTest(const Evidence& candidate, bool weaker, 
     // the strength may have fallen to next to nothing two hops after its peak, and the stroke stand less than 6 dB out
     // of the ring. But it rises over what that ring would have decayed to, in the lane's bands, as a new stroke does,
     // and the strength of its peak vouches for it. The largest of the recent strengths, which only a lane that runs
-    // the level tests keeps, is never less than the peak's.
+    // the level tests keeps, is never less than the peak's. Two tones of the ring that beat swell over its decay as
+    // far, but slowly: no attack steps the energy up within a millisecond or two, and the strength of the swell's
+    // peak, or of the hops after it, lies far under what the lane's strokes bring for the level.
+    const bool swellsAsBeat =
+        weaker && candidate.attackStepDb < attackStepOfStrokeDb &&
+        memory.ofStrength.isFarAbove(std::max(candidate.peakStrength, candidate.second), candidate.peak);
     const bool struckAgainOnRing = !loud && candidate.riseOverRingDb >= riseOverRingOfStrokeDb &&
-                                   candidate.peakStrength >= minStrength && candidate.second >= minStrength;
+                                   candidate.peakStrength >= minStrength && candidate.second >= minStrength &&
+                                   !swellsAsBeat;
     if (!vouchedFor && !struckAgainOnRing)
         return TooWeak;
     return weaker && memory.ofRecent.isFarAbove(candidate.recent, candidate.peak) ? Retrigger : Accepted;

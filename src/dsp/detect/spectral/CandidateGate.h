@@ -13,7 +13,9 @@ namespace bt6::dsp {
 /// on a loud ring may have as little, but it rises far over the ring's decay and brings far more than the ring's own
 /// past foretells. The strength is read two hops after the peak, where the drum struck again at the pitch it still
 /// rings at may have next to none left: a candidate that rises over the ring's decay as a new stroke does is vouched
-/// for by the strength of its peak.
+/// for by the strength of its peak. Two tones of the ring that beat swell as far over its decay, but slowly: what steps
+/// the energy up less than 3 dB at its attack and is far duller for its level than the lane's strokes is no such
+/// stroke.
 ///
 /// With `learning` and the level of the ring before a candidate, a candidate that rises 6 dB over that ring is judged
 /// as a hit of its own, and one that soon follows a louder hit and does not rise above the ring at all is taken for
