@@ -8,6 +8,7 @@
 #include "dsp/math/Rounding.h"
 
 #include <algorithm>
+#include <array>
 
 namespace bt6::dsp {
 
@@ -34,6 +35,13 @@ void HitAnalyzer::prepare(double sampleRate) noexcept
     analysisRate = sampleRate > 0.0 ? sampleRate : referenceRate;
     envelope.configure(analysisRate);
     features.prepare(analysisRate);
+}
+
+void HitAnalyzer::prepareTomPitchTables()
+{
+    const int longest = static_cast<int>(tomStretch(analysisRate, fullTomSeconds));
+    const std::array lengths{static_cast<int>(tomStretch(analysisRate, shortestTomSeconds)), longest};
+    tomTables.prepare(analysisRate, lengths, longest);
 }
 
 void HitAnalyzer::setSensitivity(float sensitivity) noexcept
@@ -69,7 +77,7 @@ float HitAnalyzer::analyze(int lane, std::span<const float> samples, std::int64_
 
     if (lane == core::Lane::Toms) {
         const auto length = std::min(available, lengthFor(analysisRate, lane)) - tomPitchDelay(analysisRate);
-        return measureTomPitch(samples, position, analysisRate, static_cast<int>(length));
+        return measureTomPitch(samples, position, analysisRate, static_cast<int>(length), tomTables);
     }
     if (lane == core::Lane::Hat)
         return model != nullptr ? rateWithModel(samples, position) : envelope.decayRating(samples, position);

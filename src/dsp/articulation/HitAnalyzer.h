@@ -2,6 +2,7 @@
 
 #include "dsp/articulation/ArticulationFeatures.h"
 #include "dsp/articulation/ArticulationModel.h"
+#include "dsp/articulation/TomPitch.h"
 
 namespace bt6::dsp {
 
@@ -16,6 +17,11 @@ public:
     /// A rate of 0 or less counts as 44100.
     void prepare(double sampleRate) noexcept;
     double rate() const noexcept { return analysisRate; }
+
+    /// Not the audio thread. After `prepare`: the tables that the tom measurements of the prepared rate share, for
+    /// the lengths that `analyze` measures at the least and at the most, with room for one length between.
+    void prepareTomPitchTables();
+    TomPitchTables& tomPitchTables() noexcept { return tomTables; }
 
     /// Higher values make hi-hats count as more open. Limited to 0.01..0.99.
     void setSensitivity(float sensitivity) noexcept;
@@ -48,6 +54,7 @@ private:
     double analysisRate = 44100.0;
     HopEnvelope envelope;
     ArticulationFeatures features;
+    TomPitchTables tomTables;
     std::uint64_t evaluations = 0;
 };
 

@@ -8,6 +8,7 @@
 #include <cmath>
 #include <optional>
 #include <type_traits>
+#include <vector>
 
 namespace bt6::dsp {
 
@@ -29,6 +30,65 @@ constexpr float frequencyOf(int bin) noexcept
     return lowestHz + binHz * static_cast<float>(bin);
 }
 
+double coefficientOf(int bin, double rate) noexcept
+{
+    return 2.0 * std::cos(2.0 * std::numbers::pi * frequencyOf(bin) / rate);
+}
+
+/// Samples from the start of the measured stretch to the later part that refines the pitch.
+int refinementSkip(double rate) noexcept
+{
+    return roundHalfUp(settledSeconds * rate) - tomPitchDelay(rate);
+}
+
+/// The Hann window over all of `weights`, as a measurement weighs a stretch of that length.
+template <typename T>
+void fillHann(std::span<T> weights) noexcept
+{
+    const auto length = static_cast<int>(weights.size());
+    for (int n = 0; n < length; ++n)
+        weights[static_cast<std::size_t>(n)] = static_cast<T>(hann(n, length - 1));
+}
+
+template <typename T>
+std::vector<T> hannWindow(int length)
+{
+    std::vector<T> weights(static_cast<std::size_t>(length));
+    fillHann(std::span(weights));
+    return weights;
+}
+
+/// The coefficients and windows of one measurement: from its tables where they hold them, else worked out on the
+/// way, to the same bits.
+class Weights {
+public:
+    Weights(double rate, TomPitchTables* tables) noexcept
+        : rate(rate), tables(tables != nullptr && tables->rate() == rate ? tables : nullptr)
+    {}
+
+    double coefficient(int bin) const noexcept
+    {
+        return tables != nullptr ? tables->coefficient(bin) : coefficientOf(bin, rate);
+    }
+
+    /// The first pass's window in single precision, the refinement's in double; empty where it is worked out.
+    template <typename T>
+    std::span<const T> window(int length) const noexcept
+    {
+        if (tables == nullptr)
+            return {};
+        if constexpr (std::is_same_v<T, float>)
+            return tables->window(length);
+        else
+            return tables->refinementWindow(length);
+    }
+
+    const double rate;
+
+private:
+    TomPitchTables* tables;
+};
+
 /// The frequencies that a measurement ignores; by default none.
 struct DeafBand {
     float lowHz = 0.0f;
@@ -39,23 +99,24 @@ struct DeafBand {
 
 /// Goertzel filters for `Count` bins from `firstBin` on, over the Hann-windowed stretch.
 template <typename T, std::size_t Count>
-std::array<T, Count> goertzelPowers(std::span<const float> stretch, double rate, int firstBin) noexcept
+std::array<T, Count> goertzelPowers(std::span<const float> stretch, const Weights& weights, int firstBin) noexcept
 {
     std::array<T, Count> coefficient;
     for (int i = 0; i < std::ssize(coefficient); ++i)
-        coefficient[i] = static_cast<T>(2.0 * std::cos(2.0 * std::numbers::pi * frequencyOf(firstBin + i) / rate));
+        coefficient[i] = static_cast<T>(weights.coefficient(firstBin + i));
+    const auto length = static_cast<int>(stretch.size());
+    const auto window = weights.window<T>(length);
     // A whole spectrum runs its filters side by side, to the same bits as one by one.
     if constexpr (std::is_same_v<T, float> && Count <= goertzelBankCapacity) {
         std::array<T, Count> powers;
-        windowedGoertzelPowers(stretch, coefficient, powers);
+        windowedGoertzelPowers(stretch, window, coefficient, powers);
         return powers;
     }
 
     std::array<T, Count> s1{};
     std::array<T, Count> s2{};
-    const auto length = static_cast<int>(stretch.size());
     for (int n = 0; n < length; ++n) {
-        const T input = stretch[n] * static_cast<T>(hann(n, length - 1));
+        const T input = stretch[n] * (window.empty() ? static_cast<T>(hann(n, length - 1)) : window[n]);
         for (std::size_t i = 0; i < Count; ++i) {
             const T s0 = input + coefficient[i] * s1[i] - s2[i];
             s2[i] = s1[i];
@@ -74,12 +135,12 @@ std::array<T, Count> goertzelPowers(std::span<const float> stretch, double rate,
 /// and modes begin with it.
 class RingBefore {
 public:
-    RingBefore(std::span<const float> samples, std::int64_t position, double rate, int length) noexcept
+    RingBefore(std::span<const float> samples, std::int64_t position, const Weights& weights, int length) noexcept
     {
         const auto available = static_cast<int>(std::min<std::int64_t>(position, length));
         if (available < shortestStretch)
             return;
-        powers = goertzelPowers<float, binCount>(samples.subspan(position - available, available), rate, 0);
+        powers = goertzelPowers<float, binCount>(samples.subspan(position - available, available), weights, 0);
         const float scale = static_cast<float>(length) / static_cast<float>(available);
         for (float& power : *powers)
             power *= scale * scale;
@@ -201,16 +262,17 @@ int ownPeak(Candidates& heard, int loudest) noexcept
 }
 
 /// A tom's pitch falls at first, so the choice among neighbouring bins is made on the later part of the stretch.
-int refined(std::span<const float> stretch, double rate, DeafBand deaf, int bin) noexcept
+int refined(std::span<const float> stretch, const Weights& weights, DeafBand deaf, int bin) noexcept
 {
     constexpr int binReach = 4;
+    static_assert(TomPitchTables::firstCoefficientBin == -binReach);
 
-    const int skipped = roundHalfUp(settledSeconds * rate) - tomPitchDelay(rate);
+    const int skipped = refinementSkip(weights.rate);
     if (std::ssize(stretch) - skipped < shortestStretch)
         return bin;
 
     const int first = bin - binReach;
-    const auto powers = goertzelPowers<double, 2 * binReach + 1>(stretch.subspan(skipped), rate, first);
+    const auto powers = goertzelPowers<double, 2 * binReach + 1>(stretch.subspan(skipped), weights, first);
     double highest = -1.0;
     for (int near = std::max(first, 0); near <= std::min(first + 2 * binReach, binCount - 1); ++near) {
         if (!deaf.holds(near) && powers[near - first] > highest) {
@@ -233,6 +295,53 @@ int tomPitchDelay(double rate) noexcept
     return roundHalfUp(delaySeconds * rate);
 }
 
+void TomPitchTables::prepare(double sampleRate, std::span<const int> lengths, int spareLength)
+{
+    tableRate = sampleRate > 0.0 ? sampleRate : 0.0;
+    coefficients.resize(binCount - 2 * firstCoefficientBin);
+    for (int bin = firstCoefficientBin; bin < firstCoefficientBin + std::ssize(coefficients); ++bin)
+        coefficients[static_cast<std::size_t>(bin - firstCoefficientBin)] = coefficientOf(bin, tableRate);
+
+    const int skipped = refinementSkip(tableRate);
+    firstWindows.clear();
+    refinementWindows.clear();
+    spareFirst = {0, std::vector<float>(static_cast<std::size_t>(std::max(spareLength, 0)))};
+    spareRefinement = {0, std::vector<double>(static_cast<std::size_t>(std::max(spareLength - skipped, 0)))};
+    // A refinement runs only where the later part of a measurable stretch is measurable too, as in `refined`.
+    for (const int length : lengths) {
+        if (length < shortestStretch)
+            continue;
+        firstWindows.push_back({length, hannWindow<float>(length)});
+        if (length - skipped >= shortestStretch)
+            refinementWindows.push_back({length - skipped, hannWindow<double>(length - skipped)});
+    }
+}
+
+std::span<const float> TomPitchTables::window(int length) noexcept
+{
+    return find(firstWindows, spareFirst, length);
+}
+
+std::span<const double> TomPitchTables::refinementWindow(int length) noexcept
+{
+    return find(refinementWindows, spareRefinement, length);
+}
+
+template <typename T>
+std::span<const T> TomPitchTables::find(std::vector<Window<T>>& made, Window<T>& spare, int length) noexcept
+{
+    for (const auto& window : made)
+        if (window.length == length)
+            return std::span(window.weights);
+    if (length <= 0 || length > std::ssize(spare.weights))
+        return {};
+    if (spare.length != length) {
+        spare.length = length;
+        fillHann<T>(std::span(spare.weights).first(static_cast<std::size_t>(length)));
+    }
+    return std::span(spare.weights).first(static_cast<std::size_t>(length));
+}
+
 int tomRingStretch(double rate) noexcept
 {
     return roundHalfUp(rate / (2.0 * (lowestHz - binHz)));
@@ -240,12 +349,26 @@ int tomRingStretch(double rate) noexcept
 
 float measureTomPitch(std::span<const float> samples, std::int64_t position, double rate, int length) noexcept
 {
+    TomPitchTables none;
+    return measureTomPitch(samples, position, rate, length, none);
+}
+
+float measureTomPitch(std::span<const float> samples, std::int64_t position, double rate, int length,
+                      TomPitchTables& tables) noexcept
+{
     constexpr DeafBand hearsAll;
-    return measureTomPitchOutside(samples, position, rate, length, hearsAll.lowHz, hearsAll.highHz).pitch;
+    return measureTomPitchOutside(samples, position, rate, length, hearsAll.lowHz, hearsAll.highHz, tables).pitch;
 }
 
 TomPitchOutside measureTomPitchOutside(std::span<const float> samples, std::int64_t position, double rate, int length,
                                        float lowHz, float highHz) noexcept
+{
+    TomPitchTables none;
+    return measureTomPitchOutside(samples, position, rate, length, lowHz, highHz, none);
+}
+
+TomPitchOutside measureTomPitchOutside(std::span<const float> samples, std::int64_t position, double rate, int length,
+                                       float lowHz, float highHz, TomPitchTables& tables) noexcept
 {
     if (!(rate > 0.0) || position < 0 || length < shortestStretch ||
         std::ssize(samples) < position + tomPitchDelay(rate) + length)
@@ -259,7 +382,8 @@ TomPitchOutside measureTomPitchOutside(std::span<const float> samples, std::int6
         return {};
 
     const DeafBand deaf{lowHz, highHz};
-    const Powers powers = goertzelPowers<float, binCount>(stretch, rate, 0);
+    const Weights weights(rate, &tables);
+    const Powers powers = goertzelPowers<float, binCount>(stretch, weights, 0);
     TomPitchOutside result;
     int peakBin = 0;
     for (int bin = 0; bin < binCount; ++bin) {
@@ -272,9 +396,9 @@ TomPitchOutside measureTomPitchOutside(std::span<const float> samples, std::int6
     }
 
     if (result.outPeakPower > clearPitchShare * energy) {
-        const RingBefore ring(samples, position, rate, length);
+        const RingBefore ring(samples, position, weights, length);
         Candidates heard{powers, deaf, ring};
-        result.pitch = frequencyOf(refined(stretch, rate, deaf, fundamentalOf(heard, ownPeak(heard, peakBin))));
+        result.pitch = frequencyOf(refined(stretch, weights, deaf, fundamentalOf(heard, ownPeak(heard, peakBin))));
     }
     return result;
 }

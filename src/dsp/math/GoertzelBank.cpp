@@ -62,10 +62,11 @@ struct Tile {
 #if defined(__x86_64__) && !defined(BT6_SANITIZED)
 __attribute__((target_clones("avx2", "default")))
 #endif
-void windowedGoertzelPowers(std::span<const float> stretch, std::span<const float> coefficients,
-                            std::span<float> powers) noexcept
+void windowedGoertzelPowers(std::span<const float> stretch, std::span<const float> window,
+                            std::span<const float> coefficients, std::span<float> powers) noexcept
 {
     assert(std::ssize(coefficients) <= goertzelBankCapacity && powers.size() == coefficients.size());
+    assert(window.empty() || window.size() == stretch.size());
     const auto filters = static_cast<int>(std::min<std::ptrdiff_t>(std::ssize(coefficients), goertzelBankCapacity));
     const int tiles = (filters + tileFilters - 1) / tileFilters;
 
@@ -80,8 +81,13 @@ void windowedGoertzelPowers(std::span<const float> stretch, std::span<const floa
     std::array<float, runSamples> input;
     for (int start = 0; start < length; start += runSamples) {
         const int count = std::min(runSamples, length - start);
-        for (int n = 0; n < count; ++n)
-            input[n] = stretch[start + n] * static_cast<float>(hann(start + n, length - 1));
+        if (window.size() == stretch.size()) {
+            for (int n = 0; n < count; ++n)
+                input[n] = stretch[start + n] * window[start + n];
+        } else {
+            for (int n = 0; n < count; ++n)
+                input[n] = stretch[start + n] * static_cast<float>(hann(start + n, length - 1));
+        }
         for (int t = 0; t < tiles; ++t)
             runTile(bank[t], input.data(), count);
     }

@@ -3,6 +3,7 @@
 #include "dsp/strip/BlockLevel.h"
 
 #include <algorithm>
+#include <utility>
 
 namespace bt6::reverb {
 namespace {
@@ -34,6 +35,7 @@ void PartitionedConvolver::init(std::size_t maxLength, int phase)
     heads = {};
     roles = SetRoles{};
     startPhase = static_cast<std::uint64_t>(phase) % partitionSizes.back();
+    untouched = false;
     reset();
 }
 
@@ -81,6 +83,13 @@ bool PartitionedConvolver::load(std::span<const float> left, std::span<const flo
 void PartitionedConvolver::reset() noexcept
 {
     activeSet = pendingSet = changeRoles([](SetRoles& next) { next.active = next.pending = next.requested; }).active;
+    // A reverb that is switched off is reset at every start and seek without having run since: its signal is as
+    // clear as a reset leaves it, and only a newer impulse may have come.
+    if (std::exchange(untouched, true)) {
+        for (ConvolutionStage& stage : stages)
+            stage.jumpTo(activeSet);
+        return;
+    }
     for (ConvolutionStage& stage : stages)
         stage.reset(activeSet);
     history = {};
@@ -92,6 +101,7 @@ void PartitionedConvolver::reset() noexcept
 void PartitionedConvolver::process(std::span<const float> inLeft, std::span<const float> inRight, float* outLeft,
                                    float* outRight) noexcept
 {
+    untouched = false;
     if (position % tickSamples == 0)
         checkSwitch();
 

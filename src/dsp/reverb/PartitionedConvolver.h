@@ -66,6 +66,8 @@ private:
     std::uint8_t activeSet = 0;
     std::uint8_t pendingSet = 0;
     bool headFading = false;
+    /// Nothing has been processed since the last reset.
+    bool untouched = false;
 };
 
 } // namespace bt6::reverb

@@ -32,6 +32,7 @@ std::int64_t measurePosition(const HitRecord& hit, const AnalysisGrid& grid) noe
 void ArticulationClassifier::prepare(const DetectorConfig& config)
 {
     analyzer.prepare(config.analysisRate());
+    analyzer.prepareTomPitchTables();
     scratch.assign(longestWindow, 0.0f);
     requests.clear();
     expectedTrackPos = latestKickAttack = -1;
@@ -96,7 +97,7 @@ std::int64_t ArticulationClassifier::ringBefore(int lane, std::int64_t position)
 }
 
 float ArticulationClassifier::refineTomPitch(float pitch, std::span<const float> samples,
-                                             std::int64_t position) const noexcept
+                                             std::int64_t position) noexcept
 {
     const float reference = measuredTomReference > 0.0f ? measuredTomReference : startingTomReference;
     if (pitch <= 0.0f || reference <= 0.0f || std::abs(12.0f * std::log2(pitch / reference)) > nearReferenceSemitones)
@@ -108,7 +109,7 @@ float ArticulationClassifier::refineTomPitch(float pitch, std::span<const float>
     const float leastRatio = std::exp2(leastExcludedSemitones / 12.0f);
     const auto other =
         dsp::measureTomPitchOutside(samples, position, rate, length, std::min(pitch - mainLobeHz, pitch / leastRatio),
-                                    std::max(pitch + mainLobeHz, pitch * leastRatio));
+                                    std::max(pitch + mainLobeHz, pitch * leastRatio), analyzer.tomPitchTables());
     return other.pitch > 0.0f && other.outPeakPower >= leastOutsidePower * other.inBandPower ? other.pitch : pitch;
 }
 
@@ -244,11 +245,12 @@ void ArticulationClassifier::compareWithKick(std::int64_t position) noexcept
                                      historyOf(core::lanes::Toms).samplesFrom(position),
                                      dsp::HitAnalyzer::lengthFor(rate, core::lanes::Toms)});
     const int delay = dsp::tomPitchDelay(rate);
+    const int length = static_cast<int>(available) - delay;
     const auto energyOf = [&](int lane) {
         return dsp::sumOfSquares(read(lane, position, 0, available).subspan(delay));
     };
     const auto pitchOf = [&](int lane) {
-        return dsp::measureTomPitch(read(lane, position, 0, available), 0, rate, static_cast<int>(available) - delay);
+        return dsp::measureTomPitch(read(lane, position, 0, available), 0, rate, length, analyzer.tomPitchTables());
     };
 
     const double kickEnergy = energyOf(core::lanes::Kick);

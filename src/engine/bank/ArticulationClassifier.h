@@ -58,7 +58,7 @@ private:
     std::int64_t ringBefore(int lane, std::int64_t position) const noexcept;
     std::span<const float> read(int lane, std::int64_t position, std::int64_t before, std::int64_t after) noexcept;
     /// `samples` hold the hit at `position`, and the ring before it.
-    float refineTomPitch(float pitch, std::span<const float> samples, std::int64_t position) const noexcept;
+    float refineTomPitch(float pitch, std::span<const float> samples, std::int64_t position) noexcept;
     /// Where the window of a hit with this attack starts, for a hit whose sample is placed as `hit` says.
     std::int64_t windowStart(int lane, const HitRecord& hit, std::int64_t attack) noexcept;
     void classifyLane(int lane, const ScanBlock& block) noexcept;

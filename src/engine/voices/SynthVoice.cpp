@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <initializer_list>
+#include <utility>
 
 namespace bt6::engine {
 
@@ -23,6 +24,9 @@ void SynthVoice::configure(const SynthParams& newParams) noexcept
 
 void SynthVoice::reset() noexcept
 {
+    // A lane whose synth is off is reset at every start and seek with its notes as the last reset left them.
+    if (std::exchange(untouched, true))
+        return;
     notes.fill({});
     serial = 0;
     triggers.clear();
@@ -30,11 +34,13 @@ void SynthVoice::reset() noexcept
 
 bool SynthVoice::trigger(int offset, float velocity) noexcept
 {
+    untouched = false;
     return offset >= 0 && triggers.insertSorted({offset, velocity}, &Trigger::offset);
 }
 
 void SynthVoice::render(std::span<float> left, std::span<float> right) noexcept
 {
+    untouched = false;
     const auto frames = static_cast<int>(std::min(left.size(), right.size()));
     int done = 0;
     const auto renderUpTo = [&](int end) {
@@ -59,6 +65,7 @@ void SynthVoice::renderPair(float velocity, float twinVelocity, std::span<float>
                             std::span<float> twinLeft, std::span<float> twinRight) noexcept
 {
     reset();
+    untouched = false;
     for (const std::span<float> channel : {left, right, twinLeft, twinRight})
         std::ranges::fill(channel, 0.0f);
     // Each as the first note of its own voice.

@@ -53,6 +53,8 @@ private:
     std::uint32_t serial = 0;
     /// Sorted by offset.
     core::FixedList<Trigger, maxTriggers> triggers;
+    /// Nothing has been triggered or rendered since the last reset.
+    bool untouched = false;
 };
 
 } // namespace bt6::engine

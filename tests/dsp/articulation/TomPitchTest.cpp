@@ -7,6 +7,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
+#include <bit>
 #include <cmath>
 #include <numbers>
 
@@ -83,6 +85,68 @@ TEST(TomPitch, HearsATomBesideALouderDrum)
     const auto result = measureTomPitchOutside(twoTones(90, 180, 0.1f), 0, rate, 5000, 80.0f, 101.0f);
     EXPECT_EQ(result.pitch, 180.0f);
     EXPECT_NEAR(result.outPeakPower / result.inBandPower, 0.1f, 0.01f);
+}
+
+TEST(TomPitchTables, HoldThePlainFormulasWeights)
+{
+    for (const double tableRate : {44100.0, 96000.0}) {
+        const int shortest = tomPitchDelay(tableRate) * 4, longest = shortest * 3 / 2;
+        // The refinement starts 46 ms after the hit, the first pass 12 ms after it.
+        const int skipped = static_cast<int>(0.046 * tableRate + 0.5) - tomPitchDelay(tableRate);
+        TomPitchTables tables;
+        tables.prepare(tableRate, std::array{shortest, longest}, longest);
+        ASSERT_EQ(tables.rate(), tableRate);
+        for (int bin = TomPitchTables::firstCoefficientBin; bin <= 130; ++bin)
+            ASSERT_EQ(tables.coefficient(bin), 2.0 * std::cos(2.0 * std::numbers::pi * (68.0 + 2.0 * bin) / tableRate))
+                << bin;
+        // Made ahead, then in the room for one more, then again in its place, then once more made ahead.
+        for (const int length : {shortest, longest, shortest + 1, longest - 1, shortest}) {
+            const auto first = tables.window(length);
+            const auto refinement = tables.refinementWindow(length - skipped);
+            ASSERT_EQ(std::ssize(first), length);
+            ASSERT_EQ(std::ssize(refinement), length - skipped);
+            for (int j = 0; j < length; ++j)
+                ASSERT_EQ(first[j], static_cast<float>(0.5 - 0.5 * std::cos(2.0 * std::numbers::pi * j / (length - 1))))
+                    << tableRate << " Hz, " << length << " samples, " << j;
+            for (int j = 0; j < length - skipped; ++j)
+                ASSERT_EQ(refinement[j], 0.5 - 0.5 * std::cos(2.0 * std::numbers::pi * j / (length - skipped - 1)))
+                    << tableRate << " Hz, " << length - skipped << " samples, " << j;
+        }
+        EXPECT_TRUE(tables.window(longest + 1).empty());
+    }
+}
+
+// A tom lane measures with tables and the track map and the hit editor without: they must agree to the bit.
+TEST(TomPitch, MeasuresTheSameWithTablesAsWithout)
+{
+    HitAnalyzer analyzer;
+    analyzer.prepare(rate);
+    analyzer.prepareTomPitchTables();
+    auto& tables = analyzer.tomPitchTables();
+    // A tom struck while another still rings, measured over the lengths made ahead, one between and one beyond.
+    auto toms = struckTom(90, 2.2, 1.2);
+    const auto second = struckTom(120, 1.6, 0.8);
+    const std::size_t struck = 4000;
+    toms.resize(struck + second.size());
+    std::ranges::transform(std::span(toms).subspan(struck), second, toms.begin() + struck, std::plus{});
+    const auto shortest = analyzer.windowFor(core::Lane::Toms) - tomPitchDelay(rate);
+    const auto longest = HitAnalyzer::lengthFor(rate, core::Lane::Toms) - tomPitchDelay(rate);
+    const struct {
+        float lowHz, highHz;
+    } bands[]{{0, 0}, {110, 130}};
+    for (const auto length : {shortest, longest, (shortest + longest) / 2, longest + 1})
+        for (const auto& [lowHz, highHz] : bands) {
+            const auto n = static_cast<int>(length);
+            const auto plain = measureTomPitchOutside(toms, struck, rate, n, lowHz, highHz);
+            const auto tabled = measureTomPitchOutside(toms, struck, rate, n, lowHz, highHz, tables);
+            EXPECT_GT(plain.pitch, 0.0f) << length;
+            EXPECT_EQ(std::bit_cast<std::uint32_t>(tabled.pitch), std::bit_cast<std::uint32_t>(plain.pitch)) << length;
+            EXPECT_EQ(std::bit_cast<std::uint32_t>(tabled.inBandPower), std::bit_cast<std::uint32_t>(plain.inBandPower))
+                << length;
+            EXPECT_EQ(std::bit_cast<std::uint32_t>(tabled.outPeakPower),
+                      std::bit_cast<std::uint32_t>(plain.outPeakPower))
+                << length;
+        }
 }
 
 TEST(TomPitchHistory, AgreesWhenHalfTheHitsShareTheCompanionsPitch)

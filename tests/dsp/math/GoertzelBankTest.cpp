@@ -38,12 +38,19 @@ TEST(GoertzelBank, GivesEachFilterThePlainRecurrencesBits)
         for (const std::size_t length : {std::size_t{2}, std::size_t{3}, std::size_t{255}, std::size_t{256},
                                          std::size_t{257}, std::size_t{3087}, std::size_t{6720}}) {
             test::Signal stretch = test::noise(length, static_cast<std::uint32_t>(length + filters));
-            std::vector<float> powers(coefficients.size(), -1.0f);
-            windowedGoertzelPowers(stretch, coefficients, powers);
-            for (int i = 0; i < filters; ++i)
-                ASSERT_EQ(std::bit_cast<std::uint32_t>(powers[i]),
-                          std::bit_cast<std::uint32_t>(plainGoertzelPower(stretch, coefficients[i])))
-                    << filters << " filters, length " << length << ", filter " << i;
+            // The window worked out by the bank, and the same weights handed to it.
+            std::vector<float> window(length);
+            for (std::size_t n = 0; n < length; ++n)
+                window[n] = static_cast<float>(hann(static_cast<int>(n), static_cast<int>(length) - 1));
+            for (const std::span<const float> given : {std::span<const float>{}, std::span<const float>(window)}) {
+                std::vector<float> powers(coefficients.size(), -1.0f);
+                windowedGoertzelPowers(stretch, given, coefficients, powers);
+                for (int i = 0; i < filters; ++i)
+                    ASSERT_EQ(std::bit_cast<std::uint32_t>(powers[i]),
+                              std::bit_cast<std::uint32_t>(plainGoertzelPower(stretch, coefficients[i])))
+                        << filters << " filters, length " << length << ", filter " << i << ", window given "
+                        << !given.empty();
+            }
         }
     }
 }

@@ -87,6 +87,21 @@ TEST(Convolver, WakesFromALongSilenceAsIfItHadWorkedThroughIt)
     }
 }
 
+// A reverb that is off is reset at every start and seek; the impulse chosen meanwhile is the one it plays when on.
+TEST(Convolver, PlaysTheImpulseLoadedBetweenTwoResets)
+{
+    const Signal input = noise(30000, 1), first = noise(3000, 2), longer = noise(17000, 3);
+    PartitionedConvolver convolver;
+    convolver.init(20000, 640);
+    ASSERT_TRUE(convolver.load(first, first));
+    runInBlocks(convolver, std::span(input).first(5000), 100);
+    convolver.reset();
+    ASSERT_TRUE(convolver.load(longer, longer));
+    convolver.reset();
+    const auto out = runInBlocks(convolver, input, 100);
+    EXPECT_LT(test::errorDb(out[0], convolveDirectly(input, longer)), -120.0);
+}
+
 TEST(Convolver, KeepsThePastInputWhenALongerImpulseTakesOver)
 {
     const Signal input = noise(60000, 1), longer = noise(21000, 3);

@@ -130,6 +130,34 @@ TEST(SynthVoice, RepeatsExactlyForASeedAtAnyBlockSize)
     EXPECT_GT(test::errorDb(play(params, hits, 24000, 2).left, first), -20.0);
 }
 
+// A start or a seek resets a voice, often again before it played: a note waiting or sounding is gone all the same,
+// and the next note is the voice's first again.
+TEST(SynthVoice, AResetStopsWhateverCameSinceTheLastOne)
+{
+    const SynthParams params{.sound = {.humanizePct = 100}};
+    const Signal first = play(params, {{0, 1.0f}}).left;
+    for (const bool played : {false, true}) {
+        SynthVoice synth;
+        synth.prepare(rate, 1);
+        synth.configure(params);
+        synth.reset();
+        synth.trigger(played ? 0 : 100, 0.5f);
+        Signal out(480), right(480);
+        if (played)
+            synth.render(out, right);
+        synth.reset();
+        synth.reset();
+        std::ranges::fill(out, 0.0f);
+        synth.render(out, right);
+        EXPECT_EQ(test::peak(out), 0.0f) << played;
+        synth.trigger(0, 1.0f);
+        Signal again(first.size()), againRight(first.size());
+        for (std::size_t at = 0; at < again.size(); at += 480)
+            synth.render({&again[at], 480}, {&againRight[at], 480});
+        EXPECT_EQ(again, first) << played;
+    }
+}
+
 std::vector<std::uint32_t> bitsOf(const Signal& signal)
 {
     std::vector<std::uint32_t> bits(signal.size());
