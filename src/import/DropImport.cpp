@@ -27,25 +27,22 @@ std::string commonName(std::span<const lib::ImportItem> items)
     return last == std::string::npos ? first : first.substr(0, last + 1);
 }
 
+/// `nameFollowsFile`: a name that the files made up takes the file's number too, so that the set's name, which its
+/// save question shows, is the one that the lane shows.
 fmt::Result<std::string> writeUnderFreeName(std::span<const lib::ImportItem> items, const std::string& folder,
-                                            lib::ImportOptions options)
+                                            lib::ImportOptions options, bool nameFollowsFile)
 {
     // Two drops at once must not settle on the same name.
     static std::mutex mutex;
     const std::scoped_lock lock(mutex);
     options.fileStem = lib::freeQubStem(folder, options.name);
+    if (nameFollowsFile)
+        options.name = options.fileStem;
     return lib::writeImportedQub(items, folder, options);
 }
 
-} // namespace
-
-DropQubBuild buildDropQub(std::vector<std::string> files, const std::string& folder,
-                          const lib::trim::AutoTrim& autoTrim)
-{
-    return buildNamedQub(std::move(files), folder, {.autoTrim = autoTrim});
-}
-
-DropQubBuild buildNamedQub(std::vector<std::string> files, const std::string& folder, lib::ImportOptions options)
+DropQubBuild buildQub(std::vector<std::string> files, const std::string& folder, lib::ImportOptions options,
+                      lib::DrumType fallbackDrum)
 {
     DropQubBuild build;
     std::vector<lib::ImportItem> items;
@@ -64,11 +61,14 @@ DropQubBuild buildNamedQub(std::vector<std::string> files, const std::string& fo
         return build;
     }
 
-    if (options.name.empty())
+    const bool nameFromFiles = options.name.empty();
+    if (nameFromFiles)
         options.name = commonName(items);
     if (options.drumType == lib::DrumType::Unknown)
         options.drumType = lib::guessDrumTypeFromPath(build.sourceFiles.front());
-    const auto written = writeUnderFreeName(items, folder, std::move(options));
+    if (options.drumType == lib::DrumType::Unknown)
+        options.drumType = fallbackDrum;
+    const auto written = writeUnderFreeName(items, folder, std::move(options), nameFromFiles);
     if (written) {
         build.path = *written;
     } else {
@@ -77,6 +77,19 @@ DropQubBuild buildNamedQub(std::vector<std::string> files, const std::string& fo
                                                                        : ImportFailureKind::BuildFailed;
     }
     return build;
+}
+
+} // namespace
+
+DropQubBuild buildDropQub(std::vector<std::string> files, const std::string& folder,
+                          const lib::trim::AutoTrim& autoTrim, lib::DrumType laneDrum)
+{
+    return buildQub(std::move(files), folder, {.autoTrim = autoTrim}, laneDrum);
+}
+
+DropQubBuild buildNamedQub(std::vector<std::string> files, const std::string& folder, lib::ImportOptions options)
+{
+    return buildQub(std::move(files), folder, std::move(options), lib::DrumType::Unknown);
 }
 
 } // namespace bt6::core

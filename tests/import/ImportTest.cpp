@@ -165,6 +165,35 @@ TEST(Drop, ImportsWhatIsReadableAndReplacesNoSet)
     EXPECT_EQ(nothing.status, core::ImportFailureKind::NoReadableAudio);
 }
 
+using NameAndDrum = std::pair<std::string, std::string>;
+
+/// The set's name and drum type as stored in its file.
+NameAndDrum nameAndDrum(const std::string& path)
+{
+    const auto set = fmt::Qub6File::open(path);
+    if (!set)
+        return {};
+    const auto& mtad = set->model().mtad;
+    return {mtad.name.value_or(""), mtad.drum_type.value_or("")};
+}
+
+TEST(Drop, ASecondSetIsNamedAsItsFileAndTakesTheLanesDrumWhenTheNamesGiveNone)
+{
+    const std::string folder = emptyFolder();
+    const std::string soft = drums::writeWav(scratchPath("k_soft.wav"), hit("", 0.3f).audio);
+    const std::string loud = drums::writeWav(scratchPath("k_loud.wav"), hit("", 0.9f).audio);
+    const std::string snare = drums::writeWav(scratchPath("snare_top.wav"), hit("", 0.9f).audio);
+
+    const auto first = core::buildDropQub({soft, loud}, folder, {}, lib::DrumType::Kick);
+    const auto second = core::buildDropQub({soft, loud}, folder, {}, lib::DrumType::Kick);
+    EXPECT_EQ(nameAndDrum(first.path), NameAndDrum("k", "kick"));
+    EXPECT_EQ(second.path, folder + "/k 2.qub");
+    EXPECT_EQ(nameAndDrum(second.path), NameAndDrum("k 2", "kick"));
+    // A file's own name outranks the lane it was dropped on.
+    EXPECT_EQ(nameAndDrum(core::buildDropQub({snare}, folder, {}, lib::DrumType::Kick).path).second, "snare");
+    EXPECT_EQ(nameAndDrum(core::buildDropQub({soft}, folder, {}).path).second, "") << "no drum is stored";
+}
+
 TEST(Drop, AFullDiskLeavesNoPartialSet)
 {
     const std::string file = drums::writeWav(scratchPath("Snare.wav"), hit("", 0.9f).audio), folder = emptyFolder();

@@ -2,6 +2,7 @@
 
 #include "core/log/Log.h"
 #include "import/DropImport.h"
+#include "library/ranking/Ranking.h"
 #include "platform/PathText.h"
 #include "processor/export/ExportTexts.h"
 #include "processor/loading/EngineBuilds.h"
@@ -203,7 +204,8 @@ void LaneLoader::selfHealDropQub(int lane, std::vector<std::string> sources)
         [this, job = begin({.lane = lane}, {}), sources = std::move(sources),
          id = with.unsaved.instanceId()]() mutable {
             const auto folder = unsavedSubfolder(id).getFullPathName().toStdString();
-            auto drop = core::buildDropQub(std::move(sources), folder, lib::trim::autoTrimSettings());
+            auto drop = core::buildDropQub(std::move(sources), folder, lib::trim::autoTrimSettings(),
+                                           lib::drumTypeOfLane(job.load.lane));
             job.load.path = drop.path;
             if (!drop.path.empty())
                 job.build = buildForEngine(context, drop.path);

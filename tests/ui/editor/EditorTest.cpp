@@ -29,6 +29,25 @@ protected:
         return set ? static_cast<int>(set->model().samples.size()) : -1;
     }
 
+    /// A folder of three short recordings named `stem` 1 to 3.
+    static juce::File threeRecordings(const std::string& stem)
+    {
+        const auto folder = juce::File(scratchPath("hits"));
+        folder.createDirectory();
+        for (std::uint32_t seed = 1; seed <= 3; ++seed)
+            drums::writeWav(
+                folder.getChildFile(stem + " " + std::to_string(seed) + ".wav").getFullPathName().toStdString(),
+                noise(3000, seed), 44100);
+        return folder;
+    }
+
+    static std::pair<std::string, std::string> nameAndDrumOf(const juce::File& file)
+    {
+        const auto set = fmt::Qub6File::open(file.getFullPathName().toStdString());
+        return set ? std::pair(set->model().mtad.name.value_or(""), set->model().mtad.drum_type.value_or(""))
+                   : std::pair<std::string, std::string>();
+    }
+
     /// As a restored session leaves it: the snare has a working copy that was never saved.
     juce::File leaveUnsavedWork()
     {
@@ -268,11 +287,7 @@ TEST_F(Editor, DroppedRecordingsAskAboutUnsavedWorkOnce)
 
 TEST_F(Editor, ASetMadeOfDroppedRecordingsIsNotReplacedUnasked)
 {
-    const auto folder = juce::File(scratchPath("hits"));
-    folder.createDirectory();
-    for (std::uint32_t seed = 1; seed <= 3; ++seed)
-        drums::writeWav(folder.getChildFile("snare " + std::to_string(seed) + ".wav").getFullPathName().toStdString(),
-                        noise(3000, seed), 44100);
+    const auto folder = threeRecordings("snare");
     drop({folder.getFullPathName()});
     ASSERT_TRUE(pumpUntil([this] { return isUnsavedQubPath(loadout.sets.path(core::Lane::Snare)); }));
     const auto made = juce::File(loadout.sets.path(core::Lane::Snare));
@@ -306,6 +321,33 @@ TEST_F(Editor, ASetMadeOfDroppedRecordingsIsNotReplacedUnasked)
     drop({setNamed("after")});
     pumpPending();
     EXPECT_FALSE(asked());
+}
+
+TEST_F(Editor, ASetMadeOfDroppedRecordingsIsLetGoOnceSavedOrNot)
+{
+    const auto folder = threeRecordings("hit");
+    const auto& dropped = processor->context().retainedState.unsaved.dropSources[core::Lane::Snare];
+    for (const std::string answer : {"DON'T SAVE", "SAVE"}) {
+        drop({folder.getFullPathName()});
+        ASSERT_TRUE(pumpUntil([this] { return isUnsavedQubPath(loadout.sets.path(core::Lane::Snare)); }));
+        const auto made = juce::File(loadout.sets.path(core::Lane::Snare));
+        const std::pair<std::string, std::string> nameAndDrum{"hit", "snare"};
+        EXPECT_EQ(nameAndDrumOf(made), nameAndDrum) << answer;
+
+        const auto next = setNamed("next " + std::to_string(answer.size()));
+        drop({next});
+        pumpPending();
+        press(answer);
+        if (answer == "SAVE")
+            typeInto(
+                dynamic_cast<juce::TextEditor&>(*findVisible(
+                    *shell.overlayHost.card(), [](auto& c) { return dynamic_cast<juce::TextEditor*>(&c) != nullptr; })),
+                "Kept");
+        ASSERT_TRUE(comesToPlay(next)) << answer;
+        EXPECT_FALSE(made.exists()) << answer;
+        EXPECT_TRUE(dropped.empty()) << answer;
+    }
+    EXPECT_EQ(sampleCount(lib::userQubsFolder().getChildFile("Kept.qub")), 3);
 }
 
 TEST_F(Editor, RemembersOnlySizesThatTheUserCanHaveChosen)

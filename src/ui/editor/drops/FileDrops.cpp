@@ -3,6 +3,7 @@
 #include "core/Utf8.h"
 #include "core/log/Log.h"
 #include "format/Qub6Head.h"
+#include "library/ranking/Ranking.h"
 #include "platform/PathText.h"
 #include "processor/Loadout.h"
 #include "sources/names/DrumTypeGuess.h"
@@ -222,7 +223,7 @@ void FileDrops::runDropImport(const std::vector<std::string>& files, int lane)
 
     dropPool.addJob([=, this, alive = editor.lifetime.token()] {
         const auto folder = unsavedSubfolder(id).getFullPathName().toStdString();
-        const auto build = core::buildDropQub(files, folder, lib::trim::autoTrimSettings());
+        const auto build = core::buildDropQub(files, folder, lib::trim::autoTrimSettings(), lib::drumTypeOfLane(lane));
         core::postIfAlive(alive, [=, this] { finishDropImport(build, lane); });
     });
 }

@@ -252,7 +252,7 @@ void LaneLoading::discardLane(int lane)
     unsaved.dropPendingSnapshots();
     const auto copy = workingCopyOf(lane);
     if (!copy)
-        return;
+        return letDroppedSetGo(lane);
 
     if (const auto tag = copy->ownerTag(); !tag.empty()) {
         editor.processor.loadout().unsaved.discardUnsavedQubs(lane, tag);
@@ -261,6 +261,18 @@ void LaneLoading::discardLane(int lane)
         log::trace(SnapshotForgotten, {}, fs::fileName(record.editorSnapshot));
         record.clearEditor();
     }
+}
+
+void LaneLoading::letDroppedSetGo(int lane)
+{
+    if (!droppedSetOf(lane))
+        return;
+    // Nothing else plays a set built from a drop, and with its sources gone a restore cannot build it again.
+    const auto lock = editor.lockState();
+    const auto path = editor.processor.loadout().sets.path(lane);
+    log::trace(SnapshotForgotten, {lane}, fs::fileName(path));
+    juce::File(core::utf8(path)).deleteFile();
+    editor.processor.context().retainedState.unsaved.dropSources[lane].clear();
 }
 
 } // namespace bt6::ui::editor

@@ -94,6 +94,8 @@ private:
     void takeAnswer(unsigned requestId, int lane, shell::unsavedload::Answer, const std::string& name);
     bool saveUnsavedLane(int lane, const std::string& name);
     void discardLane(int lane);
+    /// Deletes the lane's set when it was built from dropped files and is still unsaved, and forgets its sources.
+    void letDroppedSetGo(int lane);
 
     EditorContext& editor;
     shell::unsavedload::UnsavedLoadGate unsavedLoadGate;
