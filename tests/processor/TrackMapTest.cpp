@@ -1,4 +1,6 @@
 #include "core/log/Log.h"
+#include "dsp/math/Decibels.h"
+#include "dsp/math/Levels.h"
 #include "import/AudioFileReader.h"
 #include "support/Results.h"
 #include "drums/Sets.h"
@@ -2084,6 +2086,46 @@ TEST(HatTake, AStrokeThatCannotBeRatedPlaysFromTheMapAsItPlayedLive)
     ASSERT_EQ(mappedNotes.size(), liveNotes.size());
     for (std::size_t i = 0; i < liveNotes.size(); ++i)
         EXPECT_EQ(mappedNotes[i].note, liveNotes[i].note) << "note " << i << " at " << liveNotes[i].time;
+}
+
+namespace {
+
+/// A kick sample cut from a take just before its stroke, so that it begins with 5.5 ms of the stroke before it,
+/// ringing 24 dB under its peak.
+std::vector<float> kickAfterARing(double rate)
+{
+    const auto stroke = drums::render({.drum = drums::Drum::Kick, .force = 0.95f}, rate);
+    const auto ringFrom = static_cast<std::size_t>(0.2 * rate), ringFrames = static_cast<std::size_t>(0.0055 * rate);
+    std::vector<float> sample(stroke.begin() + static_cast<std::ptrdiff_t>(ringFrom),
+                              stroke.begin() + static_cast<std::ptrdiff_t>(ringFrom + ringFrames));
+    const float ringPeak = dsp::peakAbs(sample), strokePeak = dsp::peakAbs(stroke);
+    for (float& value : sample)
+        value *= strokePeak * dsp::dbToGain(-24.0f) / ringPeak;
+    sample.insert(sample.end(), stroke.begin(), stroke.end());
+    return sample;
+}
+
+} // namespace
+
+// A sample cut from a take begins with what rang before its stroke: the aligner lays its attack on the take's stroke,
+// and its notes lie there too, those the lane sends as it plays, on the first pass and from the map, and those of the
+// clip dragged out of the map.
+TEST_F(KickTake, ASampleThatBeginsOnARingHasItsNotesOnItsAttack)
+{
+    LaneInstance instance(core::Lane::Kick,
+                          drums::writeSet(scratchPath("ringed.qub"), drums::makeSetOf({kickAfterARing(rate)})));
+    std::vector<double> strokes;
+    for (const auto onset : take.onsets())
+        strokes.push_back(static_cast<double>(onset));
+    const auto onTheStrokes = testing::Pointwise(testing::DoubleNear(0.0005 * rate), strokes);
+
+    EXPECT_THAT(timesOf(instance.playStretch(take.mix, 0, take.mix.size())), onTheStrokes) << "live";
+    EXPECT_THAT(timesOf(instance.playStretch(take.mix, 0, take.mix.size())), onTheStrokes) << "from the map";
+    const auto clip = instance.processor.clips().buildMidiClipRequest(core::Lane::Kick);
+    std::vector<double> clipped;
+    for (const auto& note : clip.notes[core::Lane::Kick])
+        clipped.push_back(static_cast<double>(note.samplePos));
+    EXPECT_THAT(clipped, onTheStrokes) << "dragged out";
 }
 
 } // namespace bt6::test

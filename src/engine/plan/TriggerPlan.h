@@ -4,6 +4,7 @@
 #include "core/RangeSet.h"
 #include "engine/plan/DedupWindow.h"
 
+#include <algorithm>
 #include <compare>
 #include <cstdint>
 #include <vector>
@@ -33,6 +34,7 @@ struct PlanTrigger {
     std::uint32_t tag = 0;
     bool confirmed = false;    ///< a secondary entry that only repeats a main one
     int sessionValue = 0;      ///< frames to skip at the start of the sample
+    int attack = 0;            ///< frames at the engine's rate from the start of the sample to the foot of its attack
     bool sessionAdded = false; ///< replays a live hit, so it holds only while the lane's instrument and settings do
     bool flagged = false;      ///< of no use for judging polarity
     std::int8_t articulation = -1;
@@ -40,6 +42,8 @@ struct PlanTrigger {
     std::uint32_t editId = 0;
 
     std::int64_t triggerTime() const noexcept { return position - preRoll; }
+    /// Frames from where the sample starts playing to its attack, at the engine's rate.
+    int attackDelay() const noexcept { return std::max(attack - sessionValue, 0); }
 
     bool operator==(const PlanTrigger&) const = default;
 };

@@ -277,7 +277,16 @@ private:
         trigger.articulation = hit.articulation;
         trigger.zone = static_cast<std::int8_t>(choice.zone);
         trigger.editId = hit.editId;
+        trigger.attack = attackStartOf(choice.sample);
         return trigger;
+    }
+
+    /// Where the sample's attack begins, as the lane measured it when the set was loaded.
+    int attackStartOf(int sample) const noexcept
+    {
+        if (!isUsable(instrument) || sample < 1 || sample > std::ssize(instrument->attackStarts))
+            return 0;
+        return instrument->attackStarts[static_cast<std::size_t>(sample - 1)];
     }
 
     void finish()

@@ -29,8 +29,10 @@ void collectPublishedNotes(ClipRequest& request, const core::PerLane<float>& tra
     if (plan == nullptr)
         return;
     for (int lane = 0; lane < core::laneCount; ++lane)
-        for (const auto& trigger : plan->lanes[lane])
-            request.notes[lane].push_back(noteOf(trigger, trigger.triggerTime() - plan->maxStageDelay, tracking[lane]));
+        for (const auto& trigger : plan->lanes[lane]) {
+            const auto attack = trigger.triggerTime() - plan->maxStageDelay + plan->toPlan(trigger.attackDelay());
+            request.notes[lane].push_back(noteOf(trigger, attack, tracking[lane]));
+        }
 }
 
 void collectMappedNotes(ClipRequest& request, const core::PerLane<float>& tracking, const map::MapStore& store,

@@ -7,7 +7,8 @@
 
 namespace bt6::midi {
 
-/// The triggers of the plan that the engine plays, each at the start of its sample. Null gives no notes.
+/// The triggers of the plan that the engine plays, each on the attack of its sample: where the sample starts, and
+/// later by as much as the sample sounds before its attack. Null gives no notes.
 void collectPublishedNotes(ClipRequest& request, const core::PerLane<float>& tracking, const map::TriggerPlan* plan);
 
 /// For a clip of all lanes, the kit map's hits with their edits, each at the start of its attack. A clip of one lane

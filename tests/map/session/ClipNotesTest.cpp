@@ -23,15 +23,19 @@ TEST(ClipNotes, AKitClipHasEveryHitAtItsAttackWithTheLanesTracking)
     EXPECT_EQ(each(notes, &midi::ClipNote::articulation), (std::vector<std::uint8_t>{255, 2, 255}));
 }
 
+// Each note lies on the foot of its sample's attack, as the lane's MIDI out sends it: the stroke's first sample is 0,
+// so its attack rises from the one after.
 TEST(ClipNotes, AClipOfOneLaneHasTheHitsWhereTheyWereRecorded)
 {
+    ASSERT_EQ(snare.front(), 0.0f);
     SessionRig rig;
     rig.load(snare);
     rig.play(snareTrack);
 
     midi::ClipRequest request;
     midi::collectMappedNotes(request, {}, rig.store, rig.engine->currentMapSnapshot().get());
-    EXPECT_EQ(each(request.notes[rig.lane], &midi::ClipNote::samplePos), snareOnsets);
+    EXPECT_EQ(each(request.notes[rig.lane], &midi::ClipNote::samplePos),
+              each(snareOnsets, [](std::int64_t onset) { return onset + 1; }));
     midi::collectPublishedNotes(request, {}, nullptr);
     EXPECT_TRUE(request.notes[rig.lane].empty());
 }
