@@ -9,6 +9,7 @@
 #include "processor/ara/BoundInstance.h"
 #include "processor/block/BlockRenderer.h"
 #include "processor/host/LatencyReport.h"
+#include "processor/kit/KitSupervisor.h"
 #include "support/AllocationGuard.h"
 #include "support/MessageLoop.h"
 #include "support/PrivateHome.h"
@@ -208,6 +209,34 @@ TEST(TrackRender, AnOfflineBounceWaitsForAnEditOfTheDocumentToEndRatherThanPassO
     }
     audio.join();
     EXPECT_EQ(bounced, heard);
+}
+
+TEST(TrackRender, AKitModeBounceStartedAtOnceWaitsForTheStemsRatherThanPlayTheCurrentLaneFromTheWholeKit)
+{
+    RenderRig bounce;
+    setInputMode(bounce.processor(), 2.0f);
+    ASSERT_TRUE(bounce.processor().context().isKitInputMode());
+    bounce.processor().setNonRealtime(true);
+    int blocks = 0, withoutStems = 0;
+    std::vector<std::int64_t> notes;
+    std::atomic<bool> done{false};
+    std::thread audio([&] {
+        for (std::int64_t at = 0; at < bounce.length(); at += blockSize, ++blocks) {
+            for (const auto note : bounce.play(at))
+                notes.push_back(note);
+            const juce::ScopedLock block(bounce.processor().getCallbackLock());
+            withoutStems += !bounce.processor().kit().isSeparating();
+        }
+        done = true;
+    });
+    EXPECT_TRUE(test::pumpUntil([&] {
+        bounce.processor().timerCallback();
+        return done.load();
+    }));
+    audio.join();
+    ASSERT_GT(blocks, 0);
+    EXPECT_EQ(withoutStems, 0) << "of " << blocks << " blocks";
+    EXPECT_FALSE(notes.empty());
 }
 
 TEST(TrackRender, SmallJitterIsIgnoredUntilItRepeatsAndAJumpPrerolls)

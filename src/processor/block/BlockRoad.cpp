@@ -201,8 +201,10 @@ diag::RenderKind BlockRoad::render(juce::AudioBuffer<float>& buffer, juce::MidiB
         context.engine.noteHostBlock(transport.playing);
         units.modeArrival.waitForLanes(transport.playing);
         units.kit.noteHostBlock(transport.playing);
-        units.kit.waitForBackgroundWork(buffer.getNumSamples());
     }
+    // A bounce of the host's track in kit mode waits for the stems as one of the take does: without them the block
+    // would play the current lane from the whole kit.
+    units.kit.waitForBackgroundWork(buffer.getNumSamples());
     // The kit path plays the block as late as its stems.
     const int lateFrames = units.kit.isSeparating() ? units.kit.feed.latency() : 0;
     // A bounce on the plain path plays from the map that the playback before it made, as the kit path's priming has
