@@ -9,6 +9,12 @@ namespace {
 constexpr int samplesPerListEntry = 64;
 constexpr float leastLevel = 1e-6f;
 
+/// The first sample that holds input: the downmix lags by one, so index 0 is the silence before it.
+constexpr std::int64_t firstInputIndex = 1;
+/// The bands hear the step from the silence before a reset into a ring that already sounds as a stroke, and place its
+/// onset within this time of the first sample.
+constexpr double openingSeconds = 0.002;
+
 } // namespace
 
 void EnvelopeTrigger::Measurement::add(float sample) noexcept
@@ -39,6 +45,7 @@ void EnvelopeTrigger::prepare(const EnvelopeTriggerSettings& newSettings, std::i
     levels.reserve(maxBlock / samplesPerListEntry + 10);
     captures.reserve(maxBlock / samplesPerListEntry + 2);
     hops.reserve((maxBlock / stream.factor() + 2) / hopLength + 2);
+    openingLength = std::llround(openingSeconds * config.sampleRate);
     reset();
 }
 
@@ -52,6 +59,7 @@ void EnvelopeTrigger::reset() noexcept
     openHit.reset();
     settling = {};
     requests = {};
+    openingEnd.reset();
 }
 
 void EnvelopeTrigger::setThreshold(float threshold) noexcept
@@ -86,7 +94,9 @@ EnvelopeTrigger::Result EnvelopeTrigger::process(std::span<const float> left, st
 void EnvelopeTrigger::pushInput(float sample) noexcept
 {
     input.push(sample);
-    rule.push(sample, now(), openHit.has_value());
+    // Until a hit that rose over the opening hit is known to have begun after it, the trigger goes on as it would
+    // without it.
+    rule.push(sample, now(), openHit && !openHit->overOpening);
 
     for (auto& level : settling)
         if (level) {
@@ -95,18 +105,35 @@ void EnvelopeTrigger::pushInput(float sample) noexcept
                 settleLevel(*std::exchange(level, std::nullopt));
         }
 
-    if (openHit)
+    // A hit that the trigger would have begun in the opening hit's aftermath goes first.
+    if (openHit && openHit->overOpening && rule.fires(sample, now()))
+        startHit(triggerOnset());
+    else if (openHit)
         addToHit(sample, now());
     else if (timing.measureLength > 0 && rule.fires(sample, now()))
-        startHit();
+        startHit(triggerOnset());
+    else if (timing.measureLength > 0 && rule.firesOverOpening(sample, now()))
+        startHitOverOpening();
     if (openHit && now() >= openHit->level.end)
         finishHit();
 }
 
-void EnvelopeTrigger::startHit() noexcept
+std::int64_t EnvelopeTrigger::triggerOnset() const noexcept
 {
     const auto announced = rule.announcedOnset(now());
-    const std::int64_t onset = announced ? *announced : onsetWithoutClick();
+    return announced ? *announced : onsetWithoutClick();
+}
+
+/// Playback that starts a few milliseconds before a stroke, inside the ring of an earlier one, reports that ring at
+/// once; its hold and dead time must not swallow the stroke. Where the stroke began is known only once it has risen.
+void EnvelopeTrigger::startHitOverOpening() noexcept
+{
+    startHit(triggerOnset());
+    openHit->overOpening = true;
+}
+
+void EnvelopeTrigger::startHit(std::int64_t onset) noexcept
+{
     openHit = OpenHit{.level = {.onset = onset, .end = now() + timing.measureLength - 1}, .triggerTime = now()};
 
     std::int64_t time = onset;
@@ -161,9 +188,27 @@ void EnvelopeTrigger::addToHit(float sample, std::int64_t time) noexcept
 
 void EnvelopeTrigger::finishHit() noexcept
 {
-    auto [level, triggerTime, earlyPeak] = *std::exchange(openHit, std::nullopt);
-    level.onset = rule.announcedOnset(now()).value_or(level.onset);
-    rule.endHit(timing.retrigger);
+    auto [level, triggerTime, earlyPeak, overOpening] = *std::exchange(openHit, std::nullopt);
+    const auto announced = rule.announcedOnset(now());
+    level.onset = announced.value_or(level.onset);
+    // Triggered early on its rise out of the ring, the walk back to a stroke's onset may run on into the ring: from the
+    // end of its measurement it stops at the stroke.
+    if (overOpening && !announced)
+        level.onset = std::max(level.onset, onsetWithoutClick());
+    // A stroke that began before the opening hit was reported was heard in it: the opening hit's dead time and hold
+    // go on as they would have.
+    if (overOpening && level.onset < *openingEnd + timing.earlyWindow) {
+        rule.closeOpening();
+        return;
+    }
+    if (overOpening) {
+        rule.endHitHeardLate(timing.retrigger, triggerTime, now());
+    } else if (level.onset - firstInputIndex <= openingLength && !openingEnd) {
+        rule.endOpeningHit(timing.retrigger, now());
+        openingEnd = now();
+    } else {
+        rule.endHit(timing.retrigger);
+    }
 
     const auto preset = config.preset();
     const float weighted = std::max(leastLevel, level.peak * preset.peakWeight + earlyPeak * preset.earlyWeight);

@@ -86,6 +86,7 @@ private:
         Measurement level;
         std::int64_t triggerTime = 0;
         float earlyPeak = 0.0f;
+        bool overOpening = false; ///< it rose over the opening hit during that hit's dead time or hold
     };
 
     struct CaptureRequest {
@@ -101,7 +102,9 @@ private:
     };
 
     void pushInput(float sample) noexcept;
-    void startHit() noexcept;
+    std::int64_t triggerOnset() const noexcept;
+    void startHit(std::int64_t onset) noexcept;
+    void startHitOverOpening() noexcept;
     std::int64_t onsetWithoutClick() const noexcept;
     Walk walkBackToOnset(std::int64_t from) const noexcept;
     void addToHit(float sample, std::int64_t time) noexcept;
@@ -122,6 +125,8 @@ private:
     AnalysisStream stream;
     SampleHistory analysis;
 
+    std::int64_t openingLength = 0; ///< the latest onset of a hit that the sound already there at a reset gives
+    std::optional<std::int64_t> openingEnd; ///< when the first hit after the reset was reported, if it began there
     std::optional<OpenHit> openHit;
     std::array<std::optional<Measurement>, 7> settling;
     std::array<std::optional<CaptureRequest>, 4> requests;

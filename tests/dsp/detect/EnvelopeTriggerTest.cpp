@@ -292,6 +292,35 @@ TEST(EnvelopeTrigger, HearsAFlamsMainStrokeInsideTheRetriggerTime)
     }
 }
 
+TEST(EnvelopeTrigger, PlaysAStrokeThatComesJustAfterAStartInsideARing)
+{
+    // Playback starts 3 to 10 ms before a stroke, while the stroke before it rings. The ring is heard at once as a
+    // soft hit; its hold and dead time must not keep the stroke from being heard where it begins, at the level that
+    // a play from the top gives it, and the ring must not be heard again.
+    for (const Drum drum : {Drum::Kick, Drum::Snare}) {
+        const std::vector<drums::Note> notes{{0.25, {.drum = drum, .force = 1.0f}},
+                                             {0.45, {.drum = drum, .force = 0.8f}}};
+        const auto track = drums::renderTrack(notes, 44100.0, 0.8);
+        const auto settings = liveTrigger(44100.0, static_cast<int>(drum), defaultThreshold);
+        const auto fromTop = runTrigger(settings, track.mix, 64).hits;
+        ASSERT_EQ(fromTop.size(), 2u);
+        const std::int64_t stroke = track.onsets().at(1);
+
+        for (const double beforeMs : {3.0, 5.0, 10.0}) {
+            SCOPED_TRACE(testing::Message() << "drum " << static_cast<int>(drum) << ", " << beforeMs << " ms");
+            const std::int64_t start = stroke - std::llround(beforeMs * 44.1);
+            const auto played = std::span(track.mix).subspan(static_cast<std::size_t>(start));
+            const auto hits = runTrigger(settings, played, 64).hits;
+            EXPECT_EQ(hits.size(), 2u);
+            if (hits.size() != 2)
+                continue;
+            EXPECT_LT(hits[0].onset, 0.002 * 44100);
+            EXPECT_NEAR(hits[1].onset + start, stroke, 0.002 * 44100);
+            EXPECT_NEAR(hits[1].level, fromTop[1].level, 0.1f * fromTop[1].level);
+        }
+    }
+}
+
 TEST(EnvelopeTrigger, CaptureIsWholeEvenAfterALongMeasurement)
 {
     const auto track = steppedTone(0.5f, 0.5f, 0);

@@ -54,6 +54,7 @@ void TriggerRule::reset() noexcept
     click.reset();
     arm = {};
     aftermath = {};
+    opening = {};
     for (LaneLevel* level : {&lane.body, &lane.click, &lane.sample})
         level->reset();
     floors = {threshold, threshold, threshold};
@@ -80,17 +81,48 @@ bool TriggerRule::fires(float sample, std::int64_t time) const noexcept
     // A stroke far louder than the one that began the dead time is a hit of its own: a flam's main stroke follows
     // its grace note by less than the retrigger time.
     const bool mayTrigger = aftermath.deadTimeLeft == 0 || level >= riseThroughDeadTime * lastHit;
-    if (!mayTrigger || !isLoudEnough(sample, level) ||
-        level < std::max(riseOverLastHit * lastHit, floorRatio * body.floor()))
+    return mayTrigger && risesOver(sample, time, level, lastHit, 0.0f);
+}
+
+bool TriggerRule::firesOverOpening(float sample, std::int64_t time) const noexcept
+{
+    if (!opening.open)
+        return false;
+    // As a flam's main stroke rises through its grace note's dead time. Over the ring heard since the opening hit, not
+    // over the step into it from the silence before the reset.
+    const float level = std::max(body.magnitude(), body.envelope());
+    const std::int64_t heardUntil = time - timing.exclude;
+    const int heard = static_cast<int>(std::min<std::int64_t>(heardUntil - opening.end, remembered));
+    const float heardBefore = heard > 0 ? body.peakBefore(heardUntil, heard) : 0.0f;
+    return level >= riseThroughDeadTime * std::max(opening.fastPeak, opening.slowPeak) &&
+           risesOver(sample, time, level, std::max(opening.fastPeak, opening.slowPeak), heardBefore);
+}
+
+/// The tests of a hit's level and rise, past the dead time. The rise must also pass `bodyBefore`, the drum band's
+/// level over the ring that the stroke rises from.
+bool TriggerRule::risesOver(float sample, std::int64_t time, float level, float lastHit,
+                            float bodyBefore) const noexcept
+{
+    if (!isLoudEnough(sample, level) || level < std::max(riseOverLastHit * lastHit, floorRatio * body.floor()))
         return false;
     if (followsLane(threshold) && level < riseOverRing * ringAt(time))
         return false;
 
     if (!preset.hasClickBand())
-        return risesSuddenly(body, time);
-    if (isAnnounced(time))
-        return body.envelope() >= riseAfterClick * arm.referenceLevel;
-    return body.envelope() >= riseWithoutClick * body.peakBefore(time - timing.refWindow, timing.refWindow);
+        return body.envelope() >
+               preset.riseRatio * std::max(body.peakBefore(time - timing.exclude, timing.lookback), bodyBefore);
+    // The step from the silence before the reset into a ring clicks: that click announced the opening hit.
+    if (isAnnounced(time) && (bodyBefore == 0.0f || arm.time > opening.end))
+        return body.envelope() >=
+               riseAfterClick * std::max(arm.referenceLevel, beforeReset(arm.time, timing.refWindow, opening.bodyLevel));
+    return body.envelope() >=
+           riseWithoutClick * std::max(body.peakBefore(time - timing.refWindow, timing.refWindow), bodyBefore);
+}
+
+/// `before` where the window of `length` samples that ends at `end` reaches back before the reset, else 0.
+float TriggerRule::beforeReset(std::int64_t end, int length, float before) const noexcept
+{
+    return end - length < 0 ? before : 0.0f;
 }
 
 void TriggerRule::hear(std::int64_t onset, float peak, std::int64_t time) noexcept
@@ -113,6 +145,22 @@ void TriggerRule::endHit(int deadTime) noexcept
     aftermath.deadTimeLeft = deadTime;
     aftermath.holdLeft = timing.hold;
     aftermath.floorStillLeft = timing.floorStill;
+    opening.open = false;
+}
+
+void TriggerRule::endOpeningHit(int deadTime, std::int64_t time) noexcept
+{
+    endHit(deadTime);
+    const int heard = static_cast<int>(std::clamp<std::int64_t>(time + 1, 1, remembered));
+    opening = {true, time, aftermath.fastPeak, aftermath.slowPeak, body.peakBefore(time, heard)};
+}
+
+void TriggerRule::endHitHeardLate(int deadTime, std::int64_t triggerTime, std::int64_t time) noexcept
+{
+    endHit(deadTime);
+    const int heard = static_cast<int>(std::clamp<std::int64_t>(time - triggerTime + 1, 1, remembered));
+    aftermath.fastPeak = std::max(aftermath.fastPeak, body.peakBefore(time, heard));
+    aftermath.slowPeak = std::max(aftermath.slowPeak, aftermath.fastPeak * preset.peakFraction);
 }
 
 std::optional<std::int64_t> TriggerRule::announcedOnset(std::int64_t time) const noexcept
@@ -163,6 +211,10 @@ void TriggerRule::updateAftermath(bool followsPeaks) noexcept
     holdLeft = std::max(holdLeft - 1, 0);
     deadTimeLeft = std::max(deadTimeLeft - 1, 0);
     floorStillLeft = std::max(floorStillLeft - 1, 0);
+
+    opening.fastPeak = flushDenormal(opening.fastPeak * fastDecay);
+    opening.slowPeak = flushDenormal(opening.slowPeak * slowDecay);
+    opening.open = opening.open && (holdLeft > 0 || deadTimeLeft > 0);
 }
 
 /// The envelope's peak over each of the two windows that end `exclude` samples ago gives the ring's decay, and that

@@ -27,6 +27,23 @@ public:
     /// Starts the dead time, the hold and the floors' stillness.
     void endHit(int deadTime) noexcept;
 
+    /// As `endHit`, for a hit that began on the first samples after the reset: the ring of an earlier stroke that
+    /// playback came in on, or a stroke there. A stroke that begins after it may rise over it while its dead time and
+    /// hold last (`firesOverOpening`). `time` is the sample just pushed.
+    void endOpeningHit(int deadTime, std::int64_t time) noexcept;
+
+    /// Whether the sample just pushed begins a stroke that rises over the opening hit while that hit's dead time or
+    /// hold lasts. The hold lets the last hit's peak follow whatever sounds, so the stroke's own rise would otherwise
+    /// raise the level that it must pass; this measures the stroke against the opening hit's own peak and the ring
+    /// heard since.
+    bool firesOverOpening(float sample, std::int64_t time) const noexcept;
+
+    /// As `endHit`, for a hit from `triggerTime` on that the last hit's peak did not follow: it takes the hit's peak.
+    void endHitHeardLate(int deadTime, std::int64_t triggerTime, std::int64_t time) noexcept;
+
+    /// The stroke that rose over the opening hit began within it: the opening hit stands as any other.
+    void closeOpening() noexcept { opening.open = false; }
+
     /// A hit that began at `onset` reached `peak` by `time`, the sample just pushed.
     void hear(std::int64_t onset, float peak, std::int64_t time) noexcept;
 
@@ -60,6 +77,18 @@ private:
         int floorStillLeft = 0;
     };
 
+    /// What the opening hit left: its peak holders as they were when it ended, decaying but following nothing, and
+    /// the drum band's peak over it.
+    struct Opening {
+        bool open = false;
+        std::int64_t end = 0; ///< when it was reported
+        float fastPeak = 0.0f;
+        float slowPeak = 0.0f;
+        float bodyLevel = 0.0f;
+    };
+
+    bool risesOver(float sample, std::int64_t time, float level, float lastHit, float bodyBefore) const noexcept;
+    float beforeReset(std::int64_t end, int length, float before) const noexcept;
     void updateArm(std::int64_t time) noexcept;
     void updateAftermath(bool followsPeaks) noexcept;
     float ringAt(std::int64_t time) const noexcept;
@@ -92,6 +121,7 @@ private:
     TriggerBand click;
     Arm arm;
     Aftermath aftermath;
+    Opening opening;
     LaneLevels lane;
     Floors floors;
     int remembered = 0; ///< how far back the bands' past reaches
