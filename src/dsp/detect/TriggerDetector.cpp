@@ -266,7 +266,7 @@ bool Al6::negatesCorrelated(std::span<const float> window, std::int64_t windowEn
 void Al6::matchPastRing(Search& search, int trackedOnset) const noexcept
 {
     if (trackedOnset >= 0 && trackedOnset < std::ssize(search.window) &&
-        std::abs(trackedOnset - search.onset) > analysis.lagRange() &&
+        trackedOnset - search.onset > analysis.lagRange() &&
         dsp::onsetSwellsRing(search.window, search.onset, search.start, config.scaleOnsetWindows, analysisRate()))
         search.matched = trackedOnset;
 }

@@ -128,11 +128,13 @@ private:
                        const dsp::SearchedOnset& searched = {}) const noexcept;
     /// Whether matching the window, searched as it would be now, would repeat the last correlated alignment negated.
     bool negatesCorrelated(std::span<const float> window, std::int64_t windowEnd, int referenceIndex) const noexcept;
-    /// Where the tracker placed the stroke further from the onset searched here than the match's lags reach, and
-    /// that onset is only a swell of what rang before it, as two drums' tones beat, the lags about it hold no attack
-    /// of this stroke: the best of them lays the sample on a cycle of the ring, a cycle or more off. The match then
-    /// starts from the tracker's onset, which reads the lane's past. A grace note's own attack stands well out of
-    /// the ring before it, and its match starts from it, wherever the tracker placed the stroke.
+    /// Where the tracker placed the stroke later than the onset searched here, by more than the match's lags reach,
+    /// and that onset is only a swell of what rang before it, as two drums' tones beat, the lags about it hold no
+    /// attack of this stroke: the best of them lays the sample on a cycle of the ring, a cycle or more off. The match
+    /// then starts from the tracker's onset, which reads the lane's past. A grace note's own attack stands well out
+    /// of the ring before it, and its match starts from it, wherever the tracker placed the stroke. A tracker's onset
+    /// before the one searched here may be another drum's attack just before this stroke, as a hat's before a
+    /// backbeat, over which this stroke's first half-wave stands little: the match starts from this stroke's own.
     void matchPastRing(Search& search, int trackedOnset) const noexcept;
     MatchResult matchReference(const Search& search, int referenceIndex) noexcept;
     /// Where the search of a span that begins at the input position `spanStart`, `length` long, may start.

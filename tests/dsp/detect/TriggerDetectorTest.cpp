@@ -468,6 +468,37 @@ TEST(Al6, ATomStruckWhileAnotherRingsIsMatchedOnItsOwnCycle)
     }
 }
 
+TEST(Al6, ASnareStruckJustAfterAHatIsMatchedOnItsOwnAttack)
+{
+    // In a groove the hat may sound 4 to 5 ms before the backbeat. A snare whose first cycles rise over a couple of
+    // milliseconds stands little over that hat where it first comes to a quarter of its peak, so its onset reads as a
+    // swell of what sounded before it, and the tracker may place the stroke on the hat. The snare is still matched
+    // from its own attack, and lands where it lands alone.
+    constexpr int stroke = 1000;
+    constexpr int rise = 100;
+    auto sample = sampleOf(Drum::Snare);
+    for (int i = 0; i < preRoll + rise; ++i)
+        sample[i] *= std::max(0.0f, static_cast<float>(i - preRoll) / rise);
+    const auto hat = sampleOf(Drum::HiHat);
+    const Al6 learned = detectorFor(sample);
+    Al6 alone = learned;
+    const int placed = alone.measureHit(windowWith(sample, stroke), 0, 0).offset + alone.attackOffset(0);
+    for (const int before : {180, 200, 220}) {
+        for (const float hatGain : {0.14f, 0.15f}) {
+            auto window = windowWith(sample, stroke);
+            for (int i = stroke - before; i < dsp::captureLength; ++i)
+                window[i] += hatGain * hat[i - (stroke - before)];
+            Al6 detector = learned;
+            const int tracked = (stroke - before) / detector.decimationFactor();
+            const auto measure = detector.measureHit(window, 0, 0, {}, {}, tracked);
+            const auto what = std::to_string(before) + " samples after a hat at " + std::to_string(hatGain);
+            ASSERT_GT(detector.lastMeasure().searchOnset, stroke) << what;
+            ASSERT_FALSE(measure.fallback) << what;
+            EXPECT_NEAR(measure.offset + detector.attackOffset(0), placed, 0.001 * 44100) << what;
+        }
+    }
+}
+
 // The takes of a set's loudest snare band match another make's snare only weakly, each best at a lag of its own about a
 // millisecond past the onset, where the two sounds happen to fit. Whichever take plays, its attack goes on the hit's
 // onset as a match that falls back would lay it.
