@@ -62,6 +62,14 @@ bool CommittedBlock::commit(std::size_t count) noexcept
     return true;
 }
 
+void CommittedBlock::decommit() noexcept
+{
+    if (fitsHeap(reservedCount))
+        return;
+    platform::decommitAddressSpace(floats, committedCount * sizeof(float));
+    committedCount = 0;
+}
+
 void CommittedBlock::release() noexcept
 {
     if (fitsHeap(reservedCount))

@@ -23,6 +23,10 @@ public:
     /// Makes the first `count` floats usable, at most the capacity. The committed part never shrinks.
     bool commit(std::size_t count) noexcept;
 
+    /// Gives the committed pages back while keeping the room: the block reads as zero once committed again. A small
+    /// array stays as it is.
+    void decommit() noexcept;
+
     void release() noexcept;
 
     float* data() noexcept { return floats; }

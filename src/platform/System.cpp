@@ -45,6 +45,14 @@ bool commitAddressSpace(void* reservation, std::size_t bytes) noexcept
     return mprotect(reservation, bytes, PROT_READ | PROT_WRITE) == 0;
 }
 
+void decommitAddressSpace(void* reservation, std::size_t bytes) noexcept
+{
+    if (bytes == 0)
+        return;
+    madvise(reservation, bytes, MADV_DONTNEED);
+    mprotect(reservation, bytes, PROT_NONE);
+}
+
 void releaseAddressSpace(void* reservation, std::size_t bytes) noexcept
 {
     munmap(reservation, bytes);

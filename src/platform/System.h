@@ -25,6 +25,10 @@ void* reserveAddressSpace(std::size_t bytes) noexcept;
 /// Makes the start of a reservation readable and writable. It reads as zero until written.
 bool commitAddressSpace(void* reservation, std::size_t bytes) noexcept;
 
+/// Hands the pages of the start of a reservation back to the system and makes them inaccessible again; the address
+/// range stays reserved and may be committed anew.
+void decommitAddressSpace(void* reservation, std::size_t bytes) noexcept;
+
 void releaseAddressSpace(void* reservation, std::size_t bytes) noexcept;
 
 /// Hands the pages of freed heap memory back to the system, whichever thread freed them. The heap keeps freed memory

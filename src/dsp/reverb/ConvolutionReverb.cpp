@@ -119,7 +119,11 @@ void ConvolutionReverb::rebuild() noexcept
             fadeOut(samples.last(cutFadeSamples));
     }
 
-    if (!engine.load({used[0].data(), length}, {used[1].data(), length}))
+    const bool loaded = engine.load({used[0].data(), length}, {used[1].data(), length});
+    // The convolver keeps its own spectra: the scaled copy is not read again until the next rebuild.
+    for (core::CommittedBlock& channel : used)
+        channel.decommit();
+    if (!loaded)
         noteFailure();
     else if (!impulseCommitFailed)
         failed = false;

@@ -76,7 +76,7 @@ private:
     std::atomic<int> failures = 0;
 
     std::array<core::CommittedBlock, 2> raw;
-    /// The impulse after size and gain.
+    /// The impulse after size and gain, committed only while the convolver takes it.
     std::array<core::CommittedBlock, 2> used;
     std::size_t impulseLength = 0;
     bool impulseCommitFailed = false;

@@ -163,6 +163,34 @@ TEST_F(ReverbTest, AResetLeavesWhatANewReverbHas)
     }
 }
 
+// The scaled impulse gives its pages back once the convolver has it: a size change after a load, growing or
+// shrinking, sounds as a reverb that had that size before the load, to the bit.
+TEST_F(ReverbTest, ASizeChangeAfterALoadSoundsAsThatSizeFromTheStart)
+{
+    const Signal left = test::noise(96000, 3), right = test::noise(90000, 4);
+    const Signal click = [] {
+        Signal signal(100000);
+        signal[0] = 1.0f;
+        return signal;
+    }();
+    reverb.setMix(1.0f);
+    reverb.setSize(0.3f);
+    reverb.loadImpulse(left, right);
+    for (const float size : {0.6f, 0.1f, 1.0f}) {
+        reverb.setSize(size);
+        ConvolutionReverb sized;
+        sized.prepare(rate, 12.0, 640);
+        sized.setEnabled(true);
+        sized.setMix(1.0f);
+        sized.setSize(size);
+        sized.loadImpulse(left, right);
+        sized.reset();
+        Signal expected = click, expectedRight = click;
+        sized.renderWet(expected, expectedRight);
+        EXPECT_TRUE(sameBits(impulseResponse(click.size()), expected)) << size;
+    }
+}
+
 /// What a morph stage at full mix adds to a tone, as a share of it. Item 1 of its bank is a unit impulse.
 double morphWetShare(double sampleRate, int variation, float hue, float velocity, double hz)
 {
