@@ -21,7 +21,7 @@ using test::monoBuffer;
 using test::setInputMode;
 
 /// A host's document with one track of snare strokes, and an instance bound to it as the track's editor renderer in
-/// a session at 44.1 kHz.
+/// a session at 44.1 kHz, or at `hostRate`.
 struct AnalysisRig {
     test::TestHost host;
     std::unique_ptr<AraDocumentController6> controller = std::make_unique<AraDocumentController6>(host);
@@ -30,7 +30,7 @@ struct AnalysisRig {
     test::TestTrack track;
     BoundInstance instance;
 
-    explicit AnalysisRig(double rate = 48000, int strokes = 12, bool sampleAccess = true)
+    explicit AnalysisRig(double rate = 48000, int strokes = 12, bool sampleAccess = true, double hostRate = sessionRate)
         : drums(drums::renderTrack(drums::crescendo({.force = 1.0f}, strokes, 0.5, 0.7f), rate)), sourceRate(rate)
     {
         test::startMessageThread();
@@ -44,7 +44,7 @@ struct AnalysisRig {
         }
         instance = makeBoundInstance({});
         setInputMode(*instance.processor, 1.0f);
-        instance.processor->prepareToPlay(sessionRate, 512);
+        instance.processor->prepareToPlay(hostRate, 512);
         auto& renderer = controller->createEditorRenderer();
         renderer.addRegionSequence(*track.sequence);
         instance.binding->bindToDocumentController(*controller, {.editorRenderer = &renderer});
@@ -387,6 +387,28 @@ TEST(AraAnalysis, SwitchingTheCurrentLaneAnalysesWhatTheTrackStillLacks)
     EXPECT_EQ(rig.analysis().passSerial(), serial + 1);
     ASSERT_TRUE(rig.pollUntilPasses(2));
     EXPECT_TRUE(coverage.isComplete());
+}
+
+TEST(AraAnalysis, ALaneSwitchWhileThePassRunsLeavesTheNewLaneAnalysedWithItsHits)
+{
+    // As a user who picks the mode and then loads a set into another lane before the first pass has answered.
+    AnalysisRig rig(44100, 8, true, 96000);
+    rig.host.readDelayMs = 5;
+    rig.instance.binding->poll();
+    ASSERT_GT(rig.analysis().outstandingJobs(), 0);
+
+    auto& processor = *rig.instance.processor;
+    const int from = processor.context().currentLane.load();
+    const int to = from == core::Lane::Kick ? core::Lane::Snare : core::Lane::Kick;
+    {
+        const juce::ScopedLock lock(processor.context().stateLock);
+        processor.loadout().currentLane.setCurrentLane(to);
+    }
+    ASSERT_TRUE(test::pumpUntil([&] {
+        rig.instance.binding->poll();
+        return rig.analysis().outstandingJobs() == 0 && rig.store().trackCoverage.isComplete();
+    }));
+    EXPECT_EQ(rig.store().trackMap.hitsIn(to).size(), rig.drums.onsets().size());
 }
 
 TEST(AraAnalysis, WithoutSampleAccessTheCurvePollStartsNothing)

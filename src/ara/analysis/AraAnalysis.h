@@ -77,8 +77,12 @@ public:
 
     /// Any thread. The host's state brought a track map along.
     void noteHostStateApplied() noexcept { hostStateApplied.store(true); }
-    /// The instance switched its current lane outside kit mode.
-    void noteLaneSwitched() noexcept { document.coverageCheckPending = true; }
+    /// The instance switched its current lane outside kit mode; the track map's lanes swapped with it.
+    void noteLaneSwitched(int fromLane, int toLane) noexcept
+    {
+        pass.followLaneSwap(fromLane, toLane);
+        document.coverageCheckPending = true;
+    }
     /// A task of the session gave way to the host's playback.
     void noteIdleRefineWanted() noexcept { idleRefinePending = true; }
     /// At the end of each poll: whether this instance analyses its track at all.

@@ -61,6 +61,17 @@ void DocumentPass::putOff() noexcept
         dropRunningResults = true;
 }
 
+void DocumentPass::followLaneSwap(int a, int b) noexcept
+{
+    for (auto& each : pending) {
+        auto& lane = each.request.lane;
+        if (lane == a)
+            lane = b;
+        else if (lane == b)
+            lane = a;
+    }
+}
+
 void DocumentPass::abandon()
 {
     giveBackRequests();

@@ -34,6 +34,9 @@ public:
     void start(const CollectedRegions& collected, const DocumentPlan& plan, bool fresh, InputModeCode mode);
     /// Abandons the pass under way: its requests go back to the lanes and no answer of it counts.
     void abandon();
+    /// The track map's lanes `a` and `b` swapped: the parts that the pass reserved moved with them, and so do its
+    /// requests, so that giving them back or answering them reaches the lane that holds them now.
+    void followLaneSwap(int a, int b) noexcept;
 
     /// A retry of the failed reads is due: one of their sources can be read now, the host changed what it lets be
     /// read since the pass began, no job is out and nothing `blocked` it. Counts it when it is.

@@ -30,13 +30,14 @@ void InstanceBinding::attach(std::unique_ptr<ProcessorPort> port)
     owner = attachedPort.get();
     owner->setFinishSource([this](int lane) { return trackAnalysis.tasks().makeFinishSource(lane); });
     // A change of what the current lane detects on has the host's track analysed again for that lane.
-    owner->watchLanes({.canAnalyse =
-                           [this] {
-                               return controller && trackAnalysis.jobRunner() &&
-                                      inputModeCode() == InputModeCode::Drum && hasRelevantRegion();
-                           },
-                       .analyseAgain = [this](int lane) { trackAnalysis.rerunLaneAfterSettingsChange(lane); },
-                       .laneSwitched = [this] { trackAnalysis.noteLaneSwitched(); }});
+    owner->watchLanes(
+        {.canAnalyse =
+             [this] {
+                 return controller && trackAnalysis.jobRunner() && inputModeCode() == InputModeCode::Drum &&
+                        hasRelevantRegion();
+             },
+         .analyseAgain = [this](int lane) { trackAnalysis.rerunLaneAfterSettingsChange(lane); },
+         .laneSwitched = [this](int fromLane, int toLane) { trackAnalysis.noteLaneSwitched(fromLane, toLane); }});
 }
 
 void InstanceBinding::bindToDocumentController(AraDocumentController6& document, BoundRoles given)

@@ -100,8 +100,8 @@ public:
         std::function<bool()> canAnalyse;
         /// The lane's detection settings changed.
         std::function<void(int lane)> analyseAgain;
-        /// The current lane moved outside kit mode.
-        std::function<void()> laneSwitched;
+        /// The current lane moved outside kit mode: what `fromLane` held of the track map is `toLane`'s now.
+        std::function<void(int fromLane, int toLane)> laneSwitched;
     };
     virtual void watchLanes(LaneHooks hooks) = 0;
     /// @}

@@ -145,9 +145,9 @@ void AraProcessorPort::watchLanes(LaneHooks hooks)
         return ready && ready() ? DetectionWatch::Analyser::Ready : DetectionWatch::Analyser::Absent;
     };
     loadout.detectionWatch.analyseAgain = std::move(hooks.analyseAgain);
-    loadout.currentLane.onLaneMoved = [moved = std::move(hooks.laneSwitched)](int, int) {
+    loadout.currentLane.onLaneMoved = [moved = std::move(hooks.laneSwitched)](int fromLane, int toLane) {
         if (moved)
-            moved();
+            moved(fromLane, toLane);
     };
 }
 
