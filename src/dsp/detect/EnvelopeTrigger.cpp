@@ -38,7 +38,7 @@ void EnvelopeTrigger::prepare(const EnvelopeTriggerSettings& newSettings, std::i
 
     // A capture is asked for when its hit finishes, and must still be whole then however long that takes.
     const int reach = timing.onsetReach() + 2 * TriggerBand::slotLength;
-    input.prepare(reach);
+    input.prepare(reach + timing.measureLength);
     analysis.prepare((reach + timing.measureLength) / stream.factor() + captureLength);
 
     hits.reserve(maxBlock / samplesPerListEntry + 2);
@@ -179,6 +179,35 @@ EnvelopeTrigger::Walk EnvelopeTrigger::walkBackToOnset(std::int64_t from) const 
     return endOfLow ? Walk{*endOfLow, true, false} : Walk{earliest, false, false};
 }
 
+/// A walk back over another drum's low ring stops where that ring crosses zero, before the stroke began. The band of
+/// a drum without a low tone hears little of such a ring, and shows where the stroke rose out of it: from there the
+/// stroke starts at its first sample that stands clear of the sound before.
+std::int64_t EnvelopeTrigger::onsetInBandRise(std::int64_t onset, std::int64_t triggerTime) const noexcept
+{
+    constexpr float clearOfBefore = 1.5f;
+    constexpr double beforeSeconds = 0.001;
+    // The band's envelope reaches a stroke's level this soon after the trigger, however long the hit is measured.
+    constexpr double riseSeconds = 0.002;
+
+    if (config.preset().hasClickBand())
+        return onset;
+    const auto samples = [&](double seconds) {
+        return static_cast<std::int64_t>(std::lround(seconds * config.sampleRate));
+    };
+    const std::int64_t end = std::min(now(), triggerTime + samples(riseSeconds));
+    const std::int64_t start = rule.bandRiseStart(triggerTime, end) - 2 * TriggerBand::slotLength;
+    if (onset >= start)
+        return onset;
+    const float before = peakAbs(input.endingAt(start - 1, samples(beforeSeconds)));
+    std::int64_t time = start;
+    for (const float sample : input.endingAt(end, end + 1 - start)) {
+        if (std::abs(sample) > clearOfBefore * before)
+            return std::min(time, triggerTime);
+        ++time;
+    }
+    return onset;
+}
+
 void EnvelopeTrigger::addToHit(float sample, std::int64_t time) noexcept
 {
     openHit->level.add(sample);
@@ -209,6 +238,10 @@ void EnvelopeTrigger::finishHit() noexcept
     } else {
         rule.endHit(timing.retrigger);
     }
+    // Which hit this is was told from where the walk back stopped; without a click, the stroke is laid where it rose
+    // out of the sound before.
+    if (!announced)
+        level.onset = onsetInBandRise(level.onset, triggerTime);
 
     const auto preset = config.preset();
     const float weighted = std::max(leastLevel, level.peak * preset.peakWeight + earlyPeak * preset.earlyWeight);

@@ -107,6 +107,7 @@ private:
     void startHitOverOpening() noexcept;
     std::int64_t onsetWithoutClick() const noexcept;
     Walk walkBackToOnset(std::int64_t from) const noexcept;
+    std::int64_t onsetInBandRise(std::int64_t onset, std::int64_t triggerTime) const noexcept;
     void addToHit(float sample, std::int64_t time) noexcept;
     void finishHit() noexcept;
     void settleLevel(Measurement level) noexcept;
