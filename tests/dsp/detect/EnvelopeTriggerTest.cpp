@@ -188,6 +188,32 @@ TEST(EnvelopeTrigger, PlacesASnareStrokeOverAnotherDrumsLowRingWhereItBegins)
         }
 }
 
+TEST(EnvelopeTrigger, LaysNoStrokeLaterThanItBeginsWhereALouderDrumFollowsClosely)
+{
+    // A kit mic hears a hat or snare stroke, and 2 to 4 ms later a louder snare or kick. The band's rise that follows
+    // the trigger may be the louder stroke's: an onset taken from there lay a millisecond after the stroke began.
+    // The level is measured from where the walk back put the onset, which the sample's place never precedes.
+    for (const double rate : {44100.0, 96000.0})
+        for (const auto& [drum, louder] : {std::pair{Drum::HiHat, Drum::Snare}, std::pair{Drum::Snare, Drum::Kick}}) {
+            SCOPED_TRACE(testing::Message() << rate << ", drum " << static_cast<int>(drum));
+            std::vector<drums::Note> notes;
+            for (int i = 0; i < 6; ++i) {
+                const double at = 0.25 + 0.25 * i;
+                notes.push_back({at, {.drum = drum, .force = 0.35f + 0.1f * static_cast<float>(i % 3)}});
+                notes.push_back({at + 0.001 * (2 + i % 3), {.drum = louder, .force = 0.9f}});
+            }
+            const auto track = drums::renderTrack(notes, rate, 2.0);
+            const auto hits = runTrigger(liveTrigger(rate, static_cast<int>(drum), defaultThreshold), track.mix, 64).hits;
+            for (const std::int64_t stroke : track.onsets(drum)) {
+                const auto hit = std::ranges::min_element(
+                    hits, {}, [&](const TriggerHit& h) { return std::abs(h.triggerTime - stroke); });
+                ASSERT_NE(hit, hits.end());
+                EXPECT_LE(hit->onset - stroke, 0.0003 * rate) << "stroke at " << stroke;
+                EXPECT_LE(hit->measuredFrom, hit->onset);
+            }
+        }
+}
+
 TEST(EnvelopeTrigger, HearsNoHitInTheKickAndSnareBleedOfAHiHatPartThatPauses)
 {
     // The hat mic hears the kick under every other stroke, then only the kick and snare 18 dB down while the hat
