@@ -56,6 +56,13 @@ inline const std::vector<TomStroke> floorTomStruckAgainFill{
     {0.301554, 0.885f, 200.0f}, {0.547243, 0.732f, 200.0f}, {0.802653, 0.703f, 140.0f}, {1.051856, 0.784f, 140.0f},
     {1.298393, 0.848f, 90.0f},  {1.548795, 0.703f, 90.0f},  {1.802798, 0.990f, 90.0f}};
 
+/// Another such fill, louder. Its last floor stroke comes back as loud as the one before and rises little over that
+/// one's ring where the two tones beat; its second high tom, struck on the first one's ring, sets the two high tones
+/// beating, so that they swell out of a trough as sharply as an attack 22 ms after the stroke.
+inline const std::vector<TomStroke> beatingRingsFill{
+    {0.302868, 0.976f, 200.0f}, {0.549817, 0.768f, 200.0f}, {0.802619, 0.951f, 140.0f}, {1.048065, 0.936f, 140.0f},
+    {1.297208, 0.801f, 90.0f},  {1.551721, 0.751f, 90.0f},  {1.798602, 0.714f, 90.0f}};
+
 /// The strokes of `fill` over `seconds` of audio, of `toneTom` or `stickTom`; each stroke's tap has a seed of its own,
 /// counted on from `seed`.
 inline Signal tomFill(std::span<const TomStroke> fill, double seconds, std::uint32_t seed,

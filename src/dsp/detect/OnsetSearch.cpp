@@ -191,6 +191,23 @@ public:
                keepsPaceOfRing(samples, crossing);
     }
 
+    /// Whether the half-wave that crosses at `crossing` stands higher over what sounded before it than a beating ring
+    /// swells: more than `beatingRingLevel` times the loudest of the `2 * behind` samples before it began, all of them
+    /// in `samples`. A snare's noise on its wires crosses at no steady pace, yet stands no higher than that.
+    bool standsOverRing(std::span<const float> samples, int crossing) const noexcept
+    {
+        const int begin = halfWaveStart(samples, crossing, 0);
+        return begin >= 2 * behind && peaks.in(begin, halfWaveEnd(samples, crossing)) >
+                                          beatingRingLevel * peaks.in(begin - 2 * behind, begin);
+    }
+
+    /// Whether the level over the `ahead` samples from `crossing` stands no higher than it already came to from
+    /// `earlier` on, up to `crossing`.
+    bool comesNoHigher(int crossing, int earlier) const noexcept
+    {
+        return peakAround(crossing, 0, ahead) <= peaks.in(earlier, crossing);
+    }
+
     /// How far the level steps up at `at`: the RMS of the `edge` samples from it over that of the `behind` samples
     /// before it.
     float stepAt(std::span<const float> samples, int at) const noexcept
@@ -517,16 +534,25 @@ int searchOnset(std::span<const float> samples, int start, bool scaled, float ra
     const AttackTest test(peaks, scaled, rate);
     bool wasAbove = false;
     int firstWithoutEdge = -1;
+    int firstOverRing = -1;
     for (int index = start; index <= end; ++index) {
         const bool isAbove = std::abs(samples[index]) >= crossingLevel * peak;
         if (isAbove && !wasAbove) {
             const auto verdict = test.judge(samples, index, peak, start);
             if (verdict == AttackTest::Verdict::Attack && !(passesRing && test.continuesRing(samples, index))) {
+                // Two tones beating swell out of their own trough as sharply as an attack, yet no higher than the
+                // stroke that set them beating came to, which stood over the ring before it higher than a beat
+                // swells, edge or not.
+                if (firstOverRing >= 0 && test.swellsRing(samples, index) &&
+                    test.comesNoHigher(index, firstOverRing))
+                    return test.onsetOf(samples, firstOverRing, peak, start);
                 const int leadIn = firstWithoutEdge >= 0 ? footOfLeadIn(samples, test, index, start, peak) : -1;
                 return leadIn >= 0 ? leadIn : test.onsetOf(samples, index, peak, start);
             }
             if (verdict == AttackTest::Verdict::NoEdge && firstWithoutEdge < 0)
                 firstWithoutEdge = index;
+            if (verdict == AttackTest::Verdict::NoEdge && firstOverRing < 0 && test.standsOverRing(samples, index))
+                firstOverRing = index;
         }
         wasAbove = isAbove;
     }

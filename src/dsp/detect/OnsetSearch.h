@@ -37,7 +37,9 @@ int onsetSearchHeadAt(float rate) noexcept;
 /// whose first half-wave comes to the quarter of the peak too slowly for an edge begins with that half-wave, where it
 /// stands clear of what sounded before it, as its sample alone would be placed. One whose first half-wave climbs to
 /// the quarter over milliseconds, out of quiet, and holds on into the attack begins at the foot of that half-wave,
-/// although it has no sharp edge there.
+/// although it has no sharp edge there. A stroke on another drum's ring that stands over it, higher than a beating ring
+/// swells, but without a sharp edge sets the two tones beating; where they later swell out of a trough as an attack,
+/// no higher than the stroke had already come to, the stroke begins at its own crossing.
 ///
 /// With `scaled`, the test windows follow `rate`, and the event must also stand out from the moment just before it;
 /// where none does, the first that passes the other tests is taken.

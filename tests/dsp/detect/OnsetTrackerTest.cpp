@@ -2290,9 +2290,7 @@ TEST(OnsetTracker, ATomStruckAgainAtThePitchItStillRingsAtIsFound)
     };
     const Case cases[]{
         {test::floorTomStruckAgainFill, 5},
-        {{{0.302868, 0.976f, 200.0f}, {0.549817, 0.768f, 200.0f}, {0.802619, 0.951f, 140.0f}, {1.048065, 0.936f, 140.0f},
-          {1.297208, 0.801f, 90.0f}, {1.551721, 0.751f, 90.0f}, {1.798602, 0.714f, 90.0f}},
-         6}};
+        {test::beatingRingsFill, 6}};
     for (const int rate : {44100, 48000, 96000}) {
         auto settings = fullTracker(rate, defaultThreshold);
         settings.playsToms = true;
@@ -2344,6 +2342,28 @@ TEST(OnsetTracker, TomsStruckOnEachOthersRingsKeepTheirOnsetsThroughAConverter)
             for (std::size_t i = 0; i < fill.size(); ++i)
                 EXPECT_NEAR(static_cast<double>(onsets[i]) / rate, fill[i].seconds, 0.001)
                     << "stroke " << i << ", " << what;
+        }
+    }
+}
+
+TEST(OnsetTracker, ATomStruckOnAnothersRingIsFoundOnItsStrokeNotWhereTheirTonesBeat)
+{
+    // The second high tom lacks a sharp edge over the first one's ring, depending on its tap's noise; a cycle of the
+    // beat later the two tones swell out of their trough as sharply as an attack. Every stroke is found, and found
+    // once.
+    const auto& fill = test::beatingRingsFill;
+    for (const int rate : {44100, 48000, 96000}) {
+        auto settings = fullTracker(rate, defaultThreshold);
+        settings.playsToms = true;
+        for (std::uint32_t seed = 1; seed <= 8; ++seed) {
+            const auto atFixtureRate = test::tomFill(fill, 2.8, seed);
+            const auto take = rate == 44100 ? atFixtureRate : resampleBuffer(atFixtureRate, 44100, rate);
+            const auto onsets = onsetsOf(runTracker(settings, take).accepted);
+            EXPECT_EQ(onsets.size(), fill.size()) << rate << " Hz, seed " << seed;
+            for (const auto& stroke : fill)
+                EXPECT_TRUE(std::ranges::any_of(onsets, [&](std::int64_t onset) {
+                    return std::abs(static_cast<double>(onset) - stroke.seconds * rate) < 0.01 * rate;
+                })) << "stroke at " << stroke.seconds << " s, " << rate << " Hz, seed " << seed;
         }
     }
 }
