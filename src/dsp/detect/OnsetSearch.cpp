@@ -190,13 +190,15 @@ public:
                    beatingRingLevel * peaks.in(begin - 2 * behind, begin) &&
                keepsPaceOfRing(samples, crossing);
     }
-    /// Whether the half-wave that crosses at `crossing` is a later cycle of a stroke that began at `from`: it keeps
-    /// the pace of what sounded before it, and the loudest of what sounded from `from` up to it lies in a half-wave
-    /// at least `ringPace` of its own. However far it steps over that sound, it is the same tone.
+    /// Whether the half-wave that crosses at `crossing` is a later cycle of a stroke that began at `from`: a drum's
+    /// tone, lasting at least `gap`, that keeps the pace of what sounded before it, while the loudest of what sounded
+    /// from `from` up to it lies in a half-wave at least `ringPace` of its own. However far it steps over that sound,
+    /// it is the same tone. Noise, a hat's or a snare's wires, has no such cycles to follow.
     bool continuesToneFrom(std::span<const float> samples, int from, int crossing) const noexcept
     {
         const int begin = halfWaveStart(samples, crossing, 0);
-        if (begin < 2 * behind || from < 0 || from >= begin || !keepsPaceOfRing(samples, crossing))
+        if (begin < 2 * behind || from < 0 || from >= begin || halfWaveEnd(samples, crossing) - begin < gap ||
+            !keepsPaceOfRing(samples, crossing))
             return false;
         int loudest = from;
         for (int at = from; at < begin; ++at)
