@@ -57,6 +57,16 @@ int findOnsetPastRing(std::span<const float> samples, int start, float rate) noe
 /// that ring, or in half-waves far shorter than the ring's.
 bool onsetSwellsRing(std::span<const float> samples, int onset, int start, bool scaled, float rate) noexcept;
 
+/// Whether the onset that `findOnsetPeak` placed at `onset`, searching from `start`, is only a later cycle of a stroke
+/// that began at `from`, before it. The half-wave that first comes to a quarter of the peak is a drum's tone, not
+/// noise: it lasts 40 samples at 44.1 kHz at least, and at least 0.4 of the half-wave of the loudest of what sounded
+/// over two cycles of the lowest drums before it. The loudest of what sounded from `from` up to it lies in a
+/// half-wave at least 0.4 as long as its own. A tom struck while another rings may come to its full level only over
+/// its first cycles, and the search takes the first of them to step over the ring for its attack. A hat's attack
+/// just before a backbeat rings in half-waves far shorter than the snare's.
+bool onsetContinuesToneFrom(std::span<const float> samples, int from, int onset, int start, bool scaled,
+                            float rate) noexcept;
+
 /// What sounded before a stroke whose start `findStrokeStart` looks for.
 enum class RingBefore : std::uint8_t {
     Any,
