@@ -33,11 +33,14 @@ struct Bounce {
     Signal left;
 };
 
-/// Runs the program on one track, into a 44.1 kHz session; with a set in the snare lane unless `set` is empty.
-Bounce bounce(const std::string& host, const std::string& input, const std::string& set)
+/// Runs the program on one track, into a 44.1 kHz session; with a set in the snare lane unless `set` is empty, in the
+/// input mode that `mode` names unless it is empty.
+Bounce bounce(const std::string& host, const std::string& input, const std::string& set, const std::string& mode = {})
 {
-    const auto out = scratchPath("render-" + host + (set.empty() ? "-dry" : "") + ".wav");
+    const auto out = scratchPath("render-" + host + (set.empty() ? "-dry" : "") + mode + ".wav");
     std::vector<std::string> arguments{"--host", host, "--rate", "44100", "--out", out};
+    if (!mode.empty())
+        arguments.insert(arguments.end(), {"--mode", mode});
     if (!set.empty())
         arguments.insert(arguments.end(), {"--set", "snare:" + set});
     arguments.push_back(input);
@@ -54,16 +57,28 @@ Bounce bounce(const std::string& host, const std::string& input, const std::stri
     return result;
 }
 
+/// A 48 kHz snare take written to a file, a kick set to replace it with, and the take's onsets in the session.
+struct SnareTake {
+    drums::Track track = drums::renderTrack(drums::crescendo({.force = 1.0f}, 8, 0.75, 0.7f), trackRate, 6.5);
+    std::string input = drums::writeWav(scratchPath("Snare.wav"), track.mix, static_cast<int>(trackRate));
+    std::string set = drums::writeSet(scratchPath("Snare.qub"), {.drum = drums::Drum::Kick});
+    std::vector<std::int64_t> onsets = sessionOnsets(track);
+
+    static std::vector<std::int64_t> sessionOnsets(const drums::Track& track)
+    {
+        std::vector<std::int64_t> onsets;
+        for (const auto onset : track.onsets())
+            onsets.push_back(std::llround(static_cast<double>(onset) * sessionRate / trackRate));
+        return onsets;
+    }
+};
+
 // The program is a host of documents for trying the plug-in by hand, and it has to play as a host does to show
 // anything: at the session's rate, once the analysis is done, with a set loaded and its latency made up for.
 TEST(AraHostProgram, BouncesA48kTrackInA44kSessionWithEveryHitReplacedOnItsOnsetInEveryHostKind)
 {
-    const auto track = drums::renderTrack(drums::crescendo({.force = 1.0f}, 8, 0.75, 0.7f), trackRate, 6.5);
-    const auto input = drums::writeWav(scratchPath("Snare.wav"), track.mix, static_cast<int>(trackRate));
-    const auto set = drums::writeSet(scratchPath("Snare.qub"), {.drum = drums::Drum::Kick});
-    std::vector<std::int64_t> onsets;
-    for (const auto onset : track.onsets())
-        onsets.push_back(std::llround(static_cast<double>(onset) * sessionRate / trackRate));
+    const SnareTake take;
+    const auto& [track, input, set, onsets] = take;
     const auto length = static_cast<std::size_t>(onsets.back() + 0.2 * sessionRate);
     const auto before = static_cast<std::size_t>(onsets.front() - 0.03 * sessionRate);
 
@@ -83,6 +98,22 @@ TEST(AraHostProgram, BouncesA48kTrackInA44kSessionWithEveryHitReplacedOnItsOnset
         for (std::size_t i = 0; i < onsets.size(); ++i)
             EXPECT_NEAR(starts[i], onsets[i], 0.0005 * sessionRate) << i;
         EXPECT_EQ(peak(std::span(replaced.left).first(before)), 0.0f);
+    }
+}
+
+// Live mode plays what the instance hears as the host plays the track, through its input or from its regions.
+TEST(AraHostProgram, ALiveSessionPlaysEveryHitOfTheTrackInEveryHostKind)
+{
+    const SnareTake take;
+    const auto& [track, input, set, onsets] = take;
+    for (const std::string host : {"other", "cubase"}) {
+        SCOPED_TRACE(host);
+        const auto replaced = bounce(host, input, set, "live");
+        EXPECT_NE(replaced.said.find(": " + std::to_string(onsets.size()) + " notes"), std::string::npos)
+            << replaced.said;
+        const auto starts = soundStarts(replaced.left, onsets);
+        for (std::size_t i = 0; i < onsets.size(); ++i)
+            EXPECT_NEAR(starts[i], onsets[i], 0.002 * sessionRate) << i;
     }
 }
 

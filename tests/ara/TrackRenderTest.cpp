@@ -40,8 +40,9 @@ struct Rates {
     double toSession(std::int64_t sourceSample) const { return static_cast<double>(sourceSample) * session / source; }
 };
 
-/// A host that binds per event, with one track of snare strokes recorded at 48 kHz, and the instance that renders
-/// it in a 44.1 kHz session (unless told otherwise) once its analysis is done.
+/// A host that binds per event (unless told otherwise), with one track of snare strokes recorded at 48 kHz, and the
+/// instance that renders it in a 44.1 kHz session (unless told otherwise) once its analysis is done: the playback
+/// renderer of its region, or in a host that binds per track the track's editor renderer, which plays the track map.
 struct RenderRig {
     test::TestHost host;
     std::unique_ptr<AraDocumentController6> controller = std::make_unique<AraDocumentController6>(host);
@@ -59,6 +60,7 @@ struct RenderRig {
         test::startMessageThread();
         track = test::addTrack(*controller, host, {.name = "Snare", .sourceId = "src", .sampleRate = rates.source},
                                test::monoBuffer(drums.mix));
+        const bool perEvent = profile.bindsPerEvent();
         instance = makeBoundInstance(std::move(profile));
         const auto state = test::stateOf(
             {test::laneSetsChunk({{core::Lane::Snare, drums::writeSet(test::scratchPath("snare.qub"))}})});
@@ -66,11 +68,17 @@ struct RenderRig {
         EXPECT_TRUE(
             test::pumpUntil([&] { return processor().context().engine.laneInstrument(core::Lane::Snare) != nullptr; }));
         setInputMode(processor(), 1.0f);
-        auto& renderer = controller->createPlaybackRenderer();
-        controller->beginEditing();
-        renderer.addPlaybackRegion(*track.region);
-        controller->endEditing();
-        instance.binding->bindToDocumentController(*controller, {.playbackRenderer = &renderer});
+        if (perEvent) {
+            auto& renderer = controller->createPlaybackRenderer();
+            controller->beginEditing();
+            renderer.addPlaybackRegion(*track.region);
+            controller->endEditing();
+            instance.binding->bindToDocumentController(*controller, {.playbackRenderer = &renderer});
+        } else {
+            auto& editor = controller->createEditorRenderer();
+            editor.addRegionSequence(*track.sequence);
+            instance.binding->bindToDocumentController(*controller, {.editorRenderer = &editor});
+        }
         processor().setPlayHead(&playHead);
         processor().prepareToPlay(rates.session, blockSize);
     }
@@ -113,6 +121,7 @@ struct RenderRig {
             if (!processor().isNonRealtime())
                 guard.emplace();
             processor().processBlock(buffer, midi);
+            blocksEnded.fetch_add(1);
         }
         std::vector<std::int64_t> notes;
         for (const auto event : midi)
@@ -123,6 +132,23 @@ struct RenderRig {
 
     /// Blocks that have taken the callback lock, as a host's audio thread does before it calls the processor.
     std::atomic<int> blocksBegun{0};
+    /// Of them, those that the processor is done with. While the lock is free between the two, a block waits.
+    std::atomic<int> blocksEnded{0};
+
+    /// Has the host place the track's clip `seconds` later on its timeline.
+    void moveClip(double seconds)
+    {
+        auto& region = *track.region;
+        controller->beginEditing();
+        controller->updatePlaybackRegionProperties(
+            region, {.hostRef = region.hostRef,
+                     .sequence = region.sequence,
+                     .startInPlaybackSeconds = region.startInPlaybackSeconds + seconds,
+                     .durationInPlaybackSeconds = region.durationInPlaybackSeconds,
+                     .startInModificationSeconds = region.startInModificationSeconds,
+                     .durationInModificationSeconds = region.durationInModificationSeconds});
+        controller->endEditing();
+    }
 
     std::vector<std::int64_t> playThrough(std::int64_t from, std::int64_t to)
     {
@@ -209,6 +235,46 @@ TEST(TrackRender, AnOfflineBounceWaitsForAnEditOfTheDocumentToEndRatherThanPassO
     }
     audio.join();
     EXPECT_EQ(bounced, heard);
+}
+
+TEST(TrackRender, ABounceStartedStraightAfterTheClipMovedPlaysItsHitsWhereTheClipNowIs)
+{
+    for (const auto kind : {HostProfile::Kind::Other, HostProfile::Kind::Cubase}) {
+        SCOPED_TRACE(static_cast<int>(kind));
+        RenderRig bounce({.kind = kind});
+        ASSERT_TRUE(bounce.analyse());
+        constexpr double movedSeconds = 1.0;
+        const auto moved = static_cast<std::int64_t>(movedSeconds * sessionRate);
+        bounce.moveClip(movedSeconds);
+        bounce.processor().setNonRealtime(true);
+        // The host puts the output of an instance that reports a latency that much earlier.
+        const std::int64_t latency = bounce.processor().getLatencySamples();
+        std::vector<std::int64_t> bounced;
+        std::atomic<bool> done{false};
+        std::thread audio([&] {
+            bounced = bounce.playThrough(0, moved + bounce.length() + latency);
+            done = true;
+        });
+        // The message thread, which takes the edit in, stands still until a block waits for it or the bounce has
+        // passed the moved clip's first stroke.
+        const auto onsets = bounce.drums.onsets();
+        const auto pastFirstStroke = static_cast<int>((moved + bounce.rates.toSession(onsets.front())) / blockSize) + 2;
+        const auto waitsOrHasPassed = [&] {
+            const juce::ScopedLock audioOut(bounce.processor().getCallbackLock());
+            return done.load() || bounce.blocksBegun.load() >= pastFirstStroke ||
+                   bounce.blocksBegun.load() > bounce.blocksEnded.load();
+        };
+        while (!waitsOrHasPassed())
+            std::this_thread::yield();
+        EXPECT_TRUE(test::pumpUntil([&] {
+            bounce.processor().timerCallback();
+            return done.load();
+        }));
+        audio.join();
+        ASSERT_EQ(bounced.size(), onsets.size());
+        for (std::size_t i = 0; i < onsets.size(); ++i)
+            EXPECT_NEAR(bounced[i] - latency, moved + bounce.rates.toSession(onsets[i]), sessionRate * 0.0005) << i;
+    }
 }
 
 TEST(TrackRender, AKitModeBounceStartedAtOnceWaitsForTheStemsRatherThanPlayTheCurrentLaneFromTheWholeKit)

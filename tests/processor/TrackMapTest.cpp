@@ -1689,17 +1689,12 @@ TEST_F(KickTake, AHostLoopWithLoopPointsThatStartsInARingKeepsTheStrokeMappedAtE
 // plays what the first did, and a straight play after plays every stroke where a fresh instance plays it and none at
 // the first play's start. A first play started on a stroke's first touch, or a few milliseconds into its attack,
 // leaves that stroke to the plays that hear it from before: the straight play after still plays it.
-TEST_F(KickTake, AFirstPlayStartedInsideARingLeavesNoStrokeInTheMapAtItsStart)
+struct RingStarts : KickTake {
+    void expectNoStrokeMappedAtTheStartOfAFirstPlayInsideARing(const char* name, const Signal& mix);
+};
+
+void RingStarts::expectNoStrokeMappedAtTheStartOfAFirstPlayInsideARing(const char* name, const Signal& mix)
 {
-    struct Take {
-        const char* name;
-        Signal mix;
-    };
-    const Take takes[]{
-        {"a kick take", take.mix},
-        {"a kick crescendo under the snare's bleed", partWithBleed(drums::Drum::Kick, drums::Drum::Snare).mix},
-        {"a kit's kick microphone", KickMicOfAKit::micOf(drums::renderTrack(drums::rockBeat(3, 100), rate, 7.5))},
-    };
     const auto near = [](const std::vector<double>& times) {
         return testing::Pointwise(testing::DoubleNear(0.002 * rate), times);
     };
@@ -1711,47 +1706,62 @@ TEST_F(KickTake, AFirstPlayStartedInsideARingLeavesNoStrokeInTheMapAtItsStart)
             positions.push_back(static_cast<double>(hit.position));
         return positions;
     };
-    for (const auto& [name, mix] : takes) {
-        for (const int frames : {64, 512}) {
-            LaneInstance fresh(core::Lane::Kick, kick, frames);
-            const auto strokes = timesOf(fresh.playStretch(mix, 0, mix.size()));
-            ASSERT_GE(strokes.size(), 4u) << name;
-            const double struck = strokes[2];
-            for (const double afterTouchMs : {0.0, 3.0, 15.0, 50.0, 100.0}) {
-                SCOPED_TRACE(testing::Message()
-                             << name << ", blocks of " << frames << ", from " << afterTouchMs << " ms after a stroke");
-                LaneInstance instance(core::Lane::Kick, kick, frames);
-                auto from = static_cast<std::size_t>(std::llround(struck + afterTouchMs * 0.001 * rate));
-                while (afterTouchMs > 10.0 && (mix[from] > 0.0f) == (mix[from + 1] > 0.0f))
-                    ++from;
-                const auto to = std::min(mix.size(), from + at(1.5));
-                const auto first = timesOf(instance.playStretch(mix, from, to));
-                // A hit lies at the end of its analysis window, less than 60 ms after its onset.
-                const auto opening = from + at(0.06);
-                const auto freshHits = mappedIn(fresh, from, opening);
-                for (const double hit : mappedIn(instance, from, opening))
-                    EXPECT_TRUE(
-                        std::ranges::any_of(freshHits, [&](double own) { return std::abs(own - hit) < 0.002 * rate; }))
-                        << "a hit at " << hit << ", where a play from the top maps "
-                        << testing::PrintToString(freshHits);
-                const auto fromMap = instance.playStretch(mix, from, to);
-                EXPECT_THAT(timesOf(fromMap), near(first)) << "from the map " << testing::PrintToString(fromMap);
-                const auto straight = timesOf(instance.playStretch(mix, 0, mix.size()));
-                const auto playedNear = [](const std::vector<double>& times, double time) {
-                    return std::ranges::any_of(times,
-                                               [&](double other) { return std::abs(other - time) < 0.002 * rate; });
-                };
-                for (const double stroke : strokes)
-                    EXPECT_TRUE(playedNear(straight, stroke)) << "straight, the stroke at " << stroke;
-                EXPECT_TRUE(std::ranges::none_of(straight,
-                                                 [&](double time) {
-                                                     return std::abs(time - static_cast<double>(from)) < 0.01 * rate &&
-                                                            !playedNear(strokes, time);
-                                                 }))
-                    << "straight " << testing::PrintToString(straight);
-            }
+    for (const int frames : {64, 512}) {
+        LaneInstance fresh(core::Lane::Kick, kick, frames);
+        const auto strokes = timesOf(fresh.playStretch(mix, 0, mix.size()));
+        ASSERT_GE(strokes.size(), 4u) << name;
+        const double struck = strokes[2];
+        for (const double afterTouchMs : {0.0, 3.0, 15.0, 50.0, 100.0}) {
+            SCOPED_TRACE(testing::Message()
+                         << name << ", blocks of " << frames << ", from " << afterTouchMs << " ms after a stroke");
+            LaneInstance instance(core::Lane::Kick, kick, frames);
+            auto from = static_cast<std::size_t>(std::llround(struck + afterTouchMs * 0.001 * rate));
+            while (afterTouchMs > 10.0 && (mix[from] > 0.0f) == (mix[from + 1] > 0.0f))
+                ++from;
+            const auto to = std::min(mix.size(), from + at(1.5));
+            const auto first = timesOf(instance.playStretch(mix, from, to));
+            // A hit lies at the end of its analysis window, less than 60 ms after its onset.
+            const auto opening = from + at(0.06);
+            const auto freshHits = mappedIn(fresh, from, opening);
+            for (const double hit : mappedIn(instance, from, opening))
+                EXPECT_TRUE(
+                    std::ranges::any_of(freshHits, [&](double own) { return std::abs(own - hit) < 0.002 * rate; }))
+                    << "a hit at " << hit << ", where a play from the top maps "
+                    << testing::PrintToString(freshHits);
+            const auto fromMap = instance.playStretch(mix, from, to);
+            EXPECT_THAT(timesOf(fromMap), near(first)) << "from the map " << testing::PrintToString(fromMap);
+            const auto straight = timesOf(instance.playStretch(mix, 0, mix.size()));
+            const auto playedNear = [](const std::vector<double>& times, double time) {
+                return std::ranges::any_of(times,
+                                           [&](double other) { return std::abs(other - time) < 0.002 * rate; });
+            };
+            for (const double stroke : strokes)
+                EXPECT_TRUE(playedNear(straight, stroke)) << "straight, the stroke at " << stroke;
+            EXPECT_TRUE(std::ranges::none_of(straight,
+                                             [&](double time) {
+                                                 return std::abs(time - static_cast<double>(from)) < 0.01 * rate &&
+                                                        !playedNear(strokes, time);
+                                             }))
+                << "straight " << testing::PrintToString(straight);
         }
     }
+}
+
+TEST_F(RingStarts, AFirstPlayStartedInsideAKickTakesRingLeavesNoStrokeInTheMapAtItsStart)
+{
+    expectNoStrokeMappedAtTheStartOfAFirstPlayInsideARing("a kick take", take.mix);
+}
+
+TEST_F(RingStarts, AFirstPlayStartedInsideARingUnderTheSnaresBleedLeavesNoStrokeInTheMapAtItsStart)
+{
+    expectNoStrokeMappedAtTheStartOfAFirstPlayInsideARing("a kick crescendo under the snare's bleed",
+                                                          partWithBleed(drums::Drum::Kick, drums::Drum::Snare).mix);
+}
+
+TEST_F(RingStarts, AFirstPlayStartedInsideARingOfAKitsKickMicrophoneLeavesNoStrokeInTheMapAtItsStart)
+{
+    expectNoStrokeMappedAtTheStartOfAFirstPlayInsideARing(
+        "a kit's kick microphone", KickMicOfAKit::micOf(drums::renderTrack(drums::rockBeat(3, 100), rate, 7.5)));
 }
 
 /// Two hi-hat parts that a lane hears otherwise once it has learned their later passages: six soft strokes and then,

@@ -72,6 +72,13 @@ void AraAnalysis::publishAwaited(bool analysing) noexcept
     auto* owner = binding.port();
     const bool measuring = owner && owner->map().plans.measuring.laneJobRunning();
     awaited.store(analysing && (pass.outstandingJobs() > 0 || measuring));
+    analysesTrack.store(analysing);
+}
+
+void AraAnalysis::notePollStart(int documentEdits) noexcept
+{
+    editsTakenIn.store(editsSeen);
+    editsSeen = documentEdits;
 }
 
 void AraAnalysis::stopJobs()

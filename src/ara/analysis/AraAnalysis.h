@@ -90,6 +90,16 @@ public:
     void publishAwaited(bool analysing) noexcept;
     /// Any thread. The track's analysis is under way, or has not been looked at yet: an offline render waits for it.
     bool isAwaited() const noexcept { return awaited.load(); }
+    /// At the start of every poll, with the document's count of ended edits. What the poll before saw is taken in
+    /// from now on: the whole tick that it began has run since, the publication of the plan that it made included.
+    void notePollStart(int documentEdits) noexcept;
+    /// Any thread. The plan that this instance plays does not follow the document yet: the document has ended an edit
+    /// that the analysis has not taken in, as when the host moved a clip a moment ago, or the pass that it began is
+    /// under way. An offline render waits for it.
+    bool isBehindDocument(int documentEdits) const noexcept
+    {
+        return analysesTrack.load() && (editsTakenIn.load() != documentEdits || awaited.load());
+    }
 
     /// @name What the tests read; the product reads only `outstandingJobs`
     /// @{
@@ -140,6 +150,9 @@ private:
     bool idleRefinePending = false;
     std::atomic<bool> hostStateApplied{false};
     std::atomic<bool> awaited{true};
+    std::atomic<bool> analysesTrack{false};
+    int editsSeen = -1;
+    std::atomic<int> editsTakenIn{-1};
 
     ChangedSourceWatch changedSources;
     RegionIdTable regionIds;

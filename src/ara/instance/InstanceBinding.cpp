@@ -328,6 +328,7 @@ void InstanceBinding::pollAt(double nowMs)
 {
     if (!isBound() || !controller)
         return;
+    trackAnalysis.notePollStart(controller->editCount());
     refreshTracks();
     choosePeer(nowMs);
     decideRenderMode();

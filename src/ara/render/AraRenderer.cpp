@@ -97,6 +97,7 @@ bool AraRenderer::checksLiveAlignment(const Links& links) noexcept
 bool AraRenderer::renderBlock(const Links& links, juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi,
                               engine::TransportSnapshot& transport) noexcept
 {
+    waitForEditTakenIn(links);
     if (links.mode == RenderMode::None || !links.port)
         return false;
     const auto position = links.port->playPosition();
@@ -256,7 +257,7 @@ bool AraRenderer::renderTrackBlock(const Links& links, juce::AudioBuffer<float>&
     auto& port = *links.port;
     if (port.isOffline() && links.perEventHost && links.analysis && links.analysis->isAwaited() &&
         (links.aax || (!juce::MessageManager::existsAndIsCurrentThread() && counted.analysisWaitTimeouts.load() == 0)))
-        waitForAnalysis(links);
+        waitForAnalysis(links, [](const Links& awaiting) { return awaiting.analysis->isAwaited(); });
 
     const int frames = buffer.getNumSamples();
     const bool playing = position.getIsPlaying();
@@ -663,16 +664,27 @@ void AraRenderer::waitForStemSettle(const Links& links, double limitMs) noexcept
         std::this_thread::sleep_for(std::chrono::milliseconds(1));
 }
 
-void AraRenderer::waitForAnalysis(const Links& links) noexcept
+void AraRenderer::waitForEditTakenIn(const Links& links) noexcept
+{
+    const auto pending = [](const Links& awaiting) {
+        return awaiting.analysis->isBehindDocument(awaiting.document->editCount());
+    };
+    // The message thread takes the edit in, so it is not the one that waits; nor does a render that waited in vain.
+    if (links.port && links.document && links.analysis && links.port->isOffline() && pending(links) &&
+        !juce::MessageManager::existsAndIsCurrentThread() && counted.analysisWaitTimeouts.load() == 0)
+        waitForAnalysis(links, pending);
+}
+
+void AraRenderer::waitForAnalysis(const Links& links, bool (*pending)(const Links&)) noexcept
 {
     const double started = nowMs();
     {
         const juce::ScopedUnlock outside(links.port->callbackLock());
-        while (links.analysis->isAwaited() && nowMs() - started < analysisWaitLimitMs)
+        while (pending(links) && nowMs() - started < analysisWaitLimitMs)
             std::this_thread::sleep_for(std::chrono::milliseconds(analysisWaitStepMs));
     }
     counted.analysisWaits.fetch_add(1);
-    if (links.analysis->isAwaited())
+    if (pending(links))
         counted.analysisWaitTimeouts.fetch_add(1);
     raiseLongest(counted.longestAnalysisWaitMs, static_cast<float>(nowMs() - started));
 }

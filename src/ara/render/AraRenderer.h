@@ -236,7 +236,11 @@ private:
     void journalBlock(const Links& links, std::int64_t at, int frames, bool playing, bool withRegions) noexcept;
     void readTrackAudio(const Links& links, juce::AudioBuffer<float>& buffer, int offset, std::int64_t position,
                         int count, const render::Loop& loop) noexcept;
-    void waitForAnalysis(const Links& links) noexcept;
+    /// Offline only: waits, at most five seconds and outside the callback lock, while `pending` holds.
+    void waitForAnalysis(const Links& links, bool (*pending)(const Links&)) noexcept;
+    /// Offline only: a block that comes while the analysis lags the document, as straight after the host moved a
+    /// clip, waits for it to catch up: the hits that the plan maps still lie where the edit found them.
+    void waitForEditTakenIn(const Links& links) noexcept;
     /// Offline only: waits, at most `limitMs`, while the stem worker still clears what it held before a reset.
     void waitForStemSettle(const Links& links, double limitMs) noexcept;
     static engine::TransportSnapshot overrideAt(std::int64_t position, const render::Loop& loop) noexcept;

@@ -38,7 +38,7 @@ void EnvelopeTrigger::prepare(const EnvelopeTriggerSettings& newSettings, std::i
 
     // A capture is asked for when its hit finishes, and must still be whole then however long that takes.
     const int reach = timing.onsetReach() + 2 * TriggerBand::slotLength;
-    input.prepare(reach);
+    input.prepare(reach + timing.measureLength);
     analysis.prepare((reach + timing.measureLength) / stream.factor() + captureLength);
 
     hits.reserve(maxBlock / samplesPerListEntry + 2);
@@ -179,6 +179,51 @@ EnvelopeTrigger::Walk EnvelopeTrigger::walkBackToOnset(std::int64_t from) const 
     return endOfLow ? Walk{*endOfLow, true, false} : Walk{earliest, false, false};
 }
 
+/// A walk back over another drum's low ring stops where that ring crosses zero, before the stroke began. The band of
+/// a drum without a low tone hears little of such a ring, and shows where the stroke rose out of it: from there the
+/// stroke starts at its first sample that stands clear of the sound before.
+std::int64_t EnvelopeTrigger::onsetInBandRise(std::int64_t onset, std::int64_t triggerTime) const noexcept
+{
+    constexpr float clearOfBefore = 1.5f;
+    constexpr double beforeSeconds = 0.001;
+    // The band's envelope reaches a stroke's level this soon after the trigger, however long the hit is measured.
+    constexpr double riseSeconds = 0.002;
+    // The band's envelope, smoothed over a quarter of a millisecond, leaves its foot up to this long after the
+    // stroke's first sample.
+    constexpr double footLagSeconds = 0.0004;
+    // A stroke's own rise begins before its trigger, or at most this long after it.
+    constexpr double riseAfterTriggerSeconds = 0.0003;
+    // A stroke stands clear of the sound before this soon after the band's rise, or at its trigger; one that does so
+    // only later lies hidden in that sound, where its first samples cannot be told.
+    constexpr double clearWithinSeconds = 0.001;
+
+    if (config.preset().hasClickBand())
+        return onset;
+    const auto samples = [&](double seconds) {
+        return static_cast<std::int64_t>(std::lround(seconds * config.sampleRate));
+    };
+    const std::int64_t end = std::min(now(), triggerTime + samples(riseSeconds));
+    // A rise that begins well after the trigger is that of a louder stroke close behind this one.
+    const std::int64_t rise = rule.bandRiseStart(triggerTime, end);
+    const std::int64_t start = rise - samples(footLagSeconds);
+    if (rise > triggerTime + samples(riseAfterTriggerSeconds) || onset >= start)
+        return onset;
+    // The sound before is what precedes the walk's onset where that lies close before the rise: from there on the
+    // stroke may have begun.
+    const std::int64_t from = start - samples(beforeSeconds);
+    const std::int64_t until = onset > from ? onset : start;
+    const float before = peakAbs(input.endingAt(until - 1, until - from));
+    std::int64_t time = start;
+    for (const float sample : input.endingAt(end, end + 1 - start)) {
+        if (std::abs(sample) > clearOfBefore * before) {
+            const std::int64_t clear = std::min(time, triggerTime);
+            return clear - start <= samples(clearWithinSeconds) ? clear : onset;
+        }
+        ++time;
+    }
+    return onset;
+}
+
 void EnvelopeTrigger::addToHit(float sample, std::int64_t time) noexcept
 {
     openHit->level.add(sample);
@@ -209,13 +254,16 @@ void EnvelopeTrigger::finishHit() noexcept
     } else {
         rule.endHit(timing.retrigger);
     }
+    // Which hit this is was told from where the walk back stopped, and its level and articulation are measured from
+    // there as before; without a click, its sample is laid where the stroke rose out of the sound before.
+    const std::int64_t laid = announced ? level.onset : onsetInBandRise(level.onset, triggerTime);
 
     const auto preset = config.preset();
     const float weighted = std::max(leastLevel, level.peak * preset.peakWeight + earlyPeak * preset.earlyWeight);
     const float reported = useRms ? std::max(leastLevel, level.rms()) : weighted;
-    if (hits.add({level.onset, triggerTime, now(), reported, level.peak, earlyPeak, weighted}) == nullptr)
+    if (hits.add({laid, triggerTime, now(), reported, level.peak, earlyPeak, weighted, level.onset}) == nullptr)
         return;
-    requestCapture({stream.indexAt(level.onset) + captureTail, weighted});
+    requestCapture({stream.indexAt(laid) + captureTail, weighted});
 
     const int levelWindow = useRms ? timing.rmsWindow : timing.refWindow;
     level.wantsRms = useRms;

@@ -16,6 +16,9 @@ struct TriggerHit {
     float peak = 0.0f;
     float earlyPeak = 0.0f; ///< of the first half millisecond
     float weightedPeak = 0.0f;
+    /// Where the hit's level and articulation are measured from. It lies at or before `onset`, which may stand where
+    /// the stroke rose out of another drum's ring.
+    std::int64_t measuredFrom = 0;
 
     bool operator==(const TriggerHit&) const = default;
 };
@@ -107,6 +110,7 @@ private:
     void startHitOverOpening() noexcept;
     std::int64_t onsetWithoutClick() const noexcept;
     Walk walkBackToOnset(std::int64_t from) const noexcept;
+    std::int64_t onsetInBandRise(std::int64_t onset, std::int64_t triggerTime) const noexcept;
     void addToHit(float sample, std::int64_t time) noexcept;
     void finishHit() noexcept;
     void settleLevel(Measurement level) noexcept;

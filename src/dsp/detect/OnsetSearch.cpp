@@ -190,6 +190,41 @@ public:
                    beatingRingLevel * peaks.in(begin - 2 * behind, begin) &&
                keepsPaceOfRing(samples, crossing);
     }
+    /// Whether the half-wave that crosses at `crossing` is a later cycle of a stroke that began at `from`: a drum's
+    /// tone, lasting at least `gap`, that keeps the pace of what sounded before it, while the loudest of what sounded
+    /// from `from` up to it lies in a half-wave at least `ringPace` of its own. However far it steps over that sound,
+    /// it is the same tone. Noise, a hat's or a snare's wires, has no such cycles to follow.
+    bool continuesToneFrom(std::span<const float> samples, int from, int crossing) const noexcept
+    {
+        const int begin = halfWaveStart(samples, crossing, 0);
+        if (begin < 2 * behind || from < 0 || from >= begin || halfWaveEnd(samples, crossing) - begin < gap ||
+            !keepsPaceOfRing(samples, crossing))
+            return false;
+        int loudest = from;
+        for (int at = from; at < begin; ++at)
+            if (std::abs(samples[at]) > std::abs(samples[loudest]))
+                loudest = at;
+        const int paceFrom = halfWaveEnd(samples, loudest) - halfWaveStart(samples, loudest, 0);
+        return static_cast<float>(paceFrom) >= ringPace * static_cast<float>(halfWaveEnd(samples, crossing) - begin);
+    }
+
+
+    /// Whether the half-wave that crosses at `crossing` stands higher over what sounded before it than a beating ring
+    /// swells: more than `beatingRingLevel` times the loudest of the `2 * behind` samples before it began, all of them
+    /// in `samples`. A snare's noise on its wires crosses at no steady pace, yet stands no higher than that.
+    bool standsOverRing(std::span<const float> samples, int crossing) const noexcept
+    {
+        const int begin = halfWaveStart(samples, crossing, 0);
+        return begin >= 2 * behind && peaks.in(begin, halfWaveEnd(samples, crossing)) >
+                                          beatingRingLevel * peaks.in(begin - 2 * behind, begin);
+    }
+
+    /// Whether the level over the `ahead` samples from `crossing` stands no higher than it already came to from
+    /// `earlier` on, up to `crossing`.
+    bool comesNoHigher(int crossing, int earlier) const noexcept
+    {
+        return peakAround(crossing, 0, ahead) <= peaks.in(earlier, crossing);
+    }
 
     /// How far the level steps up at `at`: the RMS of the `edge` samples from it over that of the `behind` samples
     /// before it.
@@ -517,16 +552,25 @@ int searchOnset(std::span<const float> samples, int start, bool scaled, float ra
     const AttackTest test(peaks, scaled, rate);
     bool wasAbove = false;
     int firstWithoutEdge = -1;
+    int firstOverRing = -1;
     for (int index = start; index <= end; ++index) {
         const bool isAbove = std::abs(samples[index]) >= crossingLevel * peak;
         if (isAbove && !wasAbove) {
             const auto verdict = test.judge(samples, index, peak, start);
             if (verdict == AttackTest::Verdict::Attack && !(passesRing && test.continuesRing(samples, index))) {
+                // Two tones beating swell out of their own trough as sharply as an attack, yet no higher than the
+                // stroke that set them beating came to, which stood over the ring before it higher than a beat
+                // swells, edge or not.
+                if (firstOverRing >= 0 && test.swellsRing(samples, index) &&
+                    test.comesNoHigher(index, firstOverRing))
+                    return test.onsetOf(samples, firstOverRing, peak, start);
                 const int leadIn = firstWithoutEdge >= 0 ? footOfLeadIn(samples, test, index, start, peak) : -1;
                 return leadIn >= 0 ? leadIn : test.onsetOf(samples, index, peak, start);
             }
             if (verdict == AttackTest::Verdict::NoEdge && firstWithoutEdge < 0)
                 firstWithoutEdge = index;
+            if (verdict == AttackTest::Verdict::NoEdge && firstOverRing < 0 && test.standsOverRing(samples, index))
+                firstOverRing = index;
         }
         wasAbove = isAbove;
     }
@@ -588,7 +632,13 @@ int findStrokeStart(std::span<const float> samples, int onset, int earliest, int
     return best >= 0 ? footOfRise(samples, best, earliest, peak) : onset;
 }
 
-bool onsetSwellsRing(std::span<const float> samples, int onset, int start, bool scaled, float rate) noexcept
+namespace {
+
+/// What `judge` makes of the half-wave where the onset that `findOnsetPeak` placed at `onset`, searching from `start`,
+/// first comes to a quarter of the peak; false where there is none.
+template <typename Judge>
+bool judgeOnsetCrossing(std::span<const float> samples, int onset, int start, bool scaled, float rate,
+                        const Judge& judge) noexcept
 {
     const int head = scaled ? onsetSearchHeadAt(rate) : onsetSearchHead;
     const int end = static_cast<int>(samples.size()) - onsetSearchTail;
@@ -602,7 +652,25 @@ bool onsetSwellsRing(std::span<const float> samples, int onset, int start, bool 
     int crossing = onset;
     while (crossing <= end && std::abs(samples[crossing]) < crossingLevel * peak)
         ++crossing;
-    return crossing <= end && AttackTest(peaks, scaled, rate).swellsRing(samples, crossing);
+    return crossing <= end && judge(AttackTest(peaks, scaled, rate), crossing);
+}
+
+} // namespace
+
+bool onsetSwellsRing(std::span<const float> samples, int onset, int start, bool scaled, float rate) noexcept
+{
+    return judgeOnsetCrossing(samples, onset, start, scaled, rate, [samples](const AttackTest& test, int crossing) {
+        return test.swellsRing(samples, crossing);
+    });
+}
+
+bool onsetContinuesToneFrom(std::span<const float> samples, int from, int onset, int start, bool scaled,
+                            float rate) noexcept
+{
+    return judgeOnsetCrossing(samples, onset, start, scaled, rate,
+                              [samples, from](const AttackTest& test, int crossing) {
+                                  return test.continuesToneFrom(samples, from, crossing);
+                              });
 }
 
 float levelNearOnset(std::span<const float> samples, float rate, float fallback, bool scaled, int onset) noexcept

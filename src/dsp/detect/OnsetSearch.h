@@ -37,7 +37,9 @@ int onsetSearchHeadAt(float rate) noexcept;
 /// whose first half-wave comes to the quarter of the peak too slowly for an edge begins with that half-wave, where it
 /// stands clear of what sounded before it, as its sample alone would be placed. One whose first half-wave climbs to
 /// the quarter over milliseconds, out of quiet, and holds on into the attack begins at the foot of that half-wave,
-/// although it has no sharp edge there.
+/// although it has no sharp edge there. A stroke on another drum's ring that stands over it, higher than a beating ring
+/// swells, but without a sharp edge sets the two tones beating; where they later swell out of a trough as an attack,
+/// no higher than the stroke had already come to, the stroke begins at its own crossing.
 ///
 /// With `scaled`, the test windows follow `rate`, and the event must also stand out from the moment just before it;
 /// where none does, the first that passes the other tests is taken.
@@ -54,6 +56,16 @@ int findOnsetPastRing(std::span<const float> samples, int start, float rate) noe
 /// a stroke struck on it. A stroke's own attack, even a soft grace note's under a louder ring, steps well over
 /// that ring, or in half-waves far shorter than the ring's.
 bool onsetSwellsRing(std::span<const float> samples, int onset, int start, bool scaled, float rate) noexcept;
+
+/// Whether the onset that `findOnsetPeak` placed at `onset`, searching from `start`, is only a later cycle of a stroke
+/// that began at `from`, before it. The half-wave that first comes to a quarter of the peak is a drum's tone, not
+/// noise: it lasts 40 samples at 44.1 kHz at least, and at least 0.4 of the half-wave of the loudest of what sounded
+/// over two cycles of the lowest drums before it. The loudest of what sounded from `from` up to it lies in a
+/// half-wave at least 0.4 as long as its own. A tom struck while another rings may come to its full level only over
+/// its first cycles, and the search takes the first of them to step over the ring for its attack. A hat's attack
+/// just before a backbeat rings in half-waves far shorter than the snare's.
+bool onsetContinuesToneFrom(std::span<const float> samples, int from, int onset, int start, bool scaled,
+                            float rate) noexcept;
 
 /// What sounded before a stroke whose start `findStrokeStart` looks for.
 enum class RingBefore : std::uint8_t {

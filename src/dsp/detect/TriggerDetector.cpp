@@ -265,9 +265,14 @@ bool Al6::negatesCorrelated(std::span<const float> window, std::int64_t windowEn
 
 void Al6::matchPastRing(Search& search, int trackedOnset) const noexcept
 {
-    if (trackedOnset >= 0 && trackedOnset < std::ssize(search.window) &&
-        trackedOnset - search.onset > analysis.lagRange() &&
-        dsp::onsetSwellsRing(search.window, search.onset, search.start, config.scaleOnsetWindows, analysisRate()))
+    if (trackedOnset < 0 || trackedOnset >= std::ssize(search.window))
+        return;
+    const bool scaled = config.scaleOnsetWindows;
+    const int apart = trackedOnset - search.onset;
+    if ((apart > analysis.lagRange() &&
+         dsp::onsetSwellsRing(search.window, search.onset, search.start, scaled, analysisRate())) ||
+        (-apart > analysis.lagRange() &&
+         dsp::onsetContinuesToneFrom(search.window, trackedOnset, search.onset, search.start, scaled, analysisRate())))
         search.matched = trackedOnset;
 }
 

@@ -46,8 +46,9 @@ public:
     /// ring reads the ring from there where the window begins too soon before the onset to hold enough of it.
     /// `trackedOnset` is where the tracker placed the stroke in the window, -1 for none: a hit placed by its onset
     /// rather than by a lag that a match found is placed there, as the tracker, which reads the lane's past, reports
-    /// it; the match itself is still judged from the onset searched here, unless that onset is only a swell of what
-    /// rang before it, a cycle or more off the tracker's.
+    /// it; the match itself is still judged from the onset searched here, unless that onset lies a cycle or more off
+    /// the tracker's and is only a swell of what rang before it, or a later cycle of the stroke that the tracker's
+    /// onset begins.
     HitMeasure measureHit(std::span<const float> window, int referenceIndex, std::int64_t windowEnd,
                           const dsp::SearchedOnset& searched = {}, std::span<const float> reach = {},
                           int trackedOnset = -1) noexcept;
@@ -132,9 +133,11 @@ private:
     /// and that onset is only a swell of what rang before it, as two drums' tones beat, the lags about it hold no
     /// attack of this stroke: the best of them lays the sample on a cycle of the ring, a cycle or more off. The match
     /// then starts from the tracker's onset, which reads the lane's past. A grace note's own attack stands well out
-    /// of the ring before it, and its match starts from it, wherever the tracker placed the stroke. A tracker's onset
-    /// before the one searched here may be another drum's attack just before this stroke, as a hat's before a
-    /// backbeat, over which this stroke's first half-wave stands little: the match starts from this stroke's own.
+    /// of the ring before it, and its match starts from it. Where the tracker placed the stroke that far earlier, and
+    /// the window sounds from there on in the tone of the onset searched here, that onset is a later cycle of the
+    /// stroke, which swelled or grew over its first cycles on a ring: the match starts from the tracker's onset too.
+    /// A tracker's onset on another drum's attack just before this stroke, as a hat's before a backbeat, rings in
+    /// half-waves far shorter than this stroke's: the match starts from this stroke's own.
     void matchPastRing(Search& search, int trackedOnset) const noexcept;
     MatchResult matchReference(const Search& search, int referenceIndex) noexcept;
     /// Where the search of a span that begins at the input position `spanStart`, `length` long, may start.

@@ -450,7 +450,8 @@ void TriggerScan::playEvent(const dsp::TriggerHit& event, std::int64_t origin) n
 
     hit.blockOffset = block.offsetOf(start);
     hit.alignedPos = hit.playPos = start;
-    hit.windowPos = hit.hitPos;
+    // The articulation is told from where the trigger measured the hit, which may lie before where its sample is laid.
+    hit.windowPos = origin + event.measuredFrom;
     hit.sampleOnset = chain.sampleOnset(hit.pick.sampleId);
 
     const auto passed = start + hit.sampleOnset - chain.scheduler.lookahead - (hit.hitPos - triggerLag);

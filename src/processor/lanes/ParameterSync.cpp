@@ -115,9 +115,15 @@ void ParameterSync::syncPluginMix()
 
 void ParameterSync::forgetTomPolarity()
 {
-    // The toms' polarity was judged against the drums that the old splits chose for each stroke.
+    // The toms' polarity was judged against the drums that the old splits chose for each stroke, and the map's vote
+    // judges it again over the whole recording. A lane that judges it from the strokes it hears keeps its decision:
+    // the map measures its hits with it, and would lay every stroke the other way up before the lane's next stroke
+    // decided again, half a cycle from where the lane plays it.
+    auto& polarity = context.engine.lane(core::Lane::Toms).chain.polarity;
+    if (polarity.probeEnabled.load(std::memory_order_relaxed))
+        return;
     context.retainedState.lanePhases.lanes[core::Lane::Toms] = {};
-    context.engine.lane(core::Lane::Toms).chain.polarity.publish(std::nullopt);
+    polarity.publish(std::nullopt);
 }
 
 void ParameterSync::followTomSplits()

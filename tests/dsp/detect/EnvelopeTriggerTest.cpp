@@ -121,9 +121,8 @@ TEST(EnvelopeTrigger, PlacesASoftKickOrTomThatPassesTheFloorOnALaterCycleWhereIt
 
             int lateTriggers = 0;
             for (std::size_t i = 0; i < played.size(); ++i) {
-                const auto hit = std::ranges::find_if(hits, [&](const TriggerHit& h) {
-                    return std::abs(h.triggerTime - played[i]) < 0.015 * rate;
-                });
+                const auto hit = std::ranges::find_if(
+                    hits, [&](const TriggerHit& h) { return std::abs(h.triggerTime - played[i]) < 0.015 * rate; });
                 if (notes[i].stroke.force < 1.0f && hit == hits.end())
                     continue; // under the floor
                 ASSERT_NE(hit, hits.end()) << "stroke " << i;
@@ -161,6 +160,60 @@ TEST(EnvelopeTrigger, HearsAStrokeOnARingButNotTheRingsOwnWobble)
     }
 }
 
+TEST(EnvelopeTrigger, PlacesASnareStrokeOverAnotherDrumsLowRingWhereItBegins)
+{
+    // A snare mic in a kit hears the kick's low ring under every stroke. Triggered in its first samples, a stroke
+    // stands little over that ring, and a walk back from there stops only where the ring crosses zero, up to 4 ms
+    // early. Strokes fall on every phase of the ring; a hit measured for 80 ms is placed as one reported at once.
+    for (const double rate : {44100.0, 96000.0})
+        for (const double measureSeconds : {0.002, 0.08}) {
+            SCOPED_TRACE(testing::Message() << rate << ", measured for " << measureSeconds << " s");
+            const auto track =
+                drums::renderTrack(drums::pulse({.drum = Drum::Snare, .force = 0.8f}, 8, 0.3013), rate, 3.0);
+            const auto ring = test::sine(track.mix.size(), 55.0, rate, 0.12f);
+            auto mix = track.mix;
+            for (std::size_t i = 0; i < mix.size(); ++i)
+                mix[i] += ring[i];
+            const auto played = track.onsets();
+            auto settings = liveTrigger(rate, core::Lane::Snare, defaultThreshold);
+            settings.measureLength = static_cast<int>(std::lround(measureSeconds * rate));
+            const auto hits = runTrigger(settings, mix).hits;
+            for (std::size_t i = 0; i < played.size(); ++i) {
+                const auto hit = std::ranges::min_element(
+                    hits, {}, [&](const TriggerHit& h) { return std::abs(h.triggerTime - played[i]); });
+                ASSERT_NE(hit, hits.end());
+                EXPECT_NEAR(hit->triggerTime, played[i], 0.001 * rate) << "stroke " << i;
+                EXPECT_NEAR(hit->onset, played[i], 0.0005 * rate) << "stroke " << i;
+            }
+        }
+}
+
+TEST(EnvelopeTrigger, LaysNoStrokeLaterThanItBeginsWhereALouderDrumFollowsClosely)
+{
+    // A kit mic hears a hat or snare stroke, and 2 to 4 ms later a louder snare or kick. The band's rise that follows
+    // the trigger may be the louder stroke's: an onset taken from there lay a millisecond after the stroke began.
+    // The level is measured from where the walk back put the onset, which the sample's place never precedes.
+    for (const double rate : {44100.0, 96000.0})
+        for (const auto& [drum, louder] : {std::pair{Drum::HiHat, Drum::Snare}, std::pair{Drum::Snare, Drum::Kick}}) {
+            SCOPED_TRACE(testing::Message() << rate << ", drum " << static_cast<int>(drum));
+            std::vector<drums::Note> notes;
+            for (int i = 0; i < 6; ++i) {
+                const double at = 0.25 + 0.25 * i;
+                notes.push_back({at, {.drum = drum, .force = 0.35f + 0.1f * static_cast<float>(i % 3)}});
+                notes.push_back({at + 0.001 * (2 + i % 3), {.drum = louder, .force = 0.9f}});
+            }
+            const auto track = drums::renderTrack(notes, rate, 2.0);
+            const auto hits = runTrigger(liveTrigger(rate, static_cast<int>(drum), defaultThreshold), track.mix, 64).hits;
+            for (const std::int64_t stroke : track.onsets(drum)) {
+                const auto hit = std::ranges::min_element(
+                    hits, {}, [&](const TriggerHit& h) { return std::abs(h.triggerTime - stroke); });
+                ASSERT_NE(hit, hits.end());
+                EXPECT_LE(hit->onset - stroke, 0.0003 * rate) << "stroke at " << stroke;
+                EXPECT_LE(hit->measuredFrom, hit->onset);
+            }
+        }
+}
+
 TEST(EnvelopeTrigger, HearsNoHitInTheKickAndSnareBleedOfAHiHatPartThatPauses)
 {
     // The hat mic hears the kick under every other stroke, then only the kick and snare 18 dB down while the hat
@@ -192,7 +245,8 @@ TEST(EnvelopeTrigger, HearsEachStrokeOfAFillWhileTheStrokeBeforeItRings)
     std::vector<drums::Note> notes;
     for (int bar = 0; bar < 2; ++bar)
         for (int i = 0; i < 6; ++i)
-            notes.push_back({0.25 + bar + i * 0.125, {.drum = Drum::Tom, .force = 0.95f - 0.06f * static_cast<float>(i)}});
+            notes.push_back(
+                {0.25 + bar + i * 0.125, {.drum = Drum::Tom, .force = 0.95f - 0.06f * static_cast<float>(i)}});
     const auto track = drums::renderTrack(notes, 44100.0, 2.5);
     const auto played = track.onsets();
 

@@ -499,6 +499,34 @@ TEST(Al6, ASnareStruckJustAfterAHatIsMatchedOnItsOwnAttack)
     }
 }
 
+TEST(Al6, ATomThatGrowsOverItsFirstCyclesOnARingIsMatchedFromItsAttack)
+{
+    // A tom struck while another rings may come to its full level only over its first cycles. Its first half-waves
+    // stand within the ring, and the window's own search takes a later cycle for the attack, one that swells the ring
+    // or, on a softer ring, steps well over it. The tracker reads the lane's past and places the stroke earlier, and
+    // from there on the window sounds at the stroke's pace: the match starts from the tracker's onset, and a sample
+    // tuned to the stroke or a little apart lands within a fraction of its cycle.
+    constexpr int stroke = 900;
+    constexpr int growth = 450;
+    auto tom = test::toneTom(110.0f, 3);
+    for (int i = 0; i < growth; ++i)
+        tom[i] *= 0.3f + 0.7f * static_cast<float>(i) / growth;
+    const auto ring = test::toneTom(150.0f, 4);
+    for (const float ringGain : {0.35f, 0.5f}) {
+        Signal window(dsp::captureLength);
+        for (int i = 0; i < dsp::captureLength; ++i)
+            window[i] = ringGain * ring[4000 + i] + (i >= stroke ? 0.7f * tom[i - stroke] : 0.0f);
+        for (const float sampleHz : {104.0f, 110.0f, 116.0f}) {
+            Al6 detector = detectorFor(test::toneTom(sampleHz, 11));
+            const auto measure = detector.measureHit(window, 0, 0, {}, {}, stroke);
+            const auto what = "a ring at " + std::to_string(ringGain) + ", a sample at " + std::to_string(sampleHz);
+            ASSERT_GT(detector.lastMeasure().searchOnset, stroke + 0.004 * 44100) << what;
+            ASSERT_FALSE(measure.fallback) << what;
+            EXPECT_NEAR(measure.offset + detector.attackOffset(0), stroke, 0.002 * 44100) << what;
+        }
+    }
+}
+
 // The takes of a set's loudest snare band match another make's snare only weakly, each best at a lag of its own about a
 // millisecond past the onset, where the two sounds happen to fit. Whichever take plays, its attack goes on the hit's
 // onset as a match that falls back would lay it.

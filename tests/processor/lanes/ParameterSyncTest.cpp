@@ -70,31 +70,37 @@ TEST_F(LaneSync, ASetsPolarityIsDecidedOnlyOnce)
     EXPECT_EQ(polarity.decision(), true);
 }
 
-// Splits fitted to the song choose other drums for the toms' strokes, so the toms judge their polarity again on them,
-// and the map chooses them at once; another lane keeps its own, and the old decision is not brought back from what was
-// kept of it.
-TEST_F(LaneSync, NewTomSplitsLeaveTheTomsToJudgeTheirPolarityAgain)
+// Splits fitted to the song choose other drums for the toms' strokes. Where the map's vote judges the polarity over
+// the recording, the toms judge it again on them, and the map chooses them at once; another lane keeps its own, and
+// the old decision is not brought back from what was kept of it. A lane that judges it from the strokes it hears keeps
+// its decision: the map measures the next play's hits with it, and the lane would judge again only at its next stroke.
+TEST_F(LaneSync, NewTomSplitsLeaveTheTomsToJudgeTheirPolarityAgainWhereTheMapVotes)
 {
     load(core::Lane::Toms, setNamed("Toms"));
     load(core::Lane::Snare, setNamed("Snare"));
     auto& toms = context.engine.lane(core::Lane::Toms).chain.polarity;
     auto& snare = context.engine.lane(core::Lane::Snare).chain.polarity;
-    toms.decide(true);
-    snare.decide(true);
-    processor.timerCallback();
+    for (const bool probesLive : {false, true}) {
+        SCOPED_TRACE(probesLive ? "the lane judges from its strokes" : "the map votes");
+        toms.probeEnabled = probesLive;
+        toms.decide(true);
+        snare.decide(true);
+        processor.timerCallback();
 
-    session.noteMap.map.tomSplits = {90.0f, 130.0f, 180.0f};
-    processor.tomSplits().onSplitsChanged();
-    EXPECT_EQ(context.map.store.laneDetectSettings[core::Lane::Toms],
-              loadout.publisher.readLaneSettings(core::Lane::Toms))
-        << "the map chooses the drums of the new splits before any vote of its lands";
-    processor.timerCallback();
-    EXPECT_EQ(toms.decision(), std::nullopt);
-    EXPECT_EQ(snare.decision(), true);
+        session.noteMap.map.tomSplits =
+            probesLive ? std::array{95.0f, 135.0f, 185.0f} : std::array{90.0f, 130.0f, 180.0f};
+        processor.tomSplits().onSplitsChanged();
+        EXPECT_EQ(context.map.store.laneDetectSettings[core::Lane::Toms],
+                  loadout.publisher.readLaneSettings(core::Lane::Toms))
+            << "the map chooses the drums of the new splits before any vote of its lands";
+        processor.timerCallback();
+        EXPECT_EQ(toms.decision(), probesLive ? std::optional(true) : std::nullopt);
+        EXPECT_EQ(snare.decision(), true);
 
-    toms.decide(false);
-    processor.timerCallback();
-    EXPECT_EQ(toms.decision(), false);
+        toms.decide(false);
+        processor.timerCallback();
+        EXPECT_EQ(toms.decision(), false);
+    }
 }
 
 } // namespace bt6::test

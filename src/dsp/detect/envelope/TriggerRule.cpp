@@ -42,7 +42,8 @@ void TriggerRule::prepare(const EnvelopeTriggerSettings& settings)
     const int past =
         std::max({timing.exclude + timing.lookback, timing.exclude + 2 * timing.refWindow, timing.onsetReach()});
     remembered = past;
-    body.prepare(rate, preset.highPassHz, preset.lowPassHz, settings.releaseMode, past);
+    // A finished hit looks back over its whole measurement for the rise of the drum's own band.
+    body.prepare(rate, preset.highPassHz, preset.lowPassHz, settings.releaseMode, past + timing.measureLength);
     if (preset.hasClickBand())
         click.prepare(rate, preset.highPass2Hz, preset.lowPass2Hz, settings.releaseMode, past);
     reset();
@@ -183,6 +184,11 @@ std::optional<std::int64_t> TriggerRule::riseAround(std::int64_t position, std::
     if (!toneGoesOn)
         return std::nullopt;
     return body.footBefore(position, time, timing.armValid, time - timing.armValid - timing.backOff);
+}
+
+std::int64_t TriggerRule::bandRiseStart(std::int64_t trigger, std::int64_t end) const noexcept
+{
+    return body.startOfRise(end, static_cast<int>(end - trigger) + TriggerBand::slotLength, timing.backOff);
 }
 
 void TriggerRule::updateArm(std::int64_t time) noexcept

@@ -55,6 +55,10 @@ public:
     /// the quiet before the stroke.
     std::optional<std::int64_t> riseAround(std::int64_t position, std::int64_t time) const noexcept;
 
+    /// Where the drum's own band began its rise to the hit triggered at `trigger`, as it stood by `end`, at most a
+    /// hit's measurement before the sample just pushed.
+    std::int64_t bandRiseStart(std::int64_t trigger, std::int64_t end) const noexcept;
+
     float threshold = defaultThreshold;
 
     /// The level that a hit's own band must pass, as of the last sample pushed.

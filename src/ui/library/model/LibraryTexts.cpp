@@ -55,8 +55,9 @@ std::string LibraryTexts::rankPrompt()
 {
     if (!rankHintDone) {
         // A valid reference ranks every lane's list against the one recorded sound, whichever lane it was made on.
+        // The hint names the drum of the list shown: a category chosen away from the lane's group shows that group's.
         const auto& feed = parts.feed;
-        rankHint = edit::tomqub::rankHint(feed.listsReceived, parts.shared.lane, feed.rankFlag);
+        rankHint = edit::tomqub::rankHint(feed.listsReceived, parts.shared.primaryLane(), feed.rankFlag);
         rankHintDone = true;
     }
     return rankHint;

@@ -264,8 +264,8 @@ public:
     std::string searchPlaceholder() const { return texts.searchPlaceholder(); }
     /// "RECORDED " and the recorded (else current) lane's name in capitals.
     std::string recordedLabel() const { return texts.recordedLabel(); }
-    /// "Play the snare and stop to rank these." (the current lane's drum) while the feed's ranking has no recorded
-    /// reference yet; else empty.
+    /// "Play the snare and stop to rank these." (the drum of the list shown: the current lane's, else the shown
+    /// group's own) while the feed's ranking has no recorded reference yet; else empty.
     std::string rankPrompt() { return texts.rankPrompt(); }
     /// The name of the set the current lane holds when no list has it; empty under a lasso or without a map.
     std::string outsideLibraryName() const { return texts.outsideLibraryName(); }

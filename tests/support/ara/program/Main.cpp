@@ -1,15 +1,17 @@
 // bt6-ara-host: a host of documents for trying the plug-in's document side by hand.
 //
-//     bt6-ara-host [--host other|reaper|cubase|studio-one|aax] [--rate HZ] [--set LANE:SET.qub]...
-//                  [--restore ARCHIVE] [--store ARCHIVE] [--out RENDER.wav] FILE.wav...
+//     bt6-ara-host [--host other|reaper|cubase|studio-one|aax] [--rate HZ] [--mode drum|live|kit]
+//                  [--set LANE:SET.qub]... [--restore ARCHIVE] [--store ARCHIVE] [--out RENDER.wav] FILE.wav...
 //
-// Each WAV file becomes a track of one document, with one instance bound to it (as its editor renderer, or, in a
-// host that binds per event, as the playback renderer of its region). A saved archive is restored before the
-// instances bind. The session runs at HZ (the first file's rate by default): every instance is prepared at it, as a
-// host prepares its plug-ins, and each `--set` loads a sample set into that lane of every instance, which is then the
-// lane heard. Once every instance has analysed its track, the document is bounced offline from the start into
-// RENDER.wav: each instance renders its track (an insert reads its regions itself), its latency is made up for as a
-// host's delay compensation does, and the tracks are summed. The document is stored into ARCHIVE at the end.
+// Each WAV file becomes a track of one document, with one instance bound to it (as its editor renderer, or, in a host
+// that binds per event, as the playback renderer of its region). A saved archive is restored before the instances bind.
+// The session runs at HZ (the first file's rate by default): every instance is prepared at it, as a host prepares its
+// plug-ins, put in the input mode that `--mode` names, and each `--set` loads a sample set into that lane of every
+// instance, which is then the lane heard. Once every instance has analysed its track, the document is bounced offline
+// from the start into RENDER.wav, on a thread of its own while the message thread runs on, as hosts export: each
+// instance renders its track (an editor renderer hears it through its input, as an insert on the track does, unless it
+// reads its regions itself; a playback renderer reads them), its latency is made up for as a host's delay compensation
+// does, and the tracks are summed. The document is stored into ARCHIVE at the end.
 
 #include "ara/instance/InstanceBinding.h"
 #include "core/Lane.h"
@@ -21,8 +23,12 @@
 #include <juce_audio_formats/juce_audio_formats.h>
 #include <juce_events/juce_events.h>
 
+#include <atomic>
 #include <chrono>
+#include <functional>
 #include <iostream>
+#include <optional>
+#include <thread>
 
 using namespace bt6;
 
@@ -39,7 +45,8 @@ struct LaneSet {
 
 struct Options {
     ara::HostProfile host;
-    double sessionRate = 0.0; ///< the first file's when not above 0
+    double sessionRate = 0.0;       ///< the first file's when not above 0
+    std::optional<float> inputMode; ///< the value of "input.mode": 0 live, 1 drum, 2 kit
     std::vector<LaneSet> sets;
     juce::File restore, store, out;
     std::vector<juce::File> inputs;
@@ -66,6 +73,17 @@ std::optional<ara::HostProfile> hostNamed(const std::string& kind)
         return std::nullopt;
     host.description = kind;
     return host;
+}
+
+std::optional<float> inputModeNamed(const std::string& name)
+{
+    if (name == "live")
+        return 0.0f;
+    if (name == "drum")
+        return 1.0f;
+    if (name == "kit")
+        return 2.0f;
+    return std::nullopt;
 }
 
 /// "snare:Snare.qub"
@@ -95,6 +113,10 @@ std::optional<Options> parse(int argc, char** argv)
         } else if (arg == "--rate" && hasValue) {
             options.sessionRate = juce::String(argv[++i]).getDoubleValue();
             if (!(options.sessionRate > 0.0))
+                return std::nullopt;
+        } else if (arg == "--mode" && hasValue) {
+            options.inputMode = inputModeNamed(argv[++i]);
+            if (!options.inputMode)
                 return std::nullopt;
         } else if (arg == "--set" && hasValue) {
             const auto set = laneSetOf(argv[++i]);
@@ -134,13 +156,48 @@ bool writeWav(const juce::File& file, const juce::AudioBuffer<float>& audio, dou
     return writer && writer->writeFromAudioSampleBuffer(audio, 0, audio.getNumSamples());
 }
 
+/// `audio` at another rate, channel by channel.
+juce::AudioBuffer<float> resampled(const juce::AudioBuffer<float>& audio, double fromRate, double toRate)
+{
+    if (fromRate == toRate)
+        return audio;
+    const double ratio = fromRate / toRate;
+    const auto frames = static_cast<int>(std::ceil(audio.getNumSamples() / ratio));
+    juce::AudioBuffer<float> out(audio.getNumChannels(), frames);
+    out.clear();
+    for (int channel = 0; channel < audio.getNumChannels(); ++channel) {
+        juce::LagrangeInterpolator interpolator;
+        interpolator.process(ratio, audio.getReadPointer(channel), out.getWritePointer(channel), frames,
+                             audio.getNumSamples(), 0);
+    }
+    return out;
+}
+
 /// One track of the session and the instance on it.
 struct SessionTrack {
     test::TestTrack track;
     BoundInstance instance;
     test::TestPlayHead playHead;
+    /// What the track plays, at the session's rate: the input of an instance that the host plays it through.
+    juce::AudioBuffer<float> heard;
     int notesPlayed = 0;
 };
+
+/// Whether the host plays the track through the instance, as through an insert: an editor renderer that does not
+/// read its regions itself.
+bool hearsTrack(const SessionTrack& each)
+{
+    return each.instance.binding->renderMode() == ara::RenderMode::None;
+}
+
+/// Puts the track's audio at `position` into `block`.
+void passTrack(const SessionTrack& each, juce::AudioBuffer<float>& block, int position)
+{
+    const auto& heard = each.heard;
+    const int frames = std::min(block.getNumSamples(), heard.getNumSamples() - position);
+    for (int channel = 0; channel < block.getNumChannels() && frames > 0 && heard.getNumChannels() > 0; ++channel)
+        block.copyFrom(channel, 0, heard, std::min(channel, heard.getNumChannels() - 1), position, frames);
+}
 
 /// Loads the sets as a user would, into an instance whose host has prepared it.
 bool loadSets(Brontal6AudioProcessor& processor, const std::vector<LaneSet>& sets)
@@ -162,17 +219,21 @@ bool hasAnalysed(SessionTrack& each, const std::vector<LaneSet>& sets)
     auto& analysis = each.instance.binding->analysis();
     if (analysis.isAwaited() || analysis.outstandingJobs() > 0)
         return false;
+    // Kit mode puts the document's analysis off: the stems are separated as the track plays.
+    if (each.instance.processor->context().isKitInputMode())
+        return analysis.deferredInKitMode();
+    // Outside kit mode the lane heard is the one analysed.
+    const int heard = each.instance.processor->context().currentLane.load();
     const auto* plan = each.instance.processor->context().engine.playingPlan();
-    return std::ranges::all_of(sets, [plan](const LaneSet& set) { return plan && !plan->lanes[set.lane].empty(); });
+    return std::ranges::none_of(sets, [heard](const LaneSet& set) { return set.lane == heard; }) ||
+           (plan && !plan->lanes[heard].empty());
 }
 
-/// Lets the instances' timers and the message thread run until each has analysed its track.
-bool awaitAnalyses(std::vector<SessionTrack>& session, const std::vector<LaneSet>& sets)
+/// Lets the instances' timers and the message thread run until `done` holds, or for `patience` at most.
+bool runMessageThreadUntil(std::vector<SessionTrack>& session, const std::function<bool()>& done,
+                           std::chrono::seconds patience)
 {
-    const auto done = [&] {
-        return std::ranges::all_of(session, [&](SessionTrack& each) { return hasAnalysed(each, sets); });
-    };
-    const auto giveUp = std::chrono::steady_clock::now() + analysisPatience;
+    const auto giveUp = std::chrono::steady_clock::now() + patience;
     while (!done()) {
         if (std::chrono::steady_clock::now() > giveUp)
             return false;
@@ -183,6 +244,14 @@ bool awaitAnalyses(std::vector<SessionTrack>& session, const std::vector<LaneSet
         juce::MessageManager::getInstance()->runDispatchLoopUntil(20);
     }
     return true;
+}
+
+bool awaitAnalyses(std::vector<SessionTrack>& session, const std::vector<LaneSet>& sets)
+{
+    return runMessageThreadUntil(
+        session,
+        [&] { return std::ranges::all_of(session, [&](SessionTrack& each) { return hasAnalysed(each, sets); }); },
+        analysisPatience);
 }
 
 /// Bounces the session offline, as a host's export does, with each instance's latency made up for.
@@ -206,6 +275,8 @@ juce::AudioBuffer<float> bounce(std::vector<SessionTrack>& session, int frames)
             each.playHead.info.setIsPlaying(true);
             each.playHead.info.setTimeInSamples(done);
             piece.clear();
+            if (hearsTrack(each))
+                passTrack(each, piece, done);
             midi.clear();
             {
                 const juce::ScopedLock audio(processor.getCallbackLock());
@@ -235,7 +306,8 @@ int main(int argc, char** argv)
     const auto options = parse(argc, argv);
     if (!options) {
         std::cerr << "usage: bt6-ara-host [--host other|reaper|cubase|studio-one|aax] [--rate HZ] "
-                     "[--set LANE:SET.qub]... [--restore ARCHIVE] [--store ARCHIVE] [--out RENDER.wav] FILE.wav...\n"
+                     "[--mode drum|live|kit] [--set LANE:SET.qub]... [--restore ARCHIVE] [--store ARCHIVE] "
+                     "[--out RENDER.wav] FILE.wav...\n"
                      "LANE is one of kick, snare, hat, toms, ride, crash.\n";
         return 2;
     }
@@ -255,6 +327,7 @@ int main(int argc, char** argv)
         }
         const auto& [samples, fileRate] = *audio;
         rate = rate > 0.0 ? rate : fileRate;
+        session[i].heard = resampled(samples, fileRate, rate);
         longestSeconds = std::max(longestSeconds, samples.getNumSamples() / fileRate);
         const auto name = input.getFileNameWithoutExtension().toStdString();
         session[i].track = test::addTrack(document, host,
@@ -272,7 +345,8 @@ int main(int argc, char** argv)
             return 1;
         }
         juce::MemoryInputStream stream(archive, false);
-        std::cout << "restore " << (document.restoreObjectsFromStream(stream, nullptr) ? "accepted" : "refused") << "\n";
+        std::cout << "restore " << (document.restoreObjectsFromStream(stream, nullptr) ? "accepted" : "refused")
+                  << "\n";
     }
 
     for (auto& each : session) {
@@ -290,6 +364,8 @@ int main(int argc, char** argv)
         auto& processor = *each.instance.processor;
         processor.setPlayHead(&each.playHead);
         processor.prepareToPlay(rate, blockSize);
+        if (options->inputMode)
+            test::setInputMode(processor, *options->inputMode);
         if (!loadSets(processor, options->sets))
             return 1;
     }
@@ -302,7 +378,17 @@ int main(int argc, char** argv)
 
     if (options->out != juce::File()) {
         const auto frames = static_cast<int>(std::ceil(longestSeconds * rate));
-        if (!writeWav(options->out, bounce(session, frames), rate)) {
+        // As hosts do, the bounce runs on a thread of its own while the message thread goes on.
+        juce::AudioBuffer<float> bounced;
+        std::atomic<bool> finished{false};
+        std::thread exporter([&] {
+            bounced = bounce(session, frames);
+            finished = true;
+        });
+        runMessageThreadUntil(
+            session, [&] { return finished.load(); }, std::chrono::hours(1));
+        exporter.join();
+        if (!writeWav(options->out, bounced, rate)) {
             std::cerr << "cannot write " << options->out.getFullPathName() << "\n";
             return 1;
         }

@@ -306,6 +306,22 @@ TEST(LibraryTexts, PlaceholderMarkerAndPrompt)
     EXPECT_EQ(rig.model.rankPrompt(), "Play the snare and stop to rank these.");
 }
 
+TEST(LibraryTexts, PromptNamesTheDrumOfTheCategoryShown)
+{
+    Rig rig;
+    const std::pair<int, const char*> cases[]{{0, "Play the kick and stop to rank these."},
+                                              {2, "Play the toms and stop to rank these."},
+                                              {3, "Play the hi-hat and stop to rank these."},
+                                              {1, "Play the snare and stop to rank these."}};
+    for (const auto& [group, prompt] : cases) {
+        rig.model.setMapGroup(group);
+        EXPECT_EQ(rig.model.rankPrompt(), prompt) << "category " << group << " on the snare lane";
+    }
+    rig.model.setLane(core::Lane::Ride, false);
+    rig.model.setMapGroup(3);
+    EXPECT_EQ(rig.model.rankPrompt(), "Play the ride and stop to rank these.") << "the lane's own category";
+}
+
 TEST(LibraryTexts, OutsideLibraryNameOfASetNoListHolds)
 {
     Rig rig;
