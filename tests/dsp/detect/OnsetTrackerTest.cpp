@@ -2316,6 +2316,50 @@ TEST(OnsetTracker, ATomStruckAgainAtThePitchItStillRingsAtIsFound)
     }
 }
 
+TEST(OnsetTracker, ATomStruckOnAnotherTomsRingInAFillIsFound)
+{
+    // Two fills of sixteenths at 120 BPM, high, high, mid, mid, floor, floor, at gains from 0.62 to 0.98: each stroke
+    // comes on the rings of the ones before it, of its own tom and of the others, whose tones beat. A soft stroke
+    // there may hardly raise the ring in the lane's own bands, or raise it low down alone, and stand little over the
+    // ring's peak.
+    struct Case {
+        std::vector<test::TomStroke> fill;
+        std::uint32_t seed;
+    };
+    const auto fill = [](std::initializer_list<float> gains) {
+        std::vector<test::TomStroke> strokes;
+        for (const float gain : gains) {
+            const auto k = strokes.size() % 6;
+            const double start = strokes.size() < 6 ? 0.3 : 2.3;
+            strokes.push_back({start + 0.125 * static_cast<double>(k), gain, k < 2 ? 200.0f : k < 4 ? 140.0f : 90.0f});
+        }
+        return strokes;
+    };
+    const Case cases[]{
+        {fill({0.852f, 0.839f, 0.977f, 0.645f, 0.807f, 0.723f, 0.859f, 0.674f, 0.964f, 0.627f, 0.806f, 0.646f}), 18},
+        {fill({0.974f, 0.715f, 0.704f, 0.962f, 0.671f, 0.625f, 0.910f, 0.800f, 0.644f, 0.911f, 0.852f, 0.852f}), 32}};
+    for (const int rate : {44100, 48000}) {
+        auto settings = fullTracker(rate, defaultThreshold);
+        settings.playsToms = true;
+        settings.levelCheck = settings.levelCheckLate = false;
+        for (const auto& [strokes, seed] : cases) {
+            const auto atFixtureRate = test::tomFill(strokes, 4.5, seed);
+            const auto take = rate == 44100 ? atFixtureRate : resampleBuffer(atFixtureRate, 44100, rate);
+            const auto onsets = onsetsOf(runTracker(settings, take).accepted);
+            const auto near = [&](std::int64_t onset, const test::TomStroke& stroke) {
+                return std::abs(static_cast<double>(onset) - std::round(stroke.seconds * rate)) < 0.01 * rate;
+            };
+            for (const auto& stroke : strokes)
+                EXPECT_TRUE(std::ranges::any_of(onsets, [&](std::int64_t onset) { return near(onset, stroke); }))
+                    << "stroke at " << stroke.seconds << " s, " << stroke.hz << " Hz, " << rate << " Hz, seed " << seed;
+            for (const auto onset : onsets)
+                EXPECT_TRUE(
+                    std::ranges::any_of(strokes, [&](const test::TomStroke& stroke) { return near(onset, stroke); }))
+                    << "onset at " << static_cast<double>(onset) / rate << " s, " << rate << " Hz, seed " << seed;
+        }
+    }
+}
+
 TEST(OnsetTracker, TomsStruckOnEachOthersRingsKeepTheirOnsetsThroughAConverter)
 {
     // High, mid and floor toms struck with a stick, each twice, a quarter of a second apart, so that every stroke after

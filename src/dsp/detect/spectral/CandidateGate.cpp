@@ -283,6 +283,11 @@ bool CandidateGate::Sharpness::isFarBelow(float strength, float level) const noe
     return count > 0 && logRatio(strength, level) > mean - std::log(leastShare);
 }
 
+bool CandidateGate::Sharpness::isLike(float strength, float level) const noexcept
+{
+    return count > 0 && strength > 0.0f && !isFarAbove(strength, level) && !isFarBelow(strength, level);
+}
+
 CandidateGate::Verdict CandidateGate::judgeBlock(std::span<const float> window, float strength,
                                                  std::int64_t position) const noexcept
 {
@@ -301,6 +306,16 @@ CandidateGate::Verdict CandidateGate::judge(const Evidence& candidate) const noe
     Verdict verdict = judgeOverFloor(candidate);
     verdict.clearOfRing = reachesDeeperFloor(candidate);
     return verdict;
+}
+
+bool CandidateGate::strikesRingAsLaneStroke(const Evidence& candidate) const noexcept
+{
+    const bool addsAsStroke =
+        candidate.ownBandRise >= riseInOwnBand || candidate.upperShare >= leastUpperShareOfStroke;
+    return candidate.playsToms && candidate.ringBefore >= 0.0f && candidate.riseOverRingDb > RelativeRise::unknown &&
+           candidate.peak >= nearLaneLevel * laneLevel(candidate.position, candidate.peak) &&
+           memory.ofStrength.isLike(sharpnessStrength(candidate), candidate.peak) && addsAsStroke &&
+           candidate.peak >= swellOfRing * candidate.ringBefore;
 }
 
 CandidateGate::Verdict CandidateGate::judgeOverFloor(const Evidence& candidate) const noexcept
@@ -331,9 +346,10 @@ CandidateGate::Verdict CandidateGate::judgeOverFloor(const Evidence& candidate) 
     // soft stroke on it need not outdo the ring's loudest, but its stick's attack rises over the ring, or it rises
     // over where the ring has fallen to, or it strikes the drum anew near the lane's level.
     const bool underRing = !loud && !standsOut && peak < recentLevel;
+    const bool strikesAsLaneStroke = !loud && strikesRingAsLaneStroke(candidate);
     if (knowsRing && underRing && peak <= candidate.ringBefore && !strokeInNoise && !candidate.risesAsStroke &&
         !strikesThroughRing(candidate) && !risesOverStrokeGoingOn(candidate) && !strikesAnew(candidate, scale) &&
-        !risesThroughWires(candidate))
+        !risesThroughWires(candidate) && !strikesAsLaneStroke)
         return {peak, Retrigger};
     // A tone's ring swells as its modes beat; a swell that barely rises over the ring and is far sharper for its level
     // than the drum's own strokes is no stroke of it.
@@ -344,7 +360,7 @@ CandidateGate::Verdict CandidateGate::judgeOverFloor(const Evidence& candidate) 
     const bool onRing =
         knowsRing && !loud && peak < recentLevel && peak < standsWellOutOfRing * candidate.ringBefore;
     const bool risesInOwnBand = candidate.ownBandRise < 0.0f || candidate.ownBandRise >= riseInOwnBand;
-    if (onRing && !strokeInNoise && !risesInOwnBand)
+    if (onRing && !strokeInNoise && !risesInOwnBand && !strikesAsLaneStroke)
         return {peak, Retrigger};
     // A ring that only fades, or carries another drum's bleed, does not rise over its own decay in this drum's bands.
     // Nor does it climb back, 3.5 dB out of itself, to the level of the stroke that set it ringing: the drum struck
@@ -357,9 +373,9 @@ CandidateGate::Verdict CandidateGate::judgeOverFloor(const Evidence& candidate) 
                                     candidate.upperShare >= 0.0f && candidate.upperShare <= mostUpperShareOfStrokeAgain;
     const bool fadesAsRing = candidate.riseOverRingDb > RelativeRise::unknown &&
                              candidate.riseOverRingDb < riseOverRingOfStrokeDb && !climbsToLastStroke;
-    if (onRing && !strokeInNoise && fadesAsRing)
+    if (onRing && !strokeInNoise && fadesAsRing && !strikesAsLaneStroke)
         return {peak, Retrigger};
-    if (!strokeInNoise && addsOnlyLow(candidate))
+    if (!strokeInNoise && !strikesAsLaneStroke && addsOnlyLow(candidate))
         return {peak, Retrigger};
     if (addsAsAnotherDrum(candidate, scale))
         return {peak, Retrigger};
@@ -529,14 +545,17 @@ CandidateClass CandidateGate::ratioTest(const Evidence& candidate, bool weaker, 
     // The drum struck again at the pitch it still rings at changes the spectrum little once its attack has passed:
     // the strength may have fallen to next to nothing two hops after its peak, and the stroke stand less than 6 dB out
     // of the ring. But it rises over what that ring would have decayed to, in the lane's bands, as a new stroke does,
-    // and the strength of its peak vouches for it. The largest of the recent strengths, which only a lane that runs
-    // the level tests keeps, is never less than the peak's. Two tones of the ring that beat swell over its decay as
+    // or strikes another tom's ring as the lane's strokes do (`strikesRingAsLaneStroke`), and the strength of its peak
+    // vouches for it. The largest of the recent strengths, which only a lane that runs the level tests keeps, is never
+    // less than the peak's. Two tones of the ring that beat swell over its decay as
     // far, but slowly: no attack steps the energy up within a millisecond or two, and the strength of the swell's
     // peak, or of the hops after it, lies far under what the lane's strokes bring for the level.
     const bool swellsAsBeat =
         weaker && candidate.attackStepDb < attackStepOfStrokeDb &&
         memory.ofStrength.isFarAbove(std::max(candidate.peakStrength, candidate.second), candidate.peak);
-    const bool struckAgainOnRing = !loud && candidate.riseOverRingDb >= riseOverRingOfStrokeDb &&
+    const bool struckAgainOnRing = !loud &&
+                                   (candidate.riseOverRingDb >= riseOverRingOfStrokeDb ||
+                                    strikesRingAsLaneStroke(candidate)) &&
                                    candidate.peakStrength >= minStrength && candidate.second >= minStrength &&
                                    !swellsAsBeat;
     if (!vouchedFor && !struckAgainOnRing)

@@ -251,6 +251,8 @@ private:
         bool isFarAbove(float strength, float level) const noexcept;
         /// The strength is far more than is typical for the level: a sharper drum's.
         bool isFarBelow(float strength, float level) const noexcept;
+        /// Neither: as sharp for the level as the lane's strokes are. False while none has been learned.
+        bool isLike(float strength, float level) const noexcept;
 
     private:
         float mean = 0.0f;
@@ -268,6 +270,14 @@ private:
         Sharpness ofRecent;
     };
 
+    /// A lane of toms plays several drums: a stroke on another tom's ring, or on the ring of several, adds where that
+    /// tom sounds, not where the ring does, and the ring's tones beat, so the ring's bands may hardly rise, or rise low
+    /// down alone, and the strength may have fallen to next to nothing two hops after the peak. But the peak is as
+    /// sharp for its level as the lane's strokes are, where the ring's own swells and beats are far duller; it rises
+    /// 1 dB over the ring's peak; it adds as a stroke does, 1 dB in the lane's own band or from 400 Hz up much of what
+    /// the lane's strokes add there, where the tom struck sounds; and it stands within 12 dB of the lane's level, where
+    /// another drum's sharp bleed lies deeper. Only once the ring's decay is known.
+    bool strikesRingAsLaneStroke(const Evidence& candidate) const noexcept;
     /// The floor that a candidate must reach: under a floor that follows the lane, one that stands 6 dB out of the
     /// ring before it must reach less, once the lane has been heard for a while (`reachesDeeperFloor`).
     float floorFor(const Evidence& candidate) const noexcept;
