@@ -196,6 +196,10 @@ std::int64_t EnvelopeTrigger::onsetInBandRise(std::int64_t onset, std::int64_t t
     // A stroke stands clear of the sound before this soon after the band's rise, or at its trigger; one that does so
     // only later lies hidden in that sound, where its first samples cannot be told.
     constexpr double clearWithinSeconds = 0.001;
+    // A walk back that ran this long before the trigger ran over some other sound, which is another drum's where the
+    // band stood under this share of its level at the hit.
+    constexpr double overSeconds = 0.0015;
+    constexpr float shareOver = 0.2f;
 
     if (config.preset().hasClickBand())
         return onset;
@@ -206,8 +210,30 @@ std::int64_t EnvelopeTrigger::onsetInBandRise(std::int64_t onset, std::int64_t t
     // A rise that begins well after the trigger is that of a louder stroke close behind this one.
     const std::int64_t rise = rule.bandRiseStart(triggerTime, end);
     const std::int64_t start = rise - samples(footLagSeconds);
-    if (rise > triggerTime + samples(riseAfterTriggerSeconds) || onset >= start)
+    const bool riseAfter = rise > triggerTime + samples(riseAfterTriggerSeconds);
+    // Over another drum's sound, the stroke starts at its first sample that stands clear of that sound: from the
+    // band's rise where that sound set the trigger off before the rise, else in the millisecond before the trigger.
+    const auto overSoundBefore = [&] {
+        if (triggerTime - onset <= samples(overSeconds))
+            return onset;
+        const std::int64_t over = triggerTime - samples(beforeSeconds);
+        const float bandOver = rule.bandPeak(over - 1, static_cast<int>(over - onset));
+        const float bandHit = rule.bandPeak(end, static_cast<int>(end + 1 - over));
+        if (bandOver > shareOver * bandHit)
+            return onset;
+        const std::int64_t from = riseAfter ? start : over;
+        const std::int64_t until = riseAfter ? end : triggerTime;
+        const float before = peakAbs(input.endingAt(from - 1, from - onset));
+        std::int64_t time = from;
+        for (const float sample : input.endingAt(until, until + 1 - from)) {
+            if (std::abs(sample) > clearOfBefore * before)
+                return time;
+            ++time;
+        }
         return onset;
+    };
+    if (riseAfter || onset >= start)
+        return overSoundBefore();
     // The sound before is what precedes the walk's onset where that lies close before the rise: from there on the
     // stroke may have begun.
     const std::int64_t from = start - samples(beforeSeconds);
@@ -217,7 +243,7 @@ std::int64_t EnvelopeTrigger::onsetInBandRise(std::int64_t onset, std::int64_t t
     for (const float sample : input.endingAt(end, end + 1 - start)) {
         if (std::abs(sample) > clearOfBefore * before) {
             const std::int64_t clear = std::min(time, triggerTime);
-            return clear - start <= samples(clearWithinSeconds) ? clear : onset;
+            return clear - start <= samples(clearWithinSeconds) ? clear : overSoundBefore();
         }
         ++time;
     }

@@ -214,6 +214,34 @@ TEST(EnvelopeTrigger, LaysNoStrokeLaterThanItBeginsWhereALouderDrumFollowsClosel
         }
 }
 
+TEST(EnvelopeTrigger, LaysAStrokeThatAnotherDrumsStrokeJustPrecedesWhereItBegins)
+{
+    // A snare mic hears a hat 1.5 ms before each backbeat, over the kick's low ring. The trigger may fire on the
+    // hat's sound, and the walk back runs over it into that ring: the snare's band, which hears little of either,
+    // shows where the snare rose. The strokes fall on every phase of the ring.
+    for (const double rate : {44100.0, 96000.0}) {
+        SCOPED_TRACE(testing::Message() << rate);
+        std::vector<drums::Note> notes;
+        for (int i = 0; i < 8; ++i) {
+            const double at = 0.25 + 0.2513 * i;
+            notes.push_back({at, {.drum = Drum::HiHat, .force = 0.7f}, 0.3f});
+            notes.push_back({at + 0.0015, {.drum = Drum::Snare, .force = 0.8f}});
+        }
+        const auto track = drums::renderTrack(notes, rate, 2.5);
+        const auto ring = test::sine(track.mix.size(), 55.0, rate, 0.12f);
+        auto mix = track.mix;
+        for (std::size_t i = 0; i < mix.size(); ++i)
+            mix[i] += ring[i];
+        const auto hits = runTrigger(liveTrigger(rate, core::Lane::Snare, defaultThreshold), mix, 64).hits;
+        for (const std::int64_t stroke : track.onsets(Drum::Snare)) {
+            const auto hit =
+                std::ranges::min_element(hits, {}, [&](const TriggerHit& h) { return std::abs(h.onset - stroke); });
+            ASSERT_NE(hit, hits.end());
+            EXPECT_NEAR(hit->onset, stroke, 0.0005 * rate) << "stroke at " << stroke;
+        }
+    }
+}
+
 TEST(EnvelopeTrigger, HearsNoHitInTheKickAndSnareBleedOfAHiHatPartThatPauses)
 {
     // The hat mic hears the kick under every other stroke, then only the kick and snare 18 dB down while the hat

@@ -59,6 +59,9 @@ public:
     /// hit's measurement before the sample just pushed.
     std::int64_t bandRiseStart(std::int64_t trigger, std::int64_t end) const noexcept;
 
+    /// The drum's own band at its highest over `length` samples that end at `end`.
+    float bandPeak(std::int64_t end, int length) const noexcept { return body.peakBefore(end, length); }
+
     float threshold = defaultThreshold;
 
     /// The level that a hit's own band must pass, as of the last sample pushed.
