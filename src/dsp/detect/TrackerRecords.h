@@ -101,8 +101,10 @@ struct SearchedOnset {
     int onset = -1;
     bool underRing = false; ///< `onset` was read under the last stroke's ring, before the level search's own
     /// `onset` is a kit model's stroke, found about the model's time: an onset that the level search of the whole window
-    /// finds before it belongs to another sound, another drum's attack or the ring of a louder stroke
+    /// finds before it belongs to another sound, another drum's attack or the ring of a louder stroke, and one that it
+    /// finds after `latestOfModel` belongs to a later stroke
     bool byModelTime = false;
+    int latestOfModel = -1; ///< with `byModelTime`: the last sample that the model's time for the stroke may err to
     /// and `onset` is the model's time itself: the stroke hardly rises out of the ring it was struck on, so that
     /// neither the level nor a match of a sample reads where it begins
     bool hiddenByRing = false;
@@ -134,6 +136,14 @@ struct SearchedOnset {
     bool modelOnsetIn(std::span<const float> samples, bool searchScaled, float searchRate) const noexcept
     {
         return byModelTime && covers(samples, searchScaled, searchRate);
+    }
+
+    /// Whether `found`, an onset that a level search of `samples` found, is not the kit model's stroke that this one
+    /// found about the model's time: it lies before that, or later than the model errs.
+    bool modelOnsetOvertakes(std::span<const float> samples, bool searchScaled, float searchRate,
+                             int found) const noexcept
+    {
+        return modelOnsetIn(samples, searchScaled, searchRate) && (found < onset || found > latestOfModel);
     }
 
     /// Whether its onset is a kit model's time for a stroke that a ring in `samples` hides, by the same measure.

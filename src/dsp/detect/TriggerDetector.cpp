@@ -218,9 +218,10 @@ Al6::Search Al6::searchOnset(std::span<const float> window, std::int64_t windowE
         if (searched.ringOnsetIn(window, scaled, analysisRate()) && searched.onset >= start && searched.onset < onset)
             onset = searched.onset;
         // The judge found a kit model's stroke about the model's time: what sounds before it in the window is
-        // another drum's attack that its stem carries, or the ring of a louder stroke.
-        if (searched.modelOnsetIn(window, scaled, analysisRate()) &&
-            (searched.onset > onset || searched.ringHidesOnsetIn(window, scaled, analysisRate())))
+        // another drum's attack that its stem carries, or the ring of a louder stroke; what rises later than the model
+        // errs is a later stroke, as a flam's main stroke after its grace note.
+        if (searched.modelOnsetOvertakes(window, scaled, analysisRate(), onset) ||
+            searched.ringHidesOnsetIn(window, scaled, analysisRate()))
             onset = searched.onset;
     }
     return {.window = window, .hit = hit, .end = windowEnd, .start = start, .onset = onset, .matched = onset};

@@ -148,17 +148,24 @@ dsp::SearchedOnset kitStrokeSearch(std::span<const float> window, float analysis
     const int found = findCandidateOnset(window, analysisRate, true, analysisRate);
     const auto stroke = placeKitStroke(window, found, analysisRate);
     // Where the judge's onset lies about the model's time, a level search of the whole window that finds one further
-    // before it than the model errs has taken an earlier sound for the stroke.
-    const int earliestOfModel = hitIndex - samplesAt(analysisRate, frameReachSeconds);
-    if (stroke.onset == found &&
-        (found < earliestOfModel || dsp::findOnsetPeak(window, 0, true, analysisRate) >= earliestOfModel))
-        return {};
+    // before it than the model errs has taken an earlier sound for the stroke, and one later than the model errs has
+    // taken a later stroke for it.
+    const int frameReach = samplesAt(analysisRate, frameReachSeconds);
+    const int earliestOfModel = hitIndex - frameReach, latestOfModel = hitIndex + frameReach;
+    if (stroke.onset == found) {
+        if (found < earliestOfModel)
+            return {};
+        const int whole = dsp::findOnsetPeak(window, 0, true, analysisRate);
+        if (whole >= earliestOfModel && (found > latestOfModel || whole <= latestOfModel))
+            return {};
+    }
     return {.length = window.size(),
             .start = -1,
             .scaled = true,
             .rate = analysisRate,
             .onset = stroke.onset,
             .byModelTime = true,
+            .latestOfModel = std::max(latestOfModel, stroke.onset),
             .hiddenByRing = stroke.hiddenByRing};
 }
 

@@ -41,8 +41,8 @@ int kitStrokeOnset(std::span<const float> window, int onset, float analysisRate)
 
 /// The search that a kit model's candidate in `window` is aligned by, for `dsp::SearchedOnset::modelOnsetIn`: its
 /// `kitStrokeOnset` where that lies past the onset the level search finds, or where that onset lies within half of the
-/// model's frame of its time and a level search of the whole window finds one further before it; else no search at
-/// all. A stroke placed at the model's time is placed there, by no match. Every pass that aligns the same window so
+/// model's frame of its time and a level search of the whole window finds one further before it or later than that
+/// half frame (a later stroke in the window, as a flam's main stroke after its grace note); else no search at all. A stroke placed at the model's time is placed there, by no match. Every pass that aligns the same window so
 /// places the stroke alike.
 dsp::SearchedOnset kitStrokeSearch(std::span<const float> window, float analysisRate) noexcept;
 

@@ -68,6 +68,54 @@ struct KitRig : EngineRig {
     std::function<void()> afterEachBlock;
 };
 
+/// Three pairs of strokes, `second` the given milliseconds after `first`, 26000 samples apart, with a kit model's
+/// candidate for each that is 2 ms early, right and 2 ms late in turn.
+struct StrokePairs {
+    StrokePairs(const Signal& first, const Signal& second, std::array<int, 3> gapsMs)
+    {
+        constexpr int millisecond = 44;
+        for (int pair = 0; pair < 3; ++pair) {
+            const std::int64_t firstAt = 8200 + pair * 26'000, secondAt = firstAt + gapsMs[pair] * millisecond;
+            mixInto(input, first, firstAt);
+            mixInto(input, second, secondAt);
+            const auto modelError = (pair - 1) * 2 * millisecond;
+            for (const auto stroke : {firstAt, secondAt}) {
+                strokes.push_back(stroke);
+                candidates.push_back({stroke + modelError, 0.98f, 0.5f});
+            }
+        }
+    }
+
+    Signal input = Signal(3 * 26'000 + 20'000);
+    std::vector<std::int64_t> strokes;
+    std::vector<engine::ModelCandidate> candidates;
+};
+
+/// Where each hit that a lane playing `sample` finds from the pairs' kit candidates starts, in samples of their input.
+std::vector<std::int64_t> kitHitStarts(const Signal& sample, const StrokePairs& pairs, int blockSize)
+{
+    EngineRig rig(44100, blockSize);
+    rig.load(sample);
+    rig.set("snare.kit.threshold", -60.0f);
+    rig.renderBlock(Signal(blockSize));
+    const auto& input = pairs.input;
+    const auto& candidates = pairs.candidates;
+    auto& lane = rig.engine->lane(rig.lane);
+    Signal output(input.size()), right(input.size());
+    std::vector<std::int64_t> starts;
+    for (std::int64_t frame = blockSize; frame + blockSize <= std::ssize(input); frame += blockSize) {
+        const auto at = [&](std::int64_t position) {
+            return std::ranges::lower_bound(candidates, position, {}, &engine::ModelCandidate::position);
+        };
+        const engine::ConstStereoSpan block(&input[frame], &input[frame], blockSize);
+        lane.detectHits(block, {frame, blockSize}, {.kitCandidates = std::span(at(frame), at(frame + blockSize))});
+        for (const auto& hit : lane.hits.all())
+            starts.push_back(hit.playPos - hit.startTrim - rig.engine->latency());
+        lane.renderPlayback(block, {&output[frame], &right[frame], blockSize});
+    }
+    return starts;
+}
+
 TEST(KitMode, LanesMixAndGoToTheirOwnOutputsUnlessAnotherIsSoloed)
 {
     for (const bool soloed : {false, true}) {
@@ -349,41 +397,32 @@ TEST(KitMode, ASoftTomOnAHardOnesRingPlaysAtItsOwnStroke)
     const Signal hard = drums::render({.drum = Drum::Tom, .force = 1.0f, .pitchHz = drums::floorTomHz}, 44100);
     const Signal soft =
         drums::render({.drum = Drum::Tom, .force = 0.3f, .seed = 2, .pitchHz = drums::floorTomHz}, 44100);
-    EngineRig rig(44100, blockSize);
-    rig.load(hard);
-    rig.set("snare.kit.threshold", -60.0f);
-    rig.renderBlock(Signal(blockSize));
-
-    std::vector<std::int64_t> strokes;
-    std::vector<engine::ModelCandidate> candidates;
-    Signal input(3 * 26'000 + 20'000);
-    for (int pair = 0; pair < 3; ++pair) {
-        const std::int64_t hardAt = 8200 + pair * 26'000, softAt = hardAt + std::array{60, 78, 100}[pair] * millisecond;
-        mixInto(input, hard, hardAt);
-        mixInto(input, soft, softAt);
-        const auto modelError = (pair - 1) * 2 * millisecond;
-        for (const auto stroke : {hardAt, softAt}) {
-            strokes.push_back(stroke);
-            candidates.push_back({stroke + modelError, 0.98f, 0.5f});
-        }
-    }
-
-    auto& lane = rig.engine->lane(rig.lane);
-    Signal output(input.size()), right(input.size());
-    std::vector<std::int64_t> starts;
-    for (std::int64_t frame = blockSize; frame + blockSize <= std::ssize(input); frame += blockSize) {
-        const auto at = [&](std::int64_t position) {
-            return std::ranges::lower_bound(candidates, position, {}, &engine::ModelCandidate::position);
-        };
-        const engine::ConstStereoSpan block(&input[frame], &input[frame], blockSize);
-        lane.detectHits(block, {frame, blockSize}, {.kitCandidates = std::span(at(frame), at(frame + blockSize))});
-        for (const auto& hit : lane.hits.all())
-            starts.push_back(hit.playPos - hit.startTrim - rig.engine->latency());
-        lane.renderPlayback(block, {&output[frame], &right[frame], blockSize});
-    }
+    const StrokePairs pairs(hard, soft, {60, 78, 100});
+    const auto& strokes = pairs.strokes;
+    const auto starts = kitHitStarts(hard, pairs, blockSize);
     ASSERT_EQ(starts.size(), strokes.size()) << testing::PrintToString(starts);
     for (std::size_t i = 0; i < strokes.size(); ++i)
         EXPECT_NEAR(starts[i], strokes[i], 3 * millisecond) << i;
+}
+
+// A flam's grace note is struck 18 to 22 ms before its main stroke, so the grace's window holds the main's louder
+// attack too; the kit model places each within a few milliseconds. The grace plays at its own stroke, not on the
+// main one, and the main one plays once.
+TEST(KitMode, AFlamsGraceNotePlaysAtItsOwnStrokeAndItsMainStrokeOnce)
+{
+    constexpr int blockSize = 256, millisecond = 44;
+    const Signal main = shortStroke(Drum::Snare);
+    const Signal grace = drums::render({.drum = Drum::Snare, .force = 0.3f, .seed = 2}, 44100);
+    const StrokePairs pairs(grace, main, {18, 20, 22});
+    const auto& strokes = pairs.strokes;
+    const auto starts = kitHitStarts(main, pairs, blockSize);
+    ASSERT_EQ(starts.size(), strokes.size()) << testing::PrintToString(starts);
+    for (std::size_t i = 0; i < strokes.size(); i += 2)
+        EXPECT_NEAR(starts[i], strokes[i], 3 * millisecond) << i;
+    // The main stroke plays once, after its grace note and before the next flam.
+    for (std::size_t i = 1; i < strokes.size(); i += 2)
+        EXPECT_TRUE(starts[i] > starts[i - 1] + 10 * millisecond && starts[i] < strokes[i] + 10 * millisecond)
+            << i << " " << starts[i] - strokes[i];
 }
 
 // Kit mode's stems go on through a host's return: the kick lane hears a kick's ring cut at whatever phase where the
