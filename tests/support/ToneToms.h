@@ -27,23 +27,6 @@ inline Signal toneTom(float hz, std::uint32_t seed)
     return sound;
 }
 
-/// A tom of one tone struck with a stick: its pitch falls from a quarter over `hz` within some 40 ms and it decays over
-/// 280 ms, under 2 ms of noise at 0.4 of the tone that stop at once.
-inline Signal stickTom(float hz, std::uint32_t seed)
-{
-    constexpr double rate = 44100.0;
-    constexpr auto tapLength = static_cast<std::size_t>(0.002 * rate);
-    const auto tap = noise(tapLength, seed, 0.4f);
-    Signal sound(static_cast<std::size_t>(1.5 * rate));
-    double phase = 0.0;
-    for (std::size_t i = 0; i < sound.size(); ++i) {
-        const double t = static_cast<double>(i) / rate;
-        phase += 2.0 * std::numbers::pi * hz * (1.0 + 0.25 * std::exp(-t / 0.04)) / rate;
-        sound[i] = static_cast<float>(std::exp(-t / 0.28) * std::sin(phase)) + (i < tapLength ? tap[i] : 0.0f);
-    }
-    return sound;
-}
-
 struct TomStroke {
     double seconds;
     float gain;
@@ -63,15 +46,13 @@ inline const std::vector<TomStroke> beatingRingsFill{
     {0.302868, 0.976f, 200.0f}, {0.549817, 0.768f, 200.0f}, {0.802619, 0.951f, 140.0f}, {1.048065, 0.936f, 140.0f},
     {1.297208, 0.801f, 90.0f},  {1.551721, 0.751f, 90.0f},  {1.798602, 0.714f, 90.0f}};
 
-/// The strokes of `fill` over `seconds` of audio, of `toneTom` or `stickTom`; each stroke's tap has a seed of its own,
-/// counted on from `seed`.
-inline Signal tomFill(std::span<const TomStroke> fill, double seconds, std::uint32_t seed,
-                      Signal (*tom)(float, std::uint32_t) = toneTom)
+/// The strokes of `fill` over `seconds` of audio; each stroke's tap has a seed of its own, counted on from `seed`.
+inline Signal tomFill(std::span<const TomStroke> fill, double seconds, std::uint32_t seed)
 {
     constexpr double rate = 44100.0;
     Signal track(static_cast<std::size_t>(seconds * rate));
     for (std::uint32_t i = 0; i < fill.size(); ++i) {
-        const auto sound = tom(fill[i].hz, seed + i);
+        const auto sound = toneTom(fill[i].hz, seed + i);
         const auto at = static_cast<std::size_t>(std::llround(fill[i].seconds * rate));
         for (std::size_t j = 0; j < sound.size() && at + j < track.size(); ++j)
             track[at + j] += fill[i].gain * sound[j];

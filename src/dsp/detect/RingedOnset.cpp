@@ -24,10 +24,6 @@ constexpr double shortestRingFitSeconds = 0.01;
 constexpr double stepRatio = 4.0;
 constexpr double holdRatio = 3.0;
 constexpr int holdLength = 32;
-/// The ring's error is taken as no further under the ring than this. A ring of pure tone, foretold almost to the
-/// bit, would otherwise step out of its error on the faint pre-echo that a converter's low-pass spreads over the
-/// milliseconds before a stroke, wherever the take was recorded at or converted from another rate.
-constexpr double cleanestRingGainDb = 60.0;
 /// A share of the peak that a stroke reaches in its first sample only where it begins abruptly.
 constexpr float abruptShare = 0.2f;
 /// An onset this near the level search's is the level search's, so that what does not move stays to the bit.
@@ -301,9 +297,8 @@ int RingedOnset::stepOutOfRing(std::span<const float> samples, const Spans& span
     if (ringEnergy < ringError * std::pow(10.0, ringPredictionGainDb / 10.0))
         return -1;
 
-    const double errorFloor = std::max(ringError, ringEnergy * std::pow(10.0, -cleanestRingGainDb / 10.0));
-    const double stepLevel = stepRatio * stepRatio * errorFloor;
-    const double holdLevel = holdRatio * holdRatio * errorFloor;
+    const double stepLevel = stepRatio * stepRatio * ringError;
+    const double holdLevel = holdRatio * holdRatio * ringError;
     const auto hold = static_cast<std::size_t>(spans.hold);
     for (int i = fitted; i + spans.hold <= total; ++i) {
         const auto at = static_cast<std::size_t>(i);

@@ -2360,36 +2360,6 @@ TEST(OnsetTracker, ATomStruckOnAnotherTomsRingInAFillIsFound)
     }
 }
 
-TEST(OnsetTracker, TomsStruckOnEachOthersRingsKeepTheirOnsetsThroughAConverter)
-{
-    // High, mid and floor toms struck with a stick, each twice, a quarter of a second apart, so that every stroke after
-    // the first comes on a ring of pure tone that the one before left, and the level search may take that ring's
-    // crossing a cycle before the stroke. The take was recorded at 44.1 kHz and converted to 48 kHz by a converter
-    // with a steep low-pass, which spreads a faint pre-echo over the milliseconds before each stroke; it is analysed at
-    // 48 and 96 kHz, and converted back to 44.1 kHz as a session at that rate does. The ring is foretold so well that
-    // the pre-echo alone would step out of it where the ring crosses, and the stroke would begin there.
-    constexpr int steepConverterTaps = 2048;
-    const std::vector<test::TomStroke> fill{{0.300000, 0.115f, 190.0f}, {0.550000, 0.104f, 190.0f},
-                                            {0.800000, 0.136f, 140.0f}, {1.050000, 0.099f, 140.0f},
-                                            {1.300000, 0.128f, 95.0f},  {1.550000, 0.118f, 95.0f}};
-    for (const int rate : {48000, 96000, 44100}) {
-        for (const std::uint32_t seed : {3u, 13u}) {
-            auto take = resampleBuffer(test::tomFill(fill, 2.2, seed, test::stickTom), 44100, 48000, steepConverterTaps);
-            if (rate != 48000)
-                take = resampleBuffer(take, 48000, rate);
-            auto settings = fullTracker(rate, defaultThreshold);
-            settings.playsToms = true;
-            settings.levelCheck = settings.levelCheckLate = false;
-            const auto onsets = onsetsOf(runTracker(settings, take).accepted);
-            const auto what = std::to_string(rate) + " Hz, seed " + std::to_string(seed);
-            ASSERT_EQ(onsets.size(), fill.size()) << what;
-            for (std::size_t i = 0; i < fill.size(); ++i)
-                EXPECT_NEAR(static_cast<double>(onsets[i]) / rate, fill[i].seconds, 0.001)
-                    << "stroke " << i << ", " << what;
-        }
-    }
-}
-
 TEST(OnsetTracker, ATomStruckOnAnothersRingIsFoundOnItsStrokeNotWhereTheirTonesBeat)
 {
     // The second high tom lacks a sharp edge over the first one's ring, depending on its tap's noise; a cycle of the
