@@ -535,7 +535,8 @@ int footOfRise(std::span<const float> samples, int index, int earliest, float pe
 
 namespace {
 
-int searchOnset(std::span<const float> samples, int start, bool scaled, float rate, bool passesRing) noexcept
+int searchOnset(std::span<const float> samples, int start, bool scaled, float rate, bool passesRing,
+                bool ownSignal) noexcept
 {
     const int head = scaled ? onsetSearchHeadAt(rate) : onsetSearchHead;
     const int end = static_cast<int>(samples.size()) - onsetSearchTail;
@@ -560,8 +561,8 @@ int searchOnset(std::span<const float> samples, int start, bool scaled, float ra
             if (verdict == AttackTest::Verdict::Attack && !(passesRing && test.continuesRing(samples, index))) {
                 // Two tones beating swell out of their own trough as sharply as an attack, yet no higher than the
                 // stroke that set them beating came to, which stood over the ring before it higher than a beat
-                // swells, edge or not.
-                if (firstOverRing >= 0 && test.swellsRing(samples, index) &&
+                // swells, edge or not. A separated stem swells before its stroke as high, so there the attack holds.
+                if (ownSignal && firstOverRing >= 0 && test.swellsRing(samples, index) &&
                     test.comesNoHigher(index, firstOverRing))
                     return test.onsetOf(samples, firstOverRing, peak, start);
                 const int leadIn = firstWithoutEdge >= 0 ? footOfLeadIn(samples, test, index, start, peak) : -1;
@@ -590,12 +591,17 @@ int onsetSearchHeadAt(float rate) noexcept
 
 int findOnsetPeak(std::span<const float> samples, int start, bool scaled, float rate) noexcept
 {
-    return searchOnset(samples, start, scaled, rate, false);
+    return searchOnset(samples, start, scaled, rate, false, true);
+}
+
+int findStemOnsetPeak(std::span<const float> samples, int start, bool scaled, float rate) noexcept
+{
+    return searchOnset(samples, start, scaled, rate, false, false);
 }
 
 int findOnsetPastRing(std::span<const float> samples, int start, float rate) noexcept
 {
-    return searchOnset(samples, start, true, rate, true);
+    return searchOnset(samples, start, true, rate, true, true);
 }
 
 int findStrokeStart(std::span<const float> samples, int onset, int earliest, int searchStart, bool scaled,

@@ -46,6 +46,10 @@ int onsetSearchHeadAt(float rate) noexcept;
 /// A window too short to search gives an index outside it, so callers limit the result.
 int findOnsetPeak(std::span<const float> samples, int start, bool scaled, float rate) noexcept;
 
+/// `findOnsetPeak` in a drum's stem separated from the mix. The stem swells out of the ring before the stroke as high
+/// over it as a stroke's own crossing stands, so the search never goes back from an attack to such a crossing.
+int findStemOnsetPeak(std::span<const float> samples, int start, bool scaled, float rate) noexcept;
+
 /// `findOnsetPeak`, scaled, where a crossing of what already sounded going on, at its level and pace, is no attack.
 int findOnsetPastRing(std::span<const float> samples, int start, float rate) noexcept;
 

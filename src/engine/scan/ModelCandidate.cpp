@@ -129,12 +129,15 @@ bool ModelCandidate::passesDetail(float detail) const noexcept
     return probability >= 1.0f / (1.0f + std::exp(-needed));
 }
 
-int findCandidateOnset(std::span<const float> window, float analysisRate, bool scaled, float searchRate) noexcept
+int findCandidateOnset(std::span<const float> window, float analysisRate, bool scaled, float searchRate,
+                       bool onStem) noexcept
 {
     const int reach = static_cast<int>(analysisRate * searchSeconds);
     const int length = std::min(hitIndex + reach + dsp::onsetSearchTail, dsp::captureLength);
     const int start = std::max(hitIndex - reach, dsp::onsetSearchHead);
-    const int onset = dsp::findOnsetPeak(window.first(static_cast<std::size_t>(length)), start, scaled, searchRate);
+    const auto searched = window.first(static_cast<std::size_t>(length));
+    const int onset = onStem ? dsp::findStemOnsetPeak(searched, start, scaled, searchRate)
+                             : dsp::findOnsetPeak(searched, start, scaled, searchRate);
     return std::clamp(onset, 0, dsp::captureLength - 1);
 }
 
@@ -145,7 +148,7 @@ int kitStrokeOnset(std::span<const float> window, int onset, float analysisRate)
 
 dsp::SearchedOnset kitStrokeSearch(std::span<const float> window, float analysisRate) noexcept
 {
-    const int found = findCandidateOnset(window, analysisRate, true, analysisRate);
+    const int found = findCandidateOnset(window, analysisRate, true, analysisRate, true);
     const auto stroke = placeKitStroke(window, found, analysisRate);
     // Where the judge's onset lies about the model's time, a level search of the whole window that finds one further
     // before it than the model errs has taken an earlier sound for the stroke, and one later than the model errs has
@@ -155,7 +158,7 @@ dsp::SearchedOnset kitStrokeSearch(std::span<const float> window, float analysis
     if (stroke.onset == found) {
         if (found < earliestOfModel)
             return {};
-        const int whole = dsp::findOnsetPeak(window, 0, true, analysisRate);
+        const int whole = dsp::findStemOnsetPeak(window, 0, true, analysisRate);
         if (whole >= earliestOfModel && (found > latestOfModel || whole <= latestOfModel))
             return {};
     }

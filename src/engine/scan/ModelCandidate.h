@@ -26,8 +26,10 @@ struct ModelCandidate {
 };
 
 /// The model knows the time to within a frame of its own; the audio in the candidate's window says where exactly.
-/// `scaled` and `searchRate` are those of `dsp::findOnsetPeak`.
-int findCandidateOnset(std::span<const float> window, float analysisRate, bool scaled, float searchRate) noexcept;
+/// `scaled` and `searchRate` are those of `dsp::findOnsetPeak`; `onStem` where the window is cut from a separated
+/// stem, searched by `dsp::findStemOnsetPeak`.
+int findCandidateOnset(std::span<const float> window, float analysisRate, bool scaled, float searchRate,
+                       bool onStem) noexcept;
 
 /// Where a kit model's candidate begins, given the `onset` that `findCandidateOnset` found in its window. The window
 /// is cut from the separated stem of the candidate's class, which may carry another drum's attack struck a few

@@ -48,7 +48,8 @@ std::span<const OnsetRecord> WindowJudge::judge(const DetectHistory& history, co
         history.read(end, dsp::captureLength - 1, window.samples);
 
         OnsetRecord onset{.position = end, .window = window.samples};
-        onset.onsetIndex = findCandidateOnset(window.samples, tracker.analysisRate(), true, tracker.analysisRate());
+        onset.onsetIndex = findCandidateOnset(window.samples, tracker.analysisRate(), true, tracker.analysisRate(),
+                                              source == HitSource::KitModel);
         if (source == HitSource::KitModel)
             placeOnOwnStroke(onset, tracker.analysisRate());
         onset.level = dsp::peakAbsFrom(window.samples, onset.onsetIndex);

@@ -37,7 +37,8 @@ void CandidateConfirmer::confirmDue()
             continue;
 
         const auto window = signal.windowAt(end);
-        int onset = engine::findCandidateOnset(window, input.detect.analysisRate(), input.onsetScaled, input.onsetRate);
+        int onset = engine::findCandidateOnset(window, input.detect.analysisRate(), input.onsetScaled, input.onsetRate,
+                                               static_cast<bool>(input.seeds));
         if (input.seeds)
             onset = engine::kitStrokeOnset(window, onset, input.detect.analysisRate());
         const HitBuilder::Found found{end, window, onset, dsp::peakAbsFrom(window, onset)};
